@@ -1,0 +1,20 @@
+#include "platform/appinfo.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace appinfo {
+
+QString modelName() {
+    QString path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty()) path = QCoreApplication::arguments().value(0);
+    return QFileInfo(path).completeBaseName();
+}
+
+QString exeDir() { return QCoreApplication::applicationDirPath(); }
+
+int versionMajor() { return DOR4_VERSION_MAJOR; }
+int versionMinor() { return DOR4_VERSION_MINOR; }
+int versionPatch() { return DOR4_VERSION_PATCH; }
+
+}  // namespace appinfo

@@ -1,0 +1,17 @@
+#pragma once
+// What the running program knows about itself.
+#include <QString>
+
+namespace appinfo {
+
+// The executable's file name without extension; it doubles as the model number.
+QString modelName();
+
+// The folder that holds the executable.
+QString exeDir();
+
+int versionMajor();
+int versionMinor();
+int versionPatch();
+
+}  // namespace appinfo

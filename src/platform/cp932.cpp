@@ -1,0 +1,43 @@
+#include "platform/cp932.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace cp932 {
+
+// ICU's "CP932" maps 0x8160 to U+FF5E like Windows; glibc's SHIFT_JIS does not.
+static constexpr const char* kName = "CP932";
+
+QString decode(const QByteArray& bytes) {
+    // The decoder swallows a lead byte left dangling at the end; a sentinel line end
+    // makes it decode to U+FFFD like any other broken pair.
+    QStringDecoder dec(kName, QStringDecoder::Flag::Stateless);
+    QString s = dec.decode(bytes + '\n');
+    s.chop(1);
+    return s;
+}
+
+std::optional<QByteArray> tryEncode(const QString& text) {
+    QStringEncoder enc(kName, QStringEncoder::Flag::Stateless);
+    QByteArray out = enc.encode(text);
+    if (enc.hasError()) return std::nullopt;
+    // ICU substitutes silently for some characters; a round trip tells.
+    if (decode(out) != text) return std::nullopt;
+    return out;
+}
+
+QByteArray encodeLossy(const QString& text) {
+    QByteArray out;
+    for (const QChar* p = text.constBegin(); p != text.constEnd(); ++p) {
+        int len = (p->isHighSurrogate() && p + 1 != text.constEnd()) ? 2 : 1;
+        QString one(p, len);
+        auto b = tryEncode(one);
+        out += b ? *b : QByteArray("?");
+        p += len - 1;
+    }
+    return out;
+}
+
+bool canEncode(const QString& text) { return tryEncode(text).has_value(); }
+
+}  // namespace cp932

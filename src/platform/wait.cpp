@@ -1,0 +1,30 @@
+#include "platform/wait.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+namespace {
+std::function<void(int)> g_sleep;
+std::function<void()> g_doEvents;
+}
+
+void sleepMs(int ms) {
+    if (g_sleep) return g_sleep(ms);
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void doEvents() {
+    if (g_doEvents) return g_doEvents();
+    QCoreApplication::processEvents();
+}
+
+ScopedSleep::ScopedSleep(std::function<void(int)> fn) : previous_(std::move(g_sleep)) { g_sleep = std::move(fn); }
+ScopedSleep::~ScopedSleep() { g_sleep = std::move(previous_); }
+
+ScopedDoEvents::ScopedDoEvents(std::function<void()> fn) : previous_(std::move(g_doEvents)) { g_doEvents = std::move(fn); }
+ScopedDoEvents::~ScopedDoEvents() { g_doEvents = std::move(previous_); }
+
+}  // namespace platform

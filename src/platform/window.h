@@ -1,0 +1,41 @@
+#pragma once
+// Window shapes, dragging a borderless window, raising, opening a folder.
+#include <QRegion>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace window {
+
+// A rounded rectangle from (x1, y1) up to, not including, (x2, y2), with corner
+// ellipses of w × h pixels, as a region of whole pixels.
+QRegion roundRectRegion(int x1, int y1, int x2, int y2, int w, int h);
+
+// Clips a top-level window or a child control to the region; an empty region removes the clip.
+void setRegion(QWidget* w, const QRegion& region);
+
+// Lets the left button drag the widget's window from anywhere on the widget. Uses the
+// window manager's move where there is one, else moves the window by hand while held.
+void enableDrag(QWidget* w);
+
+// Brings the window to the front once.
+void raiseOnce(QWidget* w);
+
+// Opens the folder in the file manager. Anything that is not an existing folder does
+// nothing, so a text can never open or run a file. True when asked to open.
+bool openFolder(const QString& path);
+
+// Replaces the file manager while alive (tests); receives the absolute folder path.
+class ScopedOpenFolder {
+public:
+    explicit ScopedOpenFolder(std::function<bool(const QString&)> fn);
+    ~ScopedOpenFolder();
+    ScopedOpenFolder(const ScopedOpenFolder&) = delete;
+    ScopedOpenFolder& operator=(const ScopedOpenFolder&) = delete;
+
+private:
+    std::function<bool(const QString&)> previous_;
+};
+
+}  // namespace window

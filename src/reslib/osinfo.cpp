@@ -1,0 +1,19 @@
+#include "reslib/osinfo.h"
+
+#include <QSysInfo>
+
+namespace reslib {
+
+namespace {
+std::optional<QString> g_answer;
+}
+
+QString GetOsInfo() {
+    if (g_answer) return *g_answer;
+    return QSysInfo::prettyProductName();
+}
+
+ScopedOsInfo::ScopedOsInfo(QString answer) : previous_(g_answer) { g_answer = std::move(answer); }
+ScopedOsInfo::~ScopedOsInfo() { g_answer = previous_; }
+
+}  // namespace reslib

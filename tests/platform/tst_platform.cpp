@@ -1,0 +1,210 @@
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/appinfo.h"
+#include "platform/cp932.h"
+#include "platform/fonts.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/twips.h"
+#include "platform/wait.h"
+#include "platform/window.h"
+#include "testutil.h"
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void cp932RoundTrip_data();
+    void cp932RoundTrip();
+    void cp932BadBytes();
+    void cp932Unencodable();
+    void twipsConversion();
+    void msgBoxReplaced();
+    void waitsReplaced();
+    void pathJoin_data();
+    void pathJoin();
+    void pathNoCase();
+    void faceRegistration();
+    void roundRegion();
+    void openFolderOnlyFolders();
+    void modelName();
+};
+
+void TestPlatform::cp932RoundTrip_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("wave dash") << QString(QChar(0xFF5E)) << QByteArray("\x81\x60");
+    QTest::newRow("fullwidth minus") << QString(QChar(0xFF0D)) << QByteArray("\x81\x7C");
+    QTest::newRow("circled one") << QStringLiteral("①") << QByteArray("\x87\x40");
+    QTest::newRow("ibm kanji") << QStringLiteral("髙") << QByteArray("\xFB\xFC");
+    QTest::newRow("halfwidth a") << QStringLiteral("ｱ") << QByteArray("\xB1");
+    QTest::newRow("backslash") << QStringLiteral("\\") << QByteArray("\x5C");
+    QTest::newRow("stop name") << QStringLiteral("市役所前") << QByteArray("\x8E\x73\x96\xF0\x8F\x8A\x91\x4F");
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void TestPlatform::cp932RoundTrip() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    auto enc = cp932::tryEncode(text);
+    QVERIFY(enc.has_value());
+    QCOMPARE(*enc, bytes);
+    QCOMPARE(cp932::decode(bytes), text);
+}
+
+void TestPlatform::cp932BadBytes() {
+    // A lead byte without its trail, and an undefined lead byte.
+    const QString a = cp932::decode(QByteArray("A\x81", 2));
+    QVERIFY(a.startsWith(u'A'));
+    QVERIFY(a.contains(QChar(0xFFFD)));
+    QVERIFY(cp932::decode(QByteArray("\xA0\xFD\xFE\xFF", 4)).contains(QChar(0xFFFD)));
+}
+
+void TestPlatform::cp932Unencodable() {
+    QVERIFY(!cp932::tryEncode(QStringLiteral("バス停😀")).has_value());
+    QVERIFY(!cp932::tryEncode(QStringLiteral("Ω\u00e9")).has_value() || cp932::decode(*cp932::tryEncode(QStringLiteral("Ω\u00e9"))) == QStringLiteral("Ω\u00e9"));
+    QVERIFY(!cp932::canEncode(QStringLiteral("한국")));
+    QVERIFY(cp932::canEncode(QStringLiteral("バス停")));
+    QCOMPARE(cp932::encodeLossy(QStringLiteral("A😀B")), QByteArray("A?B"));
+}
+
+void TestPlatform::twipsConversion() {
+    QCOMPARE(twips::px(15), 1);
+    QCOMPARE(twips::px(5385), 359);
+    QCOMPARE(twips::px(9000), 600);
+    QCOMPARE(twips::px(-60), -4);
+    QCOMPARE(twips::px(1995), 133);
+    QCOMPARE(twips::px(22), 1);  // rounds to nearest
+    QCOMPARE(twips::px(23), 2);
+    QCOMPARE(twips::fromPx(737), 11055);
+    QCOMPARE(twips::rect(30, -60, 1995, 2625), QRect(2, -4, 133, 175));
+}
+
+void TestPlatform::msgBoxReplaced() {
+    platform::ScopedMsgBox box;
+    box.setAnswer(platform::MsgResult::No);
+    auto r = platform::msgBox(QStringLiteral("ナナホシを終了しますか？"), platform::MsgButtons::YesNo,
+                              platform::MsgIcon::Question, QStringLiteral("ナナホシの終了確認"));
+    QCOMPARE(r, platform::MsgResult::No);
+    platform::msgBox(QStringLiteral("x"));
+    QCOMPARE(box.calls().size(), size_t(2));
+    QCOMPARE(box.calls()[0].title, QStringLiteral("ナナホシの終了確認"));
+    QCOMPARE(box.calls()[0].icon, platform::MsgIcon::Question);
+    QCOMPARE(box.calls()[0].buttons, platform::MsgButtons::YesNo);
+    QCOMPARE(box.calls()[1].title, QStringLiteral("ナナホシDor4"));
+    QCOMPARE(box.calls()[1].buttons, platform::MsgButtons::Ok);
+    {
+        platform::ScopedMsgBox inner;  // nests; the outer one sees nothing meanwhile
+        platform::msgBox(QStringLiteral("inner"));
+        QCOMPARE(inner.calls().size(), size_t(1));
+    }
+    QCOMPARE(box.calls().size(), size_t(2));
+}
+
+void TestPlatform::waitsReplaced() {
+    std::vector<int> sleeps;
+    int events = 0;
+    {
+        platform::ScopedSleep s([&](int ms) { sleeps.push_back(ms); });
+        platform::ScopedDoEvents d([&] { ++events; });
+        platform::sleepMs(3000);
+        platform::doEvents();
+    }
+    QCOMPARE(sleeps, std::vector<int>{3000});
+    QCOMPARE(events, 1);
+    // The real wait blocks for about the time asked and runs no events.
+    bool ran = false;
+    QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
+    QElapsedTimer t;
+    t.start();
+    platform::sleepMs(50);
+    QVERIFY(t.elapsed() >= 45);
+    QVERIFY(!ran);
+    platform::doEvents();
+    QVERIFY(ran);
+}
+
+void TestPlatform::pathJoin_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "fare" << "fare/12.hy3";
+    QTest::newRow("slash") << "fare/" << "fare/12.hy3";
+    QTest::newRow("backslash") << "fare\\" << "fare\\12.hy3";
+    QTest::newRow("empty") << "" << "12.hy3";
+    QTest::newRow("absolute") << "/data/fare" << "/data/fare/12.hy3";
+}
+
+void TestPlatform::pathJoin() {
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    QCOMPARE(paths::join(folder, QStringLiteral("12.hy3")), expected);
+}
+
+void TestPlatform::pathNoCase() {
+    QTemporaryDir dir;
+    QVERIFY(testutil::writeFile(dir.filePath("12.HY3"), "x"));
+    QVERIFY(testutil::writeFile(dir.filePath("7tp.csv"), "x"));
+    QCOMPARE(paths::resolveNoCase(dir.filePath("12.hy3")), dir.filePath("12.HY3"));
+    QCOMPARE(paths::resolveNoCase(dir.filePath("7tp.csv")), dir.filePath("7tp.csv"));
+    QCOMPARE(paths::resolveNoCase(dir.filePath("7TP.CSV")), dir.filePath("7tp.csv"));
+    QCOMPARE(paths::resolveNoCase(dir.filePath("9.hy3")), dir.filePath("9.hy3"));
+    // Two candidates: no guess.
+    QVERIFY(testutil::writeFile(dir.filePath("5.Hy3"), "x"));
+    QVERIFY(testutil::writeFile(dir.filePath("5.hY3"), "x"));
+    QCOMPARE(paths::resolveNoCase(dir.filePath("5.hy3")), dir.filePath("5.hy3"));
+}
+
+void TestPlatform::faceRegistration() {
+    const QStringList missing = fonts::registerFaces();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(",")));
+    const std::pair<QString, QString> expected[] = {
+        {fonts::kGothic, "IPAGothic"},         {fonts::kMincho, "IPAMincho"},
+        {fonts::kPGothic, "IPAPGothic"},       {fonts::kDegitA, "DSEG7 Classic"},
+        {fonts::kDegitB, "DSEG7 Modern"},      {fonts::kDegitC, "DSEG7 Classic Mini"},
+    };
+    for (const auto& [face, family] : expected) {
+        QFont f(face);
+        QCOMPARE(QFontInfo(f).family(), family);
+    }
+}
+
+void TestPlatform::roundRegion() {
+    // A keypad button: corners (2,2)-(28,25), 2 × 2 ellipses.
+    QRegion r = window::roundRectRegion(2, 2, 28, 25, 2, 2);
+    QCOMPARE(r.boundingRect(), QRect(2, 2, 26, 23));
+    QVERIFY(r.contains(QPoint(15, 12)));
+    QVERIFY(!r.contains(QPoint(1, 1)));
+    // Large corners cut the corner pixels but keep the edges' middles.
+    QRegion big = window::roundRectRegion(0, 0, 100, 50, 20, 20);
+    QVERIFY(!big.contains(QPoint(0, 0)));
+    QVERIFY(!big.contains(QPoint(99, 49)));
+    QVERIFY(big.contains(QPoint(50, 0)));
+    QVERIFY(big.contains(QPoint(0, 25)));
+    QVERIFY(big.contains(QPoint(99, 25)));
+    QVERIFY(window::roundRectRegion(5, 5, 5, 9, 2, 2).isEmpty());
+}
+
+void TestPlatform::openFolderOnlyFolders() {
+    QTemporaryDir dir;
+    QVERIFY(testutil::writeFile(dir.filePath("run.sh"), "#!/bin/sh\n"));
+    QStringList opened;
+    window::ScopedOpenFolder hook([&](const QString& p) { opened << p; return true; });
+    QVERIFY(!window::openFolder(dir.filePath("run.sh")));
+    QVERIFY(!window::openFolder(dir.filePath("nothing")));
+    QVERIFY(!window::openFolder(QString()));
+    QVERIFY(window::openFolder(dir.path()));
+    QCOMPARE(opened, QStringList{QDir(dir.path()).absolutePath()});
+}
+
+void TestPlatform::modelName() {
+    QCOMPARE(appinfo::modelName(), QStringLiteral("platform_tst_platform"));
+    QVERIFY(QDir(appinfo::exeDir()).exists());
+    QVERIFY(appinfo::versionMajor() >= 0);
+}
+
+QTEST_MAIN(TestPlatform)
+#include "tst_platform.moc"
