@@ -62,6 +62,8 @@ void TestPlatform::cp932BadBytes() {
     QVERIFY(a.startsWith(u'A'));
     QVERIFY(a.contains(QChar(0xFFFD)));
     QVERIFY(cp932::decode(QByteArray("\xA0\xFD\xFE\xFF", 4)).contains(QChar(0xFFFD)));
+    QCOMPARE(cp932::decode(QByteArray("a\x1A" "b", 3)), QStringLiteral("a\u001Ab"));
+    QCOMPARE(cp932::decode(QByteArray("\x81\x1A\x81\x40", 4)), QStringLiteral("\uFFFD\u001A\u3000"));
 }
 
 void TestPlatform::cp932Unencodable() {
