@@ -19,4 +19,11 @@ bool hasOptions();
 // Tests tear the windows down to start from fresh ones.
 void destroyAll();
 
+namespace detail {
+// Each window's owner deletes its window; destroyAll calls all three.
+void destroyBoard();
+void destroyConsole();
+void destroyOptions();
+}  // namespace detail
+
 }  // namespace forms

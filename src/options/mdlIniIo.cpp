@@ -1,0 +1,7 @@
+#include "options/mdlIniIo.h"
+
+namespace mdlIniIo {
+
+IniRecord Ini;
+
+}  // namespace mdlIniIo
