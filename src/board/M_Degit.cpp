@@ -1,0 +1,419 @@
+#include "board/M_Degit.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QRegularExpression>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "platform/fonts.h"
+#include "platform/twips.h"
+#include "reslib/dialogs.h"
+
+namespace {
+
+struct SizeClass {
+    int cellTwips;
+    int heightTwips;
+    int stretch;  // makes one digit exactly one cell wide (cellTwips / 15 px)
+};
+// Class 0 also stands for every value that is not 1-3.
+constexpr SizeClass kClasses[4] = {{195, 300, 77}, {255, 390, 78}, {285, 435, 79}, {165, 225, 86}};
+
+const SizeClass& sizeClass(int degitSize) { return kClasses[(degitSize >= 1 && degitSize <= 3) ? degitSize : 0]; }
+
+const QString& faceFor(int degitStyle) {
+    switch (degitStyle) {
+        case 1: return fonts::kDegitB;
+        case 2: return fonts::kDegitC;
+        default: return fonts::kDegitA;
+    }
+}
+
+QRgb rgbOf(int32_t bgr) { return 0xFF000000u | reslib::bgrToRgb(bgr); }
+
+// dst = dst * (1 - a) + color * a for every pixel of the mask, clipped to dst.
+void blendMask(QImage& dst, int x0, int y0, const QImage& mask, QRgb color) {
+    const int r = qRed(color), g = qGreen(color), b = qBlue(color);
+    const int xa = std::max(0, -x0), xb = std::min(mask.width(), dst.width() - x0);
+    const int ya = std::max(0, -y0), yb = std::min(mask.height(), dst.height() - y0);
+    for (int y = ya; y < yb; ++y) {
+        const uchar* m = mask.constScanLine(y);
+        auto* d = reinterpret_cast<QRgb*>(dst.scanLine(y + y0)) + x0;
+        for (int x = xa; x < xb; ++x) {
+            const int a = m[x];
+            if (a == 0) continue;
+            const QRgb p = d[x];
+            const int na = 255 - a;
+            d[x] = qRgb((qRed(p) * na + r * a + 127) / 255, (qGreen(p) * na + g * a + 127) / 255,
+                        (qBlue(p) * na + b * a + 127) / 255);
+        }
+    }
+}
+
+// Copies src to dst at x0, 0, clipped.
+void copyCell(QImage& dst, int x0, const QImage& src) {
+    const int w = std::min(src.width(), dst.width() - x0);
+    const int h = std::min(src.height(), dst.height());
+    if (w <= 0 || x0 < 0) return;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(dst.scanLine(y)) + x0, src.constScanLine(y), size_t(w) * 4);
+}
+
+// A number, or a text that reads as one ("12", " -1", "0.5").
+std::optional<double> numericOf(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int: return v.toInt();
+        case QMetaType::Double: return v.toDouble();
+        case QMetaType::QString: {
+            static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+            const QString t = v.toString().trimmed();
+            if (!re.match(t).hasMatch()) return std::nullopt;
+            return t.toDouble();
+        }
+        default: return std::nullopt;
+    }
+}
+
+QString textOf(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int: return QString::number(v.toInt());
+        case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+        default: return v.toString();
+    }
+}
+
+bool isEmptyText(const QVariant& v) { return v.typeId() == QMetaType::QString && v.toString().isEmpty(); }
+
+// Whole number, rounded half away from zero, at least `digits` digits, sign first.
+QString filled(double d, int digits) {
+    const double r = std::round(d);
+    QString s = std::fabs(r) < 1e18 ? QString::number(static_cast<long long>(std::fabs(r)))
+                                    : QString::number(std::fabs(r), 'f', 0);
+    if (s.size() < digits) s.prepend(QString(digits - s.size(), QLatin1Char('0')));
+    return r < 0 ? QLatin1Char('-') + s : s;
+}
+
+}  // namespace
+
+// One face at one size and weight: a coverage mask per character, one cell each,
+// drawn with its top at y = -1 as the element draws its text.
+struct M_Degit::FaceMasks {
+    QFont font;
+    int cellW = 0;
+    int cellH = 0;
+    int ascent = 0;
+    mutable QHash<QChar, QImage> masks;
+
+    const QImage& mask(QChar c) const {
+        auto it = masks.constFind(c);
+        if (it != masks.constEnd()) return *it;
+        QImage img(cellW, cellH, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        if (c != QLatin1Char(' ')) {
+            QPainter p(&img);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(QPointF(0, ascent - 1), QString(c));
+        }
+        return *masks.insert(c, img.convertToFormat(QImage::Format_Alpha8));
+    }
+};
+
+M_Degit::M_Degit(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Cells are placed one character each at exact multiples of the cell width, so no
+    // extra spacing is wanted; the bold weight gives the thick segments of a bus display
+    // and, drawn per cell, cannot push the lit digits off the unlit ones.
+    charExtra_ = 0;
+    boldDigits_ = true;
+    InitProperties();
+    resizeToClass(degitSize_);
+    image_ = QImage(size(), QImage::Format_RGB32);
+    image_.fill(rgbOf(backColor_));
+}
+
+M_Degit::~M_Degit() = default;
+
+int M_Degit::cellTwips(int degitSize) { return sizeClass(degitSize).cellTwips; }
+int M_Degit::heightTwips(int degitSize) { return sizeClass(degitSize).heightTwips; }
+
+void M_Degit::InitProperties() {
+    baseForeColor_ = kDefaultBaseForeColor;
+    degitForeColor_ = kDefaultDegitForeColor;
+    fillZero_ = 0;
+    zeroMode_ = 0;
+    shift_ = 0;
+    keta_ = kDefaultKeta;
+    degitSize_ = 0;
+    degitStyle_ = 0;
+    value_ = QVariant(0);
+    userSet_ = true;
+    backColor_ = kDefaultBackColor;
+    unlitCell_ = {};
+    litCells_.clear();
+}
+
+void M_Degit::setBaseForeColor(int32_t color) {
+    baseForeColor_ = color;
+    DrawDegit(value_);
+}
+
+void M_Degit::setDegitForeColor(int32_t color) {
+    degitForeColor_ = color;
+    DrawDegit(value_);
+}
+
+void M_Degit::setFillZero(int n) { fillZero_ = n > keta_ ? keta_ : n; }
+
+void M_Degit::setZeroMode(int mode) { zeroMode_ = mode >= 4 ? 0 : mode; }
+
+void M_Degit::setShift(int n) {
+    if (n > keta_ - 1) n = keta_ - 1;
+    if (n < 0) n = 0;
+    shift_ = n;
+}
+
+void M_Degit::setKeta(int n) {
+    keta_ = (n <= 0 || n >= 16) ? kDefaultKeta : n;
+    resizeToClass(degitSize_);
+    DrawDegit(value_);
+}
+
+void M_Degit::setDegitSize(int n) {
+    degitSize_ = (n >= 1 && n <= 3) ? n : 0;
+    resizeToClass(degitSize_);
+    DrawDegit(value_);
+}
+
+void M_Degit::setDegitStyle(int n) {
+    degitStyle_ = n;
+    DrawDegit(value_);
+}
+
+void M_Degit::setValue(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Double:
+        case QMetaType::QString: value_ = v; break;
+        case QMetaType::UnknownType: value_ = QVariant(QString()); break;
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            value_ = (d >= INT_MIN && d <= INT_MAX && d == std::floor(d)) ? QVariant(int(d)) : QVariant(d);
+            break;
+        }
+        default: value_ = QVariant(v.toString()); break;
+    }
+    DrawDegit(value_);
+}
+
+void M_Degit::setUserSet(bool on) { userSet_ = on; }
+
+void M_Degit::setBackColor(int32_t color) {
+    backColor_ = color;
+    image_.fill(rgbOf(backColor_));
+    DrawDegit(value_);
+}
+
+void M_Degit::ResetDegit(bool lampTest) {
+    const int savedShift = shift_, savedZeroMode = zeroMode_, savedFill = fillZero_;
+    setShift(0);
+    setZeroMode(0);
+    setFillZero(0);
+    setValue(lampTest ? QString(keta_, QLatin1Char('8')) : QString());
+    setShift(savedShift);
+    setZeroMode(savedZeroMode);
+    setFillZero(savedFill);
+}
+
+int M_Degit::ShowSetDlg() {
+    int zeroMode = zeroMode_, shift = shift_, fill = fillZero_;
+    const int result = reslib::Call_dlg100(this, keta_, zeroMode, shift, fill);
+    zeroMode_ = zeroMode;
+    shift_ = shift;
+    fillZero_ = fill;
+    DrawDegit(value_);
+    return result;
+}
+
+QVariantMap M_Degit::WriteProperties() const {
+    QVariantMap m;
+    auto put = [&m](const char* name, const QVariant& v, const QVariant& def) {
+        if (v != def) m.insert(QString::fromLatin1(name), v);
+    };
+    put("BaseForeColor", baseForeColor_, kDefaultBaseForeColor);
+    put("DegitForeColor", degitForeColor_, kDefaultDegitForeColor);
+    put("FillZero", fillZero_, 0);
+    put("ZeroMode", zeroMode_, 0);
+    put("Shift", shift_, 0);
+    put("Keta", keta_, kDefaultKeta);
+    put("DegitSize", degitSize_, 0);
+    put("DegitStyle", degitStyle_, 0);
+    // The integer 0 is the default; the text "0" or the double 0.0 are not.
+    if (!(value_.typeId() == QMetaType::Int && value_.toInt() == 0)) m.insert(QStringLiteral("Value"), value_);
+    put("UserSet", userSet_, true);
+    put("BackColor", backColor_, kDefaultBackColor);
+    return m;
+}
+
+void M_Degit::ReadProperties(const QVariantMap& p) {
+    auto num = [&p](const char* name, int def) {
+        const auto it = p.constFind(QString::fromLatin1(name));
+        return it == p.constEnd() ? def : it->toInt();
+    };
+    baseForeColor_ = num("BaseForeColor", kDefaultBaseForeColor);
+    degitForeColor_ = num("DegitForeColor", kDefaultDegitForeColor);
+    fillZero_ = num("FillZero", 0);
+    zeroMode_ = num("ZeroMode", 0);
+    shift_ = num("Shift", 0);
+    keta_ = num("Keta", kDefaultKeta);
+    degitSize_ = num("DegitSize", 0);
+    degitStyle_ = num("DegitStyle", 0);
+    const auto v = p.constFind(QStringLiteral("Value"));
+    value_ = v == p.constEnd() ? QVariant(0) : *v;
+    userSet_ = p.value(QStringLiteral("UserSet"), true).toBool();
+    backColor_ = num("BackColor", kDefaultBackColor);
+    unlitCell_ = {};
+    litCells_.clear();
+    image_.fill(rgbOf(backColor_));
+    update();
+}
+
+void M_Degit::resizeToClass(int sizeClassIndex) {
+    const SizeClass& c = sizeClass(sizeClassIndex);
+    resize(twips::px(c.cellTwips * keta_), twips::px(c.heightTwips));
+}
+
+void M_Degit::ensureFaceMasks() {
+    const FaceMasks* m = sharedMasks(degitStyle_ == 1 || degitStyle_ == 2 ? degitStyle_ : 0,
+                                         degitSize_ >= 1 && degitSize_ <= 3 ? degitSize_ : 0, boldDigits_);
+    if (m != masks_) {
+        masks_ = m;
+        unlitCell_ = {};
+        litCells_.clear();
+    }
+}
+
+const QImage& M_Degit::litCell(QChar c) {
+    auto it = litCells_.constFind(c);
+    if (it != litCells_.constEnd()) return *it;
+    if (litCells_.size() > 64) litCells_.clear();
+    QImage cell = unlitCell_.copy();
+    blendMask(cell, 0, 0, masks_->mask(c), rgbOf(degitForeColor_));
+    return *litCells_.insert(c, cell);
+}
+
+void M_Degit::DrawDegit(const QVariant& value) {
+    QVariant v = value;
+    ensureFaceMasks();
+
+    // Zero rule. A text that reads as a number counts as that number here, as it
+    // does for the zero fill.
+    const std::optional<double> n = numericOf(v);
+    const bool isZero = n && *n == 0, isMinusOne = n && *n == -1, isEmpty = isEmptyText(v);
+    const QVariant blank = QVariant(QString()), zero = QVariant(0);
+    switch (zeroMode_) {
+        case 0:
+            if (isZero || isEmpty) v = blank;
+            break;
+        case 1:
+            if (isZero || isEmpty) v = zero;
+            break;
+        case 2:
+            if (isMinusOne) v = zero;
+            else if (isZero) v = blank;
+            break;
+        case 3:
+            if (isZero || isMinusOne || isEmpty) v = zero;
+            break;
+        default: break;
+    }
+
+    QString text;
+    if (const auto num = numericOf(v); num && fillZero_ >= 1) text = filled(*num, fillZero_);
+    else text = textOf(v);
+    if (shift_ >= 1) text += QString(shift_, QLatin1Char(' '));
+
+    const QRgb back = rgbOf(backColor_);
+    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
+    image_.fill(back);
+
+    const int places = keta_ > 0 ? keta_ : 0;
+    const QString t = text.right(places);
+    const int cw = masks_->cellW;
+
+    if (unlitCell_.isNull()) {
+        unlitCell_ = QImage(cw, masks_->cellH, QImage::Format_RGB32);
+        unlitCell_.fill(back);
+        blendMask(unlitCell_, 0, 0, masks_->mask(QLatin1Char('8')), rgbOf(baseForeColor_));
+    }
+    for (int i = 0; i < places && i * cw < image_.width(); ++i) copyCell(image_, i * cw, unlitCell_);
+
+    const int x0 = image_.width() - int(t.size()) * cw;
+    for (qsizetype j = 0; j < t.size(); ++j) {
+        const QChar c = t[j];
+        if (c == QLatin1Char(' ')) continue;  // the full-width blank: the unlit cell shows
+        const int x = x0 + int(j) * cw;
+        if (x + cw <= 0 || x >= image_.width()) continue;
+        if (x >= 0 && x % cw == 0 && x / cw < places) copyCell(image_, x, litCell(c));
+        else blendMask(image_, x, 0, masks_->mask(c), rgbOf(degitForeColor_));
+    }
+    update();
+}
+
+void M_Degit::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.drawImage(e->rect().topLeft(), image_, e->rect());
+}
+
+void M_Degit::resizeEvent(QResizeEvent*) {
+    if (image_.size() == size()) return;
+    // The kept image grows and shrinks with the element; new area is background.
+    QImage next(size(), QImage::Format_RGB32);
+    next.fill(rgbOf(backColor_));
+    if (!image_.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, image_);
+    }
+    image_ = std::move(next);
+}
+
+void M_Degit::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+    emit DblClick();
+}
+
+// Masks depend only on the face, size class and weight, so every element shares them.
+const M_Degit::FaceMasks* M_Degit::sharedMasks(int style, int size, bool bold) {
+    static std::unique_ptr<M_Degit::FaceMasks> table[3][4][2];
+    auto& slot = table[style][size][bold ? 1 : 0];
+    if (!slot) {
+        const SizeClass& c = kClasses[size];
+        auto m = std::make_unique<M_Degit::FaceMasks>();
+        m->cellW = twips::px(c.cellTwips);
+        m->cellH = twips::px(c.heightTwips);
+        QFont f(faceFor(style));
+        f.setPixelSize(m->cellH);
+        f.setBold(bold);
+        f.setStretch(c.stretch);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        if (size == 3) f.setStyleStrategy(QFont::NoAntialias);
+        m->font = f;
+        m->ascent = QFontMetrics(f).ascent();
+        slot = std::move(m);
+    }
+    return slot.get();
+}

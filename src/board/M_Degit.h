@@ -1,0 +1,125 @@
+#pragma once
+// The seven-segment price element: a row of unlit "8" with the value lit over it.
+//
+// Colours are 32-bit 0x00BBGGRR (red in the low byte). Sizes are given in twips and
+// converted at the point of use; the drawing surface is measured in pixels.
+//
+// Value is a number or a text, as the board passes either: it is held as a QVariant
+// whose type is int, double or QString (any other type is stored as its text; an
+// invalid QVariant counts as the empty text). The overloads of setValue all end in
+// setValue(const QVariant&).
+#include <QImage>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QWidget>
+#include <cstdint>
+
+class M_Degit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Defaults of the persisted properties.
+    static constexpr int32_t kDefaultBaseForeColor = 0x969696;
+    static constexpr int32_t kDefaultDegitForeColor = 0x72D2F8;
+    static constexpr int32_t kDefaultBackColor = 0x808080;
+    static constexpr int kDefaultKeta = 4;
+
+    // A new element: 780 x 300 twips, four places of size class 0, every default set,
+    // nothing drawn yet but the background.
+    explicit M_Degit(QWidget* parent = nullptr);
+    ~M_Degit() override;
+
+    int32_t BaseForeColor() const { return baseForeColor_; }
+    void setBaseForeColor(int32_t color);           // redraws
+    int32_t DegitForeColor() const { return degitForeColor_; }
+    void setDegitForeColor(int32_t color);          // redraws
+    int FillZero() const { return fillZero_; }
+    void setFillZero(int n);                        // above Keta -> Keta; no redraw
+    int ZeroMode() const { return zeroMode_; }
+    void setZeroMode(int mode);                     // 4 or above -> 0; no redraw
+    int Shift() const { return shift_; }
+    void setShift(int n);                           // into 0..Keta-1; no redraw
+    int Keta() const { return keta_; }
+    void setKeta(int n);                            // outside 1..15 -> 4; resizes, redraws
+    int DegitSize() const { return degitSize_; }
+    void setDegitSize(int n);                       // outside 1..3 -> 0; resizes, redraws
+    int DegitStyle() const { return degitStyle_; }
+    void setDegitStyle(int n);                      // redraws
+    QVariant Value() const { return value_; }
+    void setValue(const QVariant& v);               // redraws
+    void setValue(int n) { setValue(QVariant(n)); }
+    void setValue(double d) { setValue(QVariant(d)); }
+    void setValue(const QString& s) { setValue(QVariant(s)); }
+    void setValue(const char* s) { setValue(QVariant(QString::fromUtf8(s))); }
+    bool UserSet() const { return userSet_; }
+    void setUserSet(bool on);                       // no redraw
+    int32_t BackColor() const { return backColor_; }
+    void setBackColor(int32_t color);               // redraws
+    QWidget* hwnd() { return this; }
+
+    // Lamp test (true: every place lit "8") or blank (false), keeping the zero rule,
+    // fill and shift.
+    void ResetDegit(bool lampTest);
+
+    // The digit settings dialog; its three values are taken back as they come, whatever
+    // the result, which is returned unchanged (1 = confirmed).
+    int ShowSetDlg();
+
+    // Persisted properties, keyed by their persisted names ("BaseForeColor", ...,
+    // "Value", "UserSet", "BackColor"). WriteProperties leaves out values equal to
+    // their defaults; ReadProperties takes what it finds (defaults for missing names)
+    // straight into the fields and does not redraw; InitProperties sets every default.
+    QVariantMap WriteProperties() const;
+    void ReadProperties(const QVariantMap& props);
+    void InitProperties();
+
+    // The kept image the element paints from (tests and benchmarks read it).
+    const QImage& image() const { return image_; }
+
+    // Cell width and element height in twips of a size class (out-of-range = class 0).
+    static int cellTwips(int degitSize);
+    static int heightTwips(int degitSize);
+
+signals:
+    void DblClick();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    void DrawDegit(const QVariant& value);
+    void resizeToClass(int sizeClass);
+    void ensureFaceMasks();
+    const QImage& litCell(QChar c);
+
+    int32_t baseForeColor_ = kDefaultBaseForeColor;
+    int32_t degitForeColor_ = kDefaultDegitForeColor;
+    int fillZero_ = 0;
+    int zeroMode_ = 0;
+    int shift_ = 0;
+    int keta_ = kDefaultKeta;
+    int degitSize_ = 0;
+    int degitStyle_ = 0;
+    QVariant value_ = QVariant(0);
+    bool userSet_ = true;
+    int32_t backColor_ = kDefaultBackColor;
+
+    // Chosen once at creation: extra pixels after each character, and the weight.
+    int charExtra_ = 0;
+    bool boldDigits_ = true;
+
+    QImage image_;
+    // The face masks in use (shared, keyed by face, size and weight) and this element's
+    // cells composed from them in its current colours: the unlit cell, and unlit+lit per
+    // character. Dropped whenever a colour or the face changes.
+    struct FaceMasks;
+    static const FaceMasks* sharedMasks(int style, int sizeClass, bool bold);
+    const FaceMasks* masks_ = nullptr;
+    QImage unlitCell_;
+    QHash<QChar, QImage> litCells_;
+};
