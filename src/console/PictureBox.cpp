@@ -1,0 +1,43 @@
+#include "console/PictureBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::setBackColor(const QColor& c) {
+    back_ = c;
+    clearImage();
+}
+
+void PictureBox::clearImage() {
+    if (image_.isNull()) return;
+    image_.fill(back_);
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.fillRect(e->rect(), back_);
+    p.drawImage(e->rect().topLeft(), image_, e->rect());
+}
+
+void PictureBox::resizeEvent(QResizeEvent* e) {
+    // Keep what was drawn where it still fits; new area takes the back colour.
+    QImage next(e->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    next.fill(back_);
+    if (!image_.isNull()) {
+        QPainter p(&next);
+        p.drawImage(0, 0, image_);
+    }
+    image_ = std::move(next);
+    QWidget::resizeEvent(e);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e) {
+    emit mouseDown(e->button(), e->position().toPoint());
+    QWidget::mousePressEvent(e);
+}

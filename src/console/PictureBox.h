@@ -1,0 +1,36 @@
+#pragma once
+// A picture box that keeps its drawing: code draws into image(), the widget shows it.
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+class PictureBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+
+    // The retained drawing, one pixel per widget pixel. Call update() after drawing.
+    QImage& image() { return image_; }
+    const QImage& image() const { return image_; }
+
+    QColor backColor() const { return back_; }
+    void setBackColor(const QColor& c);
+
+    // Fills the drawing with the back colour.
+    void clearImage();
+
+signals:
+    // Any mouse button pressed over the picture (the preview's pop-up menu listens here).
+    void mouseDown(Qt::MouseButton button, QPoint pos);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    QImage image_;
+    QColor back_ = Qt::white;
+};

@@ -1,0 +1,104 @@
+#pragma once
+// The operator console "集中操作盤": route entry, stepping, backlight, scroll settings,
+// late-night fare, voice buttons and the numbered-ticket preview.
+//
+// Controls are public members under their form names; control arrays are indexed as on
+// the form (Frame1[0] is the list panel, Frame1[1] the keypad panel, and so on).
+#include <QWidget>
+#include <array>
+
+#include "console/PictureBox.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+
+class frmCtl : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmCtl(QWidget* parent = nullptr);
+    ~frmCtl() override;
+
+    // Window width in twips, counted as the form designer does: the outer width, with
+    // a fixed dialog border of kBorderTwips on each side. The client area is what is left.
+    static constexpr int kWidthClosed = 5385;  // preview closed
+    static constexpr int kWidthOpen = 9000;    // preview open
+    static constexpr int kBorderTwips = 45;
+    static constexpr int kClientHeight = 2595;
+    static constexpr int kPreviewLeft = 5370;  // the preview area starts here
+    void setWidthTwips(int width);
+    int widthTwips() const { return widthTwips_; }
+
+    // Entry panels at the same place: [1] the keypad (in front at start), [0] the lists.
+    std::array<QFrame*, 2> Frame1{};
+
+    // Keypad panel Frame1[1].
+    QLabel* Label9 = nullptr;               // the frame around the two displays
+    std::array<QLabel*, 3> Label2{};        // [0] route display, [1] "-", [2] section display
+    std::array<QPushButton*, 12> CommandButton1{};  // [0]..[9] digits, [10] "系統", [11] "区間"
+
+    // List panel Frame1[0].
+    QLabel* Label5 = nullptr;               // "系統設定"
+    QLabel* Label6 = nullptr;               // "系　統"
+    QLabel* Label7 = nullptr;               // "区間"
+    std::array<QListWidget*, 5> List2{};    // route digits, left to right
+    PictureBox* Picture1 = nullptr;         // black separator between the two list groups
+    std::array<QListWidget*, 3> List3{};    // section digits, left to right
+
+    // "リセット": [0] on the list panel, [1] on the keypad panel.
+    std::array<QPushButton*, 2> Command1{};
+
+    QPushButton* Check1 = nullptr;          // "表示消去", checkable
+    std::array<QPushButton*, 2> Command2{}; // [0] "データ戻し", [1] "データ送り"
+
+    // Voice group.
+    QGroupBox* grpM_Tape = nullptr;
+    QPushButton* cmdTapeBack = nullptr;
+    QPushButton* cmdTapeNext = nullptr;
+    QPushButton* cmdTapeStop = nullptr;
+    QPushButton* cmdTapeSet = nullptr;
+
+    // Backlight group: OFF, ON1, ON2 as checkable buttons, one exclusive group (ids 0..2).
+    QGroupBox* Frame2 = nullptr;
+    std::array<QPushButton*, 3> Option4{};
+    QButtonGroup* Option4Group = nullptr;
+
+    // Scroll settings and late-night fare.
+    QFrame* Frame6 = nullptr;
+    std::array<QLabel*, 2> Label3{};        // "ｽｸﾛｰﾙ速度", "ｽｸﾛｰﾙ間隔"
+    std::array<QLabel*, 2> Label1{};        // the bars' values
+    std::array<QScrollBar*, 2> HScroll1{};  // inverted: the minimum stands at the right end
+    QCheckBox* Check2 = nullptr;            // "深夜料金"
+
+    QPushButton* Command4 = nullptr;        // "設定..."
+    QPushButton* Command8 = nullptr;        // "ﾊﾞｰｼﾞｮﾝ"
+    QPushButton* Check4 = nullptr;          // ">>" / "<<", checkable: preview open
+
+    // Preview area (right of kPreviewLeft).
+    QLabel* Label4 = nullptr;               // "整理券プレビュー"
+    PictureBox* picSeirikenPrev = nullptr;  // white, keeps its drawing
+    QComboBox* Combo1 = nullptr;            // company names of the ticket plug-in
+
+    // Pop-up menu of the preview.
+    QMenu* MnuHide = nullptr;
+    QAction* MnuHideCopy = nullptr;
+
+private:
+    void buildKeypadPanel();
+    void buildListPanel();
+    void buildVoiceGroup();
+    void buildBacklightGroup();
+    void buildScrollGroup();
+    void buildPreview();
+
+    int widthTwips_ = kWidthClosed;
+};
