@@ -8,11 +8,15 @@
 #include <QPalette>
 #include <QTimer>
 
+#include "board/M_Degit.h"
+#include "board/forms.h"
 #include "board/panel.h"
+#include "console/frmCtl.h"
 #include "options/mdlIniIo.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 #include "platform/window.h"
+#include "stopname/ChimeiCtl_B.h"
 
 namespace {
 std::function<QTime()> g_clock;
@@ -64,6 +68,36 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
         lblSeiriNum[i] = lbl;
     }
 
+    for (int i = 0; i <= 80; ++i) {
+        auto* d = new M_Degit(this);
+        d->setObjectName(QStringLiteral("Degit_%1").arg(i));
+        if (i == 0) {
+            d->move(twips::px(2100), twips::px(30));
+            d->hide();
+        } else {
+            d->move(panel::degitRect(i).topLeft());
+            connect(d, &M_Degit::DblClick, this, [this, i] { Degit_DblClick(i); });
+        }
+        Degit[i] = d;
+    }
+
+    const int timeLeft[2] = {5445, 5850};
+    for (int k = 0; k < 2; ++k) {
+        auto* d = new M_Degit(this);
+        d->setObjectName(QStringLiteral("TimeDegit_%1").arg(k));
+        d->setKeta(2);
+        d->move(twips::px(timeLeft[k]), twips::px(30));
+        d->hide();
+        TimeDegit[k] = d;
+    }
+
+    ChimeiCtl = new ChimeiCtl_B(this);
+    ChimeiCtl->setObjectName(QStringLiteral("ChimeiCtl"));
+    ChimeiCtl->setGeometry(twips::rect(420, 4275, 525, 2880));
+    ChimeiCtl->setForeColor(0x80C0FF);
+    ChimeiCtl->setAppearance(0);  // flat
+    ChimeiCtl->hide();
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
@@ -105,12 +139,34 @@ void Form1::GetFormInfo() {
 
 void Form1::SetFormInfo() { move(twips::px(mdlIniIo::Ini.BoardLeft), twips::px(mdlIniIo::Ini.BoardTop)); }
 
-void Form1::Degit_DblClick(int) {}
+void Form1::Degit_DblClick(int index) {
+    M_Degit* src = Degit.at(static_cast<size_t>(index));
+    if (!src || !src->UserSet()) return;
+
+    // The console takes no input while the dialog is open.
+    QWidget* console = forms::hasConsole() ? static_cast<QWidget*>(&forms::console()) : nullptr;
+    if (console) console->setEnabled(false);
+
+    if (src->ShowSetDlg() == 1) {
+        const int zeroMode = src->ZeroMode(), shift = src->Shift(), fillZero = src->FillZero();
+        for (int k = 1; k <= 80; ++k) {
+            M_Degit* d = Degit[k];
+            const QVariant value = d->Value();
+            // Each element bounds the values by its own Keta; the value again redraws it.
+            d->setShift(shift);
+            d->setFillZero(fillZero);
+            d->setZeroMode(zeroMode);
+            d->setValue(value);
+        }
+    }
+
+    if (console) console->setEnabled(true);
+}
 
 void Form1::Timer1_Timer() {
     const QString now = clockNow().toString(QStringLiteral("HH:mm:ss"));
     const double hours = now.mid(0, 2).toDouble();
     const double minutes = now.mid(3, 2).toDouble();
-    (void)hours;
-    (void)minutes;
+    TimeDegit[0]->setValue(hours);
+    TimeDegit[1]->setValue(minutes);
 }
