@@ -1,0 +1,271 @@
+#include "farecsv.h"
+
+#include "platform/cp932.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <QStringDecoder>
+
+namespace hy3 {
+
+namespace {
+
+constexpr int kColumns = 2 + kCellCount;
+const QByteArray kBom("\xEF\xBB\xBF");
+
+CsvRead fail(int line, int column, QString message) {
+    CsvRead r;
+    r.error = {line, column, std::move(message)};
+    return r;
+}
+
+// Offset of the first byte that does not start a well-formed UTF-8 sequence, or -1.
+qsizetype firstBadUtf8(const QByteArray& b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
+    const qsizetype n = b.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c < 0x80) { ++i; continue; }
+        if (c >= 0xC2 && c <= 0xDF) len = 2;
+        else if (c >= 0xE0 && c <= 0xEF) { len = 3; if (c == 0xE0) lo = 0xA0; if (c == 0xED) hi = 0x9F; }
+        else if (c >= 0xF0 && c <= 0xF4) { len = 4; if (c == 0xF0) lo = 0x90; if (c == 0xF4) hi = 0x8F; }
+        else return i;
+        if (i + len > n) return i;
+        if (p[i + 1] < lo || p[i + 1] > hi) return i;
+        for (int k = 2; k < len; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return i;
+        i += len;
+    }
+    return -1;
+}
+
+struct Fields {
+    QStringList values;
+    int badColumn = 0;
+    QString message;
+};
+
+// One physical line into its fields.
+Fields splitLine(const QString& line) {
+    Fields f;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    for (;;) {
+        const int column = int(f.values.size()) + 1;
+        QString value;
+        if (i < n && line[i] == u'"') {
+            ++i;
+            for (;;) {
+                if (i >= n) {
+                    f.badColumn = column;
+                    f.message = QStringLiteral("quoted field is not closed on this line");
+                    return f;
+                }
+                if (line[i] == u'"') {
+                    if (i + 1 < n && line[i + 1] == u'"') { value += u'"'; i += 2; continue; }
+                    ++i;
+                    break;
+                }
+                value += line[i++];
+            }
+            if (i < n && line[i] != u',') {
+                f.badColumn = column;
+                f.message = QStringLiteral("unexpected text after the closing quote");
+                return f;
+            }
+        } else {
+            const qsizetype comma = line.indexOf(u',', i);
+            const qsizetype end = comma < 0 ? n : comma;
+            value = line.mid(i, end - i);
+            i = end;
+        }
+        f.values << value;
+        if (i >= n) return f;
+        ++i;  // the comma
+    }
+}
+
+enum class Num { Ok, NotWhole, OutOfRange };
+
+Num parseCell(const QString& text, std::int16_t* out) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) { *out = 0; return Num::Ok; }
+    qsizetype i = 0;
+    bool negative = false;
+    if (t[0] == u'+' || t[0] == u'-') { negative = t[0] == u'-'; ++i; }
+    if (i == t.size()) return Num::NotWhole;
+    long long v = 0;
+    bool big = false;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9') return Num::NotWhole;
+        if (!big) {
+            v = v * 10 + (c - u'0');
+            big = v > 100000;
+        }
+    }
+    if (negative) v = -v;
+    if (big || v < -32768 || v > 32767) return Num::OutOfRange;
+    *out = std::int16_t(v);
+    return Num::Ok;
+}
+
+bool allEmpty(const QStringList& values) {
+    for (const QString& v : values)
+        if (!v.isEmpty()) return false;
+    return true;
+}
+
+QString quoted(const QString& s) { return QStringLiteral("\"%1\"").arg(s); }
+
+QString csvName(const QString& name) {
+    const bool needs = name.contains(u',') || name.contains(u'"') ||
+                       (!name.isEmpty() && (name.front().isSpace() || name.back().isSpace()));
+    if (!needs) return name;
+    QString s = name;
+    s.replace(u'"', QStringLiteral("\"\""));
+    return quoted(s);
+}
+
+}  // namespace
+
+CsvRead readCsv(const QByteArray& input, Encoding enc) {
+    QByteArray bytes = input;
+    if (bytes.startsWith(kBom)) {
+        if (enc == Encoding::Cp932)
+            return fail(1, 0, QStringLiteral("file starts with a UTF-8 byte-order mark: it is UTF-8 text, not code page 932"));
+        bytes.remove(0, kBom.size());
+    }
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // a final line end adds no line
+
+    CsvRead r;
+    bool haveHeader = false;
+    for (qsizetype li = 0; li < lines.size(); ++li) {
+        const int lineNo = int(li) + 1;
+        QByteArray raw = lines[li];
+        if (raw.endsWith('\r')) raw.chop(1);
+
+        QString line;
+        if (enc == Encoding::Utf8) {
+            if (const qsizetype bad = firstBadUtf8(raw); bad >= 0)
+                return fail(lineNo, 0, QStringLiteral("not valid UTF-8 text (byte %1 of the line is 0x%2); "
+                                                      "for a code page 932 (Shift_JIS) file use --encoding cp932")
+                                           .arg(bad + 1)
+                                           .arg(quint8(raw[bad]), 2, 16, QLatin1Char('0')));
+            line = QString::fromUtf8(raw);
+        } else {
+            line = cp932::decode(raw);
+            if (const qsizetype bad = line.indexOf(QChar(0xFFFD)); bad >= 0)
+                return fail(lineNo, 0, QStringLiteral("not valid code page 932 text (character %1 of the line)").arg(bad + 1));
+        }
+
+        const Fields f = splitLine(line);
+        if (f.badColumn) return fail(lineNo, f.badColumn, f.message);
+        if (allEmpty(f.values)) continue;
+
+        if (!haveHeader) {
+            std::int16_t dummy;
+            if (f.values.size() >= 2 && !f.values[1].trimmed().isEmpty() && parseCell(f.values[1], &dummy) == Num::Ok)
+                return fail(lineNo, 0, QStringLiteral("the first row must be a header (stop name, ticket number, 1, 2, ...), "
+                                                      "but it looks like a stop"));
+            haveHeader = true;
+            continue;
+        }
+
+        if (int(r.stops.size()) == kMaxStops)
+            return fail(lineNo, 0, QStringLiteral("more than %1 stops; a fare file holds at most %1").arg(kMaxStops));
+
+        for (qsizetype c = kColumns; c < f.values.size(); ++c)
+            if (!f.values[c].trimmed().isEmpty())
+                return fail(lineNo, int(c) + 1, QStringLiteral("too many columns: a row holds at most %1 "
+                                                               "(stop name, ticket number, cells 1 to %2)")
+                                                    .arg(kColumns)
+                                                    .arg(kCellCount));
+
+        FareStop s;
+        s.name = f.values[0];
+        if (QString why = nameProblem(s.name); !why.isEmpty()) return fail(lineNo, 1, why);
+        const qsizetype last = std::min<qsizetype>(f.values.size(), kColumns);
+        for (qsizetype c = 1; c < last; ++c) {
+            std::int16_t v = 0;
+            switch (parseCell(f.values[c], &v)) {
+            case Num::Ok: break;
+            case Num::NotWhole:
+                return fail(lineNo, int(c) + 1, QStringLiteral("\"%1\" is not a whole number").arg(f.values[c].trimmed()));
+            case Num::OutOfRange:
+                return fail(lineNo, int(c) + 1, QStringLiteral("%1 is outside -32768..32767").arg(f.values[c].trimmed()));
+            }
+            if (c == 1) s.ticket = v;
+            else s.cells[c - 2] = v;
+        }
+        r.stops.push_back(std::move(s));
+    }
+    if (!haveHeader) return fail(0, 0, QStringLiteral("file is empty: a header row and one row per stop are needed"));
+    if (r.stops.empty()) return fail(0, 0, QStringLiteral("no stop rows after the header row"));
+    r.ok = true;
+    return r;
+}
+
+CsvWrite writeCsv(const FareStops& stops, const CsvWriteOptions& opt) {
+    CsvWrite w;
+    auto lastUsed = [](const FareStop& s) {
+        int last = 0;
+        for (int k = 0; k < kCellCount; ++k)
+            if (s.cells[k] != 0) last = k + 1;
+        return last;
+    };
+    int width = opt.allCells ? kCellCount : 0;
+    for (const FareStop& s : stops) width = std::max(width, lastUsed(s));
+
+    QString text = QStringLiteral("name,ticket");
+    for (int k = 1; k <= width; ++k) text += u',' + QString::number(k);
+    text += u'\n';
+
+    int lineNo = 1;
+    for (const FareStop& s : stops) {
+        ++lineNo;
+        if (s.name.contains(u'\n') || s.name.contains(u'\r')) {
+            w.error = {lineNo, 1, QStringLiteral("stop name holds a line break, which a CSV row cannot carry")};
+            return w;
+        }
+        if (opt.encoding == Encoding::Cp932) {
+            if (QString why = nameProblem(s.name); !why.isEmpty()) {
+                w.error = {lineNo, 1, why};
+                return w;
+            }
+        }
+        text += csvName(s.name) + u',' + QString::number(s.ticket);
+        const int n = opt.allCells ? kCellCount : lastUsed(s);
+        for (int k = 0; k < n; ++k) text += u',' + QString::number(s.cells[k]);
+        text += u'\n';
+    }
+
+    if (opt.encoding == Encoding::Cp932) {
+        auto enc = cp932::tryEncode(text);
+        if (!enc) {  // every name was checked; only a non-name character could get here
+            w.error = {0, 0, QStringLiteral("text cannot be written in code page 932")};
+            return w;
+        }
+        w.bytes = *enc;
+    } else {
+        w.bytes = (opt.bom ? kBom : QByteArray()) + text.toUtf8();
+    }
+    w.ok = true;
+    return w;
+}
+
+QString describe(const CsvError& e) {
+    if (e.line <= 0) return e.message;
+    if (e.column <= 0) return QStringLiteral("line %1: %2").arg(e.line).arg(e.message);
+    if (e.column > kColumns) return QStringLiteral("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message);
+    QString what = e.column == 1   ? QStringLiteral("stop name")
+                   : e.column == 2 ? QStringLiteral("ticket number")
+                                   : QStringLiteral("cell %1").arg(e.column - 2);
+    return QStringLiteral("line %1, column %2 (%3): %4").arg(e.line).arg(e.column).arg(what, e.message);
+}
+
+}  // namespace hy3
