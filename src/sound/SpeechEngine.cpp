@@ -1,0 +1,163 @@
+#include "sound/SpeechEngine.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <QDialog>
+#include <QWidget>
+#include <vector>
+
+#include "platform/appinfo.h"
+#include "platform/paths.h"
+#include "sound/VoiceSettingsDialog.h"
+#include "sound/mixer.h"
+#include "sound/yomi.h"
+
+namespace speech {
+
+namespace {
+
+const QString kSample = QStringLiteral("次は、市役所前です。お降りの方は、お知らせください。");
+
+// espeak-ng may be initialised once a process only (a second initialise after a
+// terminate hangs), so it stays initialised until the program ends.
+int espeakRate() {
+    static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+    return rate;
+}
+
+std::vector<short>* g_target = nullptr;
+
+int collect(short* wav, int count, espeak_EVENT*) {
+    if (g_target && wav && count > 0) g_target->insert(g_target->end(), wav, wav + count);
+    return 0;
+}
+
+bool selectVoice(const QString& name) {
+    const QByteArray n = name.toUtf8();
+    return espeak_SetVoiceByName(n.constData()) == EE_OK;
+}
+
+class EspeakEngine final : public Engine {
+public:
+    EspeakEngine(std::unique_ptr<Yomi> yomi, Config config, QList<VoiceChoice> voices)
+        : yomi_(std::move(yomi)), config_(std::move(config)), voices_(std::move(voices)),
+          channel_(sound::mixer::channelFor(QStringLiteral("speech"))) {
+        apply(VoiceSettings::load(config_.settingsFile));
+    }
+
+    ~EspeakEngine() override { sound::mixer::setChunk(channel_, nullptr); }
+
+    void speak(const QString& text) override {
+        failed_ = false;
+        const QString kana = yomi_->katakana(text);
+        if (kana.trimmed().isEmpty()) return;
+        std::vector<short> pcm;
+        const QByteArray utf8 = kana.toUtf8();
+        g_target = &pcm;
+        const espeak_ERROR r = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                            espeakCHARS_UTF8, nullptr, nullptr);
+        g_target = nullptr;
+        Mix_Chunk* chunk = r == EE_OK ? sound::mixer::chunkFromPcm(pcm.data(), int(pcm.size()), espeakRate()) : nullptr;
+        if (!chunk) {
+            failed_ = true;
+            return;
+        }
+        // A channel of its own: speech overlaps a pre-announcement sound.
+        sound::mixer::setChunk(channel_, chunk);
+        sound::mixer::play(channel_);
+    }
+
+    void stop() override { sound::mixer::halt(channel_); }
+
+    int state() override {
+        if (failed_) return -1;
+        return sound::mixer::playing(channel_) ? 1 : 0;
+    }
+
+    void settingsDialog(QWidget* owner, const QString& title) override {
+        const VoiceSettings before = settings_;
+        VoiceSettingsDialog dlg(owner, title, voices_, settings_, [this](const VoiceSettings& s) {
+            apply(s);
+            speak(kSample);
+        });
+        if (execDialog(dlg) == QDialog::Accepted) {
+            stop();
+            apply(dlg.settings());
+            settings_.save(config_.settingsFile);
+        } else {
+            stop();
+            apply(before);
+        }
+    }
+
+private:
+    void apply(const VoiceSettings& wanted) {
+        VoiceSettings s = wanted.clamped();
+        if (s.voice.isEmpty() || !selectVoice(s.voice)) {
+            s.voice = config_.voice;
+            selectVoice(s.voice);
+        }
+        espeak_SetParameter(espeakRATE, s.rate, 0);
+        espeak_SetParameter(espeakPITCH, s.pitch, 0);
+        espeak_SetParameter(espeakVOLUME, s.volume, 0);
+        settings_ = s;
+    }
+
+    std::unique_ptr<Yomi> yomi_;
+    Config config_;
+    QList<VoiceChoice> voices_;
+    VoiceSettings settings_;
+    int channel_;
+    bool failed_ = false;
+};
+
+std::function<std::unique_ptr<Engine>()> g_factory;
+std::function<int(QDialog&)> g_exec;
+
+}  // namespace
+
+Config defaultConfig() {
+    return {QStringLiteral("/var/lib/mecab/dic/ipadic-utf8"), QStringLiteral("ja"),
+            paths::join(appinfo::exeDir(), appinfo::modelName() + QStringLiteral("voice.ini"))};
+}
+
+std::unique_ptr<Engine> createEngine(const Config& config) {
+    auto yomi = Yomi::create(config.dictionaryDir);
+    if (!yomi) return nullptr;
+    if (espeakRate() <= 0) return nullptr;
+    if (!selectVoice(config.voice)) return nullptr;
+    if (!sound::mixer::ensureOpen()) return nullptr;
+    espeak_SetSynthCallback(collect);
+    // Variants of the voice, offered when they exist.
+    QList<VoiceChoice> voices{{config.voice, QStringLiteral("標準")}};
+    const std::pair<const char*, const char16_t*> variants[] = {{"+f3", u"女声"}, {"+m3", u"男声（低め）"}};
+    for (const auto& [suffix, label] : variants) {
+        const QString name = config.voice + QString::fromLatin1(suffix);
+        if (selectVoice(name)) voices.append({name, QString::fromUtf16(label)});
+    }
+    selectVoice(config.voice);
+    return std::make_unique<EspeakEngine>(std::move(yomi), config, voices);
+}
+
+std::unique_ptr<Engine> create() {
+    if (g_factory) return g_factory();
+    return createEngine(defaultConfig());
+}
+
+ScopedEngineFactory::ScopedEngineFactory(std::function<std::unique_ptr<Engine>()> factory)
+    : previous_(std::move(g_factory)) {
+    g_factory = std::move(factory);
+}
+ScopedEngineFactory::~ScopedEngineFactory() { g_factory = std::move(previous_); }
+
+int execDialog(QDialog& dialog) {
+    if (g_exec) return g_exec(dialog);
+    return dialog.exec();
+}
+
+ScopedDialogExec::ScopedDialogExec(std::function<int(QDialog&)> fn) : previous_(std::move(g_exec)) {
+    g_exec = std::move(fn);
+}
+ScopedDialogExec::~ScopedDialogExec() { g_exec = std::move(previous_); }
+
+}  // namespace speech

@@ -1,0 +1,66 @@
+#pragma once
+// The text-to-speech engine the announcements speak through: create, speak, stop, state
+// query, settings dialog, release (destroying the object).
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QWidget;
+
+namespace speech {
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+    // Starts speaking and returns at once; speech goes on in the background.
+    virtual void speak(const QString& text) = 0;
+    virtual void stop() = 0;
+    // 1 while speaking, 0 when idle, -1 when the last speak could not start.
+    virtual int state() = 0;
+    // The engine's own voice settings, modal, owned by the given window.
+    virtual void settingsDialog(QWidget* owner, const QString& title) = 0;
+};
+
+// Where the engine finds its data and keeps its settings.
+struct Config {
+    QString dictionaryDir;  // MeCab dictionary
+    QString voice;          // espeak-ng voice
+    QString settingsFile;   // the engine's own small settings file
+};
+
+// The default: Debian's UTF-8 IPA dictionary, the "ja" voice, a settings file beside the program.
+Config defaultConfig();
+
+// The engine of this program, or nullptr when its dictionary or voice is missing.
+std::unique_ptr<Engine> createEngine(const Config& config);
+
+// What the announcements create; tests put a recording engine here.
+std::unique_ptr<Engine> create();
+
+class ScopedEngineFactory {
+public:
+    explicit ScopedEngineFactory(std::function<std::unique_ptr<Engine>()> factory);
+    ~ScopedEngineFactory();
+    ScopedEngineFactory(const ScopedEngineFactory&) = delete;
+    ScopedEngineFactory& operator=(const ScopedEngineFactory&) = delete;
+
+private:
+    std::function<std::unique_ptr<Engine>()> previous_;
+};
+
+// Runs a modal dialog; tests answer in its place.
+int execDialog(QDialog& dialog);
+
+class ScopedDialogExec {
+public:
+    explicit ScopedDialogExec(std::function<int(QDialog&)> fn);
+    ~ScopedDialogExec();
+    ScopedDialogExec(const ScopedDialogExec&) = delete;
+    ScopedDialogExec& operator=(const ScopedDialogExec&) = delete;
+
+private:
+    std::function<int(QDialog&)> previous_;
+};
+
+}  // namespace speech

@@ -1,0 +1,175 @@
+#include "sound/mdlM_Tape.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVector>
+#include <memory>
+
+#include "board/forms.h"
+#include "console/frmCtl.h"
+#include "options/frmOption.h"
+#include "platform/paths.h"
+#include "reslib/osinfo.h"
+#include "sound/SpeechEngine.h"
+#include "sound/mdlSndAPI.h"
+
+namespace mdlM_Tape {
+
+namespace {
+
+const QString kVista = QStringLiteral("Windows Vista");
+constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;  // far beyond any route's announcements
+
+QVector<TapeRecord> g_table;  // records 1..N at indices 0..N-1
+int g_pos = 0;                // P
+bool g_voiceReady = false;
+std::unique_ptr<speech::Engine> g_engine;
+
+class FormsHost final : public Host {
+public:
+    PreSoundOptions preSoundOptions() override {
+        frmOption& o = forms::options();
+        PreSoundOptions p;
+        p.always = o.Option2[2]->isChecked();
+        p.alwaysFile = o.txtSelectSound[3]->text();
+        for (int i = 0; i < 3; ++i) p.flagFile[i] = o.txtSelectSound[4 + i]->text();
+        p.sync = o.Option7[0]->isChecked();
+        return p;
+    }
+    void setGroupCaption(const QString& caption) override { forms::console().grpM_Tape->setTitle(caption); }
+    void setGroupEnabled(bool enabled) override { forms::console().grpM_Tape->setEnabled(enabled); }
+    void enableButtons() override {
+        frmCtl& c = forms::console();
+        for (QPushButton* b : {c.cmdTapeNext, c.cmdTapeBack, c.cmdTapeStop, c.cmdTapeSet}) b->setEnabled(true);
+    }
+    QWidget* owner() override { return &forms::console(); }
+};
+
+Host* g_host = nullptr;
+
+bool isVista() { return reslib::GetOsInfo() == kVista; }
+
+// The route digits read as a number, written back without leading zeros ("007" gives 7).
+QString routeNumber(const QString& route) {
+    const QString t = route.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && t[n].isDigit() && t[n].unicode() < 128) ++n;
+    const QString digits = t.left(n);
+    bool ok = false;
+    const qulonglong v = digits.toULongLong(&ok);
+    return ok ? QString::number(v) : QStringLiteral("0");
+}
+
+QString flagFile(const PreSoundOptions& o, int flag) {
+    if (flag >= 1 && flag <= 3) return o.flagFile[flag - 1];
+    return {};
+}
+
+}  // namespace
+
+Host& host() {
+    static FormsHost forms;
+    return g_host ? *g_host : forms;
+}
+
+ScopedHost::ScopedHost(Host& replacement) : previous_(g_host) { g_host = &replacement; }
+ScopedHost::~ScopedHost() { g_host = previous_; }
+
+void TapeInit() {
+    Host& h = host();
+    if (!isVista()) {
+        g_engine = speech::create();
+        if (g_engine) {
+            h.setGroupEnabled(true);
+            h.setGroupCaption(QStringLiteral("音合使用可"));
+            g_voiceReady = true;
+            return;
+        }
+    }
+    g_voiceReady = false;
+    h.setGroupCaption(QStringLiteral("音合使用不可"));
+    h.setGroupEnabled(false);
+}
+
+void TapeLoad(const QString& folder, const QString& route) {
+    if (isVista()) return;
+    Host& h = host();
+    const QString path = paths::resolveNoCase(paths::join(folder, routeNumber(route) + QStringLiteral("tp.csv")));
+    QFile f(path);
+    // A file that cannot be read leaves no announcements of an earlier route behind.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) {
+        g_table.clear();
+        g_pos = 0;
+        h.setGroupEnabled(false);
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    f.close();
+    g_table = parseTapeFile(bytes);
+    g_pos = 0;
+    if (g_voiceReady) {
+        h.setGroupEnabled(true);
+        h.enableButtons();
+    }
+}
+
+void TapeNext() {
+    ++g_pos;
+    if (g_pos > TapeCount()) {
+        g_pos = TapeCount();
+        return;
+    }
+    const PreSoundOptions o = host().preSoundOptions();
+    const QString file = o.always ? o.alwaysFile : flagFile(o, TapeSoundFlag(g_pos));
+    if (!file.isEmpty()) mdlSndAPI::SndPlay(file, QStringLiteral("S3"), o.sync, 0);
+    TapeSpeak(g_pos);
+}
+
+void TapeBack() {
+    --g_pos;
+    if (g_pos < 1) {
+        g_pos = 1;
+        return;
+    }
+    const PreSoundOptions o = host().preSoundOptions();
+    const QString file = flagFile(o, TapeSoundFlag(g_pos));
+    if (!file.isEmpty()) mdlSndAPI::SndPlay(file, QStringLiteral("S2"), o.sync, 0);
+    TapeSpeak(g_pos);
+}
+
+void TapeSpeak(int position) {
+    if (!g_engine || position < 1 || position > TapeCount()) return;
+    g_engine->stop();
+    g_engine->speak(g_table[position - 1].Text);
+    if (g_engine->state() == -1) g_engine->stop();
+}
+
+void TapeStop() {
+    if (g_engine) g_engine->stop();
+}
+
+void TapeAdjust() {
+    if (g_engine) g_engine->settingsDialog(host().owner(), QStringLiteral("音声の調節"));
+}
+
+void TapeRelease() { g_engine.reset(); }
+
+int TapePos() { return g_pos; }
+int TapeCount() { return int(g_table.size()); }
+
+int TapeStepFlag(int position) {
+    if (position < 1 || position > TapeCount()) return 0;
+    return g_table[position - 1].StepFlag;
+}
+
+int TapeSoundFlag(int position) {
+    if (position < 1 || position > TapeCount()) return 0;
+    return g_table[position - 1].SoundFlag;
+}
+
+bool VoiceReady() { return g_voiceReady; }
+
+}  // namespace mdlM_Tape

@@ -1,0 +1,93 @@
+#include "sound/mdlSndAPI.h"
+
+#include <SDL2/SDL_mixer.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/appinfo.h"
+#include "platform/wait.h"
+#include "sound/mixer.h"
+
+namespace mdlSndAPI {
+
+namespace {
+
+// One mixer channel per alias, each holding the whole decoded file.
+class SdlBackend final : public Backend {
+public:
+    void close(const QString& alias) override {
+        // Closing what was never opened needs no device.
+        if (!sound::mixer::isOpen()) return;
+        sound::mixer::setChunk(sound::mixer::channelFor(alias), nullptr);
+    }
+
+    bool open(const QString& alias, const QString& file, DeviceType type) override {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray bytes = f.readAll();
+        f.close();
+        Mix_Chunk* chunk = sound::mixer::loadChunk(bytes, type == DeviceType::Sequencer);
+        if (!chunk) return false;
+        sound::mixer::setChunk(sound::mixer::channelFor(alias), chunk);
+        return true;
+    }
+
+    void stop(const QString& alias) override {
+        if (sound::mixer::isOpen()) sound::mixer::halt(sound::mixer::channelFor(alias));
+    }
+
+    void play(const QString& alias, bool wait) override {
+        if (!sound::mixer::isOpen()) return;
+        const int ch = sound::mixer::channelFor(alias);
+        sound::mixer::play(ch);
+        if (wait) sound::mixer::waitUntilDone(ch);
+    }
+};
+
+Backend* g_backend = nullptr;
+
+}  // namespace
+
+Backend& backend() {
+    static SdlBackend sdl;
+    return g_backend ? *g_backend : sdl;
+}
+
+ScopedBackend::ScopedBackend(Backend& replacement) : previous_(g_backend) { g_backend = &replacement; }
+ScopedBackend::~ScopedBackend() { g_backend = previous_; }
+
+std::optional<DeviceType> deviceTypeOf(const QString& file) {
+    const QString ext = file.right(3).toUpper().trimmed();
+    if (ext == u"WAV") return DeviceType::WaveAudio;
+    if (ext == u"MP3") return DeviceType::MpegVideo;
+    if (ext == u"MID") return DeviceType::Sequencer;
+    return std::nullopt;
+}
+
+QString aliasName(const QString& suffix) { return appinfo::modelName() + suffix; }
+
+void SndPlay(const QString& file, const QString& alias, bool sync, int pauseMs) {
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    Backend& b = backend();
+    const QString name = aliasName(alias);
+    b.close(name);
+    const auto type = deviceTypeOf(file);
+    if (!type) return;
+    if (!b.open(name, file, *type)) return;
+    if (sync) {
+        b.play(name, true);
+        platform::sleepMs(pauseMs);
+    } else {
+        b.stop(name);
+        b.play(name, false);
+        platform::sleepMs(0);
+    }
+}
+
+void SndCloseAll() {
+    Backend& b = backend();
+    for (const char* suffix : {"S1", "S2", "S3", "S4"}) b.close(aliasName(QString::fromLatin1(suffix)));
+}
+
+}  // namespace mdlSndAPI

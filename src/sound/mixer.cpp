@@ -1,0 +1,221 @@
+#include "sound/mixer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <QFile>
+#include <QHash>
+#include <QVector>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace sound::mixer {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kFrames = 512;  // about 12 ms a buffer: a sound starts quickly
+constexpr int kInitialChannels = 8;
+
+// General MIDI soundfont. SDL2_mixer hands it to a fresh FluidSynth for every MIDI
+// file it opens, so a small one keeps route-entry sounds quick to start.
+const char* const kSoundFonts[] = {
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/default-GM.sf2",
+};
+
+struct Device {
+    bool tried = false;
+    bool open = false;
+    QHash<QString, int> channels;
+    QVector<Mix_Chunk*> chunks;  // by channel
+
+    ~Device() { close(); }
+
+    void close() {
+        if (!open) return;
+        Mix_HaltChannel(-1);
+        for (Mix_Chunk*& c : chunks) {
+            if (c) Mix_FreeChunk(c);
+            c = nullptr;
+        }
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        open = false;
+    }
+};
+
+Device& device() {
+    static Device d;
+    return d;
+}
+
+bool openWithCurrentDriver() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kFrames) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+void setSoundFonts() {
+    for (const char* path : kSoundFonts) {
+        if (QFile::exists(QString::fromUtf8(path))) {
+            Mix_SetSoundFonts(path);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool ensureOpen() {
+    Device& d = device();
+    if (d.tried) return d.open;
+    d.tried = true;
+    setSoundFonts();
+    bool ok = openWithCurrentDriver();
+    if (!ok) {
+        // No usable sound device: the silent driver keeps sounds lasting as long as they are.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        ok = openWithCurrentDriver();
+    }
+    if (!ok) return false;
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
+    Mix_AllocateChannels(kInitialChannels);
+    d.chunks.fill(nullptr, kInitialChannels);
+    d.open = true;
+    return true;
+}
+
+bool isOpen() { return device().open; }
+
+int channelFor(const QString& name) {
+    Device& d = device();
+    auto it = d.channels.constFind(name);
+    if (it != d.channels.constEnd()) return *it;
+    const int ch = int(d.channels.size());
+    d.channels.insert(name, ch);
+    if (d.open && ch >= d.chunks.size()) {
+        Mix_AllocateChannels(ch + 1);
+        d.chunks.resize(ch + 1, nullptr);
+    }
+    return ch;
+}
+
+quint32 trimmedLength(const qint16* samples, quint32 byteLength, int channels, int rate,
+                      int threshold, int keepMs) {
+    const quint32 frameBytes = quint32(channels) * 2;
+    if (frameBytes == 0) return byteLength;
+    const quint32 frames = byteLength / frameBytes;
+    quint32 last = 0;  // one past the last audible frame
+    for (quint32 f = frames; f > 0; --f) {
+        const qint16* s = samples + std::size_t(f - 1) * channels;
+        bool loud = false;
+        for (int c = 0; c < channels; ++c)
+            if (std::abs(int(s[c])) >= threshold) loud = true;
+        if (loud) {
+            last = f;
+            break;
+        }
+    }
+    const quint32 keep = quint32(qint64(rate) * keepMs / 1000);
+    const quint32 end = std::min(frames, last + keep);
+    return end * frameBytes;
+}
+
+Mix_Chunk* loadChunk(const QByteArray& bytes, bool trimTail) {
+    if (!ensureOpen() || bytes.isEmpty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
+    if (!rw) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk) return nullptr;
+    if (trimTail) {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        if (format == AUDIO_S16SYS) {
+            chunk->alen = trimmedLength(reinterpret_cast<const qint16*>(chunk->abuf), chunk->alen,
+                                        channels, rate, 64, 30);
+        }
+    }
+    if (chunk->alen == 0) {
+        Mix_FreeChunk(chunk);
+        return nullptr;
+    }
+    return chunk;
+}
+
+Mix_Chunk* chunkFromPcm(const qint16* samples, int count, int rate) {
+    if (!ensureOpen() || count <= 0) return nullptr;
+    // A wave file in memory lets the mixer do the conversion to the device format.
+    const quint32 dataBytes = quint32(count) * 2;
+    QByteArray wav;
+    wav.reserve(44 + int(dataBytes));
+    auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](quint16 v) {
+        wav.append(char(v & 0xFF));
+        wav.append(char(v >> 8));
+    };
+    wav.append("RIFF", 4);
+    u32(36 + dataBytes);
+    wav.append("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(quint32(rate));
+    u32(quint32(rate) * 2);
+    u16(2);
+    u16(16);
+    wav.append("data", 4);
+    u32(dataBytes);
+    for (int i = 0; i < count; ++i) u16(quint16(samples[i]));
+    return loadChunk(wav, false);
+}
+
+void setChunk(int channel, Mix_Chunk* chunk) {
+    Device& d = device();
+    if (!d.open || channel < 0 || channel >= d.chunks.size()) {
+        if (chunk) Mix_FreeChunk(chunk);
+        return;
+    }
+    Mix_HaltChannel(channel);
+    if (d.chunks[channel]) Mix_FreeChunk(d.chunks[channel]);
+    d.chunks[channel] = chunk;
+}
+
+bool hasChunk(int channel) {
+    const Device& d = device();
+    return d.open && channel >= 0 && channel < d.chunks.size() && d.chunks[channel];
+}
+
+void play(int channel) {
+    Device& d = device();
+    if (!hasChunk(channel)) return;
+    Mix_HaltChannel(channel);
+    Mix_PlayChannel(channel, d.chunks[channel], 0);
+}
+
+void halt(int channel) {
+    if (hasChunk(channel)) Mix_HaltChannel(channel);
+}
+
+bool playing(int channel) { return hasChunk(channel) && Mix_Playing(channel) != 0; }
+
+void waitUntilDone(int channel) {
+    while (playing(channel)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+QString driverName() {
+    if (!isOpen()) return {};
+    const char* name = SDL_GetCurrentAudioDriver();
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+}  // namespace sound::mixer
