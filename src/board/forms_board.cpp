@@ -14,6 +14,13 @@ Form1& board() {
 
 bool hasBoard() { return g_board != nullptr; }
 
+// The console and the options dialog go first: their teardown may still reach the board.
+void destroyAll() {
+    if (hasConsole()) detail::destroyConsole();
+    if (hasOptions()) detail::destroyOptions();
+    if (hasBoard()) detail::destroyBoard();
+}
+
 namespace detail {
 void destroyBoard() {
     delete g_board;
