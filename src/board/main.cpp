@@ -1,15 +1,14 @@
 #include <QApplication>
-#include <QWidget>
 
+#include "board/Form1.h"
+#include "board/forms.h"
 #include "platform/fonts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     fonts::registerFaces();
-    QWidget board;
-    board.setWindowFlag(Qt::FramelessWindowHint);
-    board.resize(737, 307);
-    board.setStyleSheet("background:#c0c0c0");
+    Form1& board = forms::board();
+    board.setPicture(board.imgRes[0]);
     board.show();
     return app.exec();
 }
