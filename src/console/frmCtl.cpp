@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "console/BackwardsScrollBar.h"
 #include "console/Bgr.h"
+#include "console/CaptionButton.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 
@@ -27,11 +29,12 @@ QFont face(const QString& name, double points, bool bold = false) {
     return f;
 }
 
+// The back colour of a container or label is its window colour; of a button, its face.
 void setBack(QWidget* w, uint32_t colour) {
     QPalette p = w->palette();
     const QColor c = bgr::toColor(colour);
     p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Button, c);
+    if (qobject_cast<QAbstractButton*>(w)) p.setColor(QPalette::Button, c);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -69,7 +72,7 @@ void singleBorder(QLabel* l) {
 }
 
 QPushButton* button(QWidget* parent, const QString& text) {
-    auto* b = new QPushButton(text, parent);
+    auto* b = new CaptionButton(text, parent);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -92,6 +95,9 @@ QListWidget* digitList(QWidget* parent) {
     for (int d = 0; d <= 9; ++d) l->addItem(QString::number(d));
     l->setFont(face(fonts::kGothic, 12.75));
     l->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Too narrow for a scroll bar: the digit column itself shows; wheel and keys scroll it.
+    l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     l->clearSelection();
     return l;
 }
@@ -263,11 +269,9 @@ void frmCtl::buildVoiceGroup() {
     cmdTapeSet = button(grpM_Tape, QStringLiteral("調整"));
     cmdTapeSet->setGeometry(twips::rect(660, 930, 570, 300));
     for (QPushButton* b : {cmdTapeBack, cmdTapeNext, cmdTapeStop, cmdTapeSet}) {
-        setFore(b, 0x000000);
+        setFore(b, 0x000000);  // the group's yellow is for its caption only
         b->setEnabled(false);
     }
-    systemLook(cmdTapeStop);
-    systemLook(cmdTapeSet);
 }
 
 void frmCtl::buildBacklightGroup() {
@@ -287,7 +291,6 @@ void frmCtl::buildBacklightGroup() {
     for (int i = 0; i < 3; ++i) {
         Option4[i] = toggle(Frame2, QString::fromUtf16(opts[i].caption));
         Option4[i]->setGeometry(twips::rect(opts[i].left, 330, 510, 330));
-        systemLook(Option4[i]);
         setFore(Option4[i], opts[i].fore);
         Option4Group->addButton(Option4[i], i);
     }
@@ -316,18 +319,15 @@ void frmCtl::buildScrollGroup() {
     for (QLabel* l : Label3) setFore(l, 0xFFFFFF);
 
     // Both bars run backwards: the minimum stands at the right end.
-    HScroll1[0] = new QScrollBar(Qt::Horizontal, Frame6);
+    HScroll1[0] = new BackwardsScrollBar(Frame6);
     HScroll1[0]->setGeometry(twips::rect(120, 405, 1440, 180));
     HScroll1[0]->setRange(1, 2000);
     HScroll1[0]->setValue(1);
-    HScroll1[1] = new QScrollBar(Qt::Horizontal, Frame6);
+    HScroll1[1] = new BackwardsScrollBar(Frame6);
     HScroll1[1]->setGeometry(twips::rect(135, 900, 1410, 180));
     HScroll1[1]->setRange(0, 3000);
     HScroll1[1]->setValue(0);
-    for (QScrollBar* s : HScroll1) {
-        systemLook(s);
-        s->setInvertedAppearance(true);
-    }
+    for (QScrollBar* s : HScroll1) systemLook(s);
 
     Check2 = new QCheckBox(QStringLiteral("深夜料金"), Frame6);
     Check2->setGeometry(twips::rect(105, 1125, 1515, 270));
