@@ -306,8 +306,8 @@ bool ChimeiCtl_B::DrawChimei(const QString& name) {
     // The picture is resized (and so cleared) once: 192 tall, or a cell a character for a
     // long name.
     resizePicture1(c >= 7 ? kCell * c : kWindowHeight);
-    movePicture1(Picture2_->height());
-    if (c <= 6) movePicture1(0);
+    // A name that fits stands at top 0; a long one waits just below the window.
+    movePicture1(c <= 6 ? 0 : Picture2_->height());
     for (int k = 1; 2 * k - 1 <= n; ++k)
         DrawDot16(2, lay.start + (k - 1) * lay.pitch, reslib::MidB_ASCII(name, 2 * k - 1, 2));
     Picture1_->update();
