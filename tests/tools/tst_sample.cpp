@@ -110,20 +110,21 @@ void TestSample::faresFollowTheTickets() {
     for (int j = 0; j < stops; ++j) {
         const FareStop& at = s[j];
         QVERIFY(!at.name.isEmpty());
-        // Ticket k is issued at the k-th stop of the run; before the run no ticket.
-        QCOMPARE(int(at.ticket), j + 1 >= section ? j + 2 - section : 0);
+        // Ticket k is issued at stop k, from the first stop of the run on; price element k
+        // shows cell k, so cell k holds the fare from stop k once ticket k is out.
+        QCOMPARE(int(at.ticket), j + 1 >= section ? j + 1 : 0);
         for (int k = 1; k <= kCellCount; ++k) {
             const int fare = at.cells[k - 1];
-            const bool issued = k <= at.ticket;
+            const bool issued = k >= section && k <= at.ticket;
             QVERIFY2(issued ? fare >= 100 && fare % 10 == 0 : fare == 0,
                      qPrintable(QStringLiteral("stop %1, cell %2: %3").arg(j + 1).arg(k).arg(fare)));
             if (!issued) continue;
             // Farther from where the ticket was issued never costs less.
-            if (k > 1) QVERIFY(fare <= at.cells[k - 2]);
-            if (j > 0 && k <= s[j - 1].ticket) QVERIFY(fare >= s[j - 1].cells[k - 1]);
+            if (k > section) QVERIFY(fare <= at.cells[k - 2]);
+            if (k < at.ticket) QVERIFY(fare >= s[j - 1].cells[k - 1]);
         }
         // The ticket issued here pays the base fare.
-        if (at.ticket > 0) QCOMPARE(at.cells[at.ticket - 1], s[section - 1].cells[0]);
+        if (at.ticket > 0) QCOMPARE(at.cells[at.ticket - 1], s[section - 1].cells[section - 1]);
     }
 }
 
