@@ -1,0 +1,167 @@
+// The real SDL2_mixer back end on SDL's disk driver: what SndPlay sends to the device is
+// read back from the file the driver writes (16-bit stereo, 44.1 kHz, faster than real time).
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <chrono>
+#include <thread>
+
+#include "sound/mdlSndAPI.h"
+#include "sound/mixer.h"
+#include "soundfixtures.h"
+#include "testutil.h"
+
+using namespace mdlSndAPI;
+using soundfx::Output;
+
+class TstSndPlayDisk : public QObject {
+    Q_OBJECT
+
+    QString dir_;
+    QString out_;
+
+    QString file(const QString& name) const { return dir_ + "/" + name; }
+    void writeWav(const QString& name, double seconds, double freq, int amplitude) {
+        QVERIFY(testutil::writeFile(file(name), soundfx::sineWav(seconds, freq, amplitude)));
+    }
+    static int channel(const char* suffix) { return sound::mixer::channelFor(aliasName(QLatin1String(suffix))); }
+    static bool anyPlaying() {
+        for (const char* s : {"S1", "S2", "S3", "S4"})
+            if (sound::mixer::playing(channel(s))) return true;
+        return false;
+    }
+    qint64 outputSize() const { return QFileInfo(out_).size(); }
+
+    // Runs the actions, lets every channel fall silent, and returns what was mixed meanwhile.
+    template <typename F>
+    Output capture(F actions) {
+        const qint64 start = outputSize() & ~qint64(3);
+        actions();
+        for (int i = 0; i < 2000 && anyPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        QFile f(out_);
+        if (!f.open(QIODevice::ReadOnly) || !f.seek(start)) return {};
+        return Output::fromRaw(f.readAll());
+    }
+
+private slots:
+    void initTestCase() {
+        dir_ = QCoreApplication::applicationDirPath() + "/sndplay_disk";
+        QDir(dir_).removeRecursively();
+        QVERIFY(QDir().mkpath(dir_));
+        out_ = file("mixed.raw");
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", out_.toLocal8Bit());
+        qputenv("SDL_DISKAUDIODELAY", "0");
+        writeWav("tone.wav", 0.5, 440, 8000);
+        writeWav("long.wav", 1.0, 440, 4000);
+        writeWav("short.wav", 0.3, 660, 12000);
+        writeWav("other.wav", 0.5, 880, 6000);
+        writeWav("half.wav", 0.5, 550, 6000);
+        QVERIFY(testutil::writeFile(file("tune.mid"), soundfx::simpleMidi(2)));
+        QVERIFY(sound::mixer::ensureOpen());
+        QCOMPARE(sound::mixer::driverName(), QStringLiteral("disk"));
+    }
+    void cleanupTestCase() {
+        SndCloseAll();
+        QFile::remove(out_);  // grows quickly at this speed
+    }
+
+    void eachKindSounds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("minMs");
+        QTest::addColumn<int>("maxMs");
+        QTest::addColumn<int>("minPeak");
+        QTest::newRow("wav") << "tone.wav" << 450 << 560 << 6000;
+        QTest::newRow("Wav") << "tone.Wav" << 450 << 560 << 6000;
+        QTest::newRow("WAV") << "tone.WAV" << 450 << 560 << 6000;
+        QTest::newRow("mp3") << "tone.mp3" << 420 << 620 << 5000;
+        // Two half-second notes; FluidSynth renders quietly, its long silent tail is cut.
+        QTest::newRow("midi") << "tune.mid" << 800 << 1600 << 500;
+    }
+    void eachKindSounds() {
+        QFETCH(QString, name);
+        QFETCH(int, minMs);
+        QFETCH(int, maxMs);
+        QFETCH(int, minPeak);
+        if (name == "tone.mp3" && !soundfx::makeMp3(file("tone.wav"), file(name))) QSKIP("lame is not installed");
+        if (name.startsWith("tone.") && name != "tone.wav" && name != "tone.mp3") QVERIFY(QFile::copy(file("tone.wav"), file(name)));
+        const Output o = capture([&] { SndPlay(file(name), "S1", false, 0); });
+        QVERIFY2(o.maxPeak() > minPeak, qPrintable(QString::number(o.maxPeak())));
+        QVERIFY2(o.spanMs(100) >= minMs && o.spanMs(100) <= maxMs, qPrintable(QString::number(o.spanMs(100))));
+    }
+
+    void secondPlayOnAnAliasCutsTheFirst() {
+        const Output o = capture([&] {
+            SndPlay(file("long.wav"), "S2", false, 0);
+            SndPlay(file("short.wav"), "S2", false, 0);
+        });
+        // Only the short, louder sound is heard to its end; the long one does not come back.
+        QVERIFY(o.maxPeak() > 10000);
+        QVERIFY2(o.spanMs() <= 400, qPrintable(QString::number(o.spanMs())));
+    }
+
+    void twoAliasesOverlap() {
+        const Output o = capture([&] {
+            SndPlay(file("other.wav"), "S1", false, 0);
+            SndPlay(file("half.wav"), "S3", false, 0);
+        });
+        int both = 0;  // 10 ms windows louder than either sound alone
+        for (int p : o.peaks) both += p > 8000;
+        QVERIFY2(both * Output::kWindowMs >= 350, qPrintable(QString::number(both)));
+        QVERIFY(o.spanMs() <= 600);
+    }
+
+    void unknownKindClosesTheAliasAndPlaysNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("midi") << "sound.midi";
+        QTest::newRow("txt") << "notes.txt";
+    }
+    void unknownKindClosesTheAliasAndPlaysNothing() {
+        QFETCH(QString, name);
+        QVERIFY(QFile::copy(file("tune.mid"), file(name)) || QFile::exists(file(name)));
+        const Output o = capture([&] {
+            SndPlay(file("long.wav"), "S4", false, 0);
+            SndPlay(file(name), "S4", false, 0);
+            QVERIFY(!sound::mixer::playing(channel("S4")));
+        });
+        QVERIFY2(o.spanMs() <= 60, qPrintable(QString::number(o.spanMs())));
+    }
+
+    void emptyOrMissingNameLeavesTheEarlierSoundPlaying_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("missing") << "nothere.wav";
+    }
+    void emptyOrMissingNameLeavesTheEarlierSoundPlaying() {
+        QFETCH(QString, name);
+        const Output o = capture([&] {
+            SndPlay(file("long.wav"), "S1", false, 0);
+            SndPlay(name.isEmpty() ? QString() : file(name), "S1", false, 0);
+            QVERIFY(sound::mixer::playing(channel("S1")));
+        });
+        QVERIFY2(o.spanMs() >= 950, qPrintable(QString::number(o.spanMs())));
+    }
+
+    void pathWithBlanksAndQuotesPlays() {
+        const QString odd = dir_ + "/a folder \"x\"/it's a \"tone\".wav";
+        QVERIFY(testutil::writeFile(odd, soundfx::sineWav(0.3, 440, 8000)));
+        const Output o = capture([&] { SndPlay(odd, "S2", true, 0); });
+        QVERIFY(o.maxPeak() > 6000);
+        QVERIFY(o.spanMs() >= 250);
+    }
+
+    void brokenFileLeavesTheAliasClosed() {
+        QVERIFY(testutil::writeFile(file("broken.wav"), "RIFF\x10\0\0\0WAVEjunkjunk"));
+        const Output o = capture([&] {
+            SndPlay(file("long.wav"), "S3", false, 0);
+            SndPlay(file("broken.wav"), "S3", true, 0);
+        });
+        QVERIFY(!sound::mixer::hasChunk(channel("S3")));
+        QVERIFY(o.spanMs() <= 60);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSndPlayDisk)
+#include "tst_sndplay_disk.moc"
