@@ -184,6 +184,9 @@ frmOption::frmOption(QWidget* parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(kFormBack));
     pal.setColor(QPalette::Button, QColor::fromRgb(kFormBack));
+    // Greyed captions must stay readable on the grey form.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
     setPalette(pal);
     setAutoFillBackground(true);
     QFont f(fonts::kPGothic);
@@ -254,7 +257,7 @@ void frmOption::buildPage1() {
     Label15 = label(p, QStringLiteral("※ユーザーパネルに直接番号をデザインしている場合には上記チェックをOFFにしてください。"),
                     480, 570, 7300, 390, true);
 
-    Frame3 = frame(p, QString(), 120, 960, 7760, 1260);
+    Frame3 = frame(p, QString(), 120, 960, 7760, 1560);
     Frame3->setEnabled(false);  // follows Check1, which starts clear
     Label4[1] = label(Frame3, QStringLiteral("整理券番号のバックライトカラー(文字色)"), 120, 90, 5000, 255);
     static const char* const kState[3] = {"OFF：", "ON1：", "ON2："};
@@ -263,13 +266,13 @@ void frmOption::buildPage1() {
         Label4[n + 2] = label(Frame3, QString::fromUtf8(kState[n]), 240 + n * 1500, 420, 560, 255);
         Command5[n] = colorButton(Frame3, kLabelColor[n], 800 + n * 1500, 390);
     }
-    Label4[5] = label(Frame3, QStringLiteral("整理券番号表示設定"), 120, 840, 1560, 255);
-    Combo2 = combo(Frame3, 1680, 810, 2880);
-    Check2 = check(Frame3, QStringLiteral("数字が1桁の番号は頭に0を付け足す"), 4700, 825, 3000, 285);
+    Label4[5] = label(Frame3, QStringLiteral("整理券番号表示設定"), 120, 840, 1800, 255);
+    Combo2 = combo(Frame3, 1920, 810, 3000);
+    Check2 = check(Frame3, QStringLiteral("数字が1桁の番号は頭に0を付け足す"), 120, 1200, 5000, 285);
     Label4[0] = label(Frame3, QString(), 0, 0, 0, 0);
     Label4[0]->hide();
 
-    Frame4 = frame(p, QStringLiteral("本体パネル"), 120, 2250, 7760, 1770);
+    Frame4 = frame(p, QStringLiteral("本体パネル"), 120, 2580, 7760, 1710);
     Option3[0] = option(Frame4, QStringLiteral("内蔵しているパネルを自動で割り当てる"), 120, 240, 3600, 285);
     Option3[1] = option(Frame4, QStringLiteral("個別に設定する"), 3840, 240, 2400, 285);
     Option3[0]->setChecked(true);
@@ -280,19 +283,19 @@ void frmOption::buildPage1() {
     const int builtIn[3] = {7, 3, 4};
     const int user[3] = {6, 2, 5};
     for (int n = 0; n < 3; ++n) {
-        QGroupBox* f = frame(Frame4, QString::fromUtf8(kFrame6[n]), 120 + n * 2540, 570, 2500, 1110);
+        QGroupBox* f = frame(Frame4, QString::fromUtf8(kFrame6[n]), 120 + n * 2540, 570, 2500, 1050);
         Frame6[n] = f;
         Option3[builtIn[n]] = option(f, QStringLiteral("内蔵"), 90, 270, 780, 285);
         Option3[user[n]] = option(f, QStringLiteral("ユーザーパネル"), 900, 270, 1560, 285);
         Option3[builtIn[n]]->setChecked(true);
         group(this, {Option3[builtIn[n]], Option3[user[n]]});
-        txtSelectPanel[n] = textBox(f, 90, 660, 1890);
-        Command6[n] = button(f, QStringLiteral("..."), 2010, 660, 420, 300);
+        txtSelectPanel[n] = textBox(f, 90, 630, 1890);
+        Command6[n] = button(f, QStringLiteral("..."), 2010, 630, 420, 300);
         f->setEnabled(false);
         f->hide();
     }
 
-    Label12 = label(p, QString(), 120, 4080, 6480, 840);
+    Label12 = label(p, QString(), 120, 4350, 6480, 600);
     Label12->setAutoFillBackground(true);
     QPalette yellow = Label12->palette();
     yellow.setColor(QPalette::Window, QColor(255, 255, 0));
@@ -301,7 +304,7 @@ void frmOption::buildPage1() {
                       QStringLiteral("※ユーザーパネルには、現在の機種に対応の画像をご使用ください。大きいパネルの場合、"
                                      "はみ出た部分（右・下）が切り取られます。逆に小さいパネルの場合は左上から表示され、"
                                      "余白部分はグレーになりますのでご注意ください。"),
-                      180, 4110, 6360, 780, true);
+                      180, 4365, 6360, 570, true);
     Label5[0] = label(p, QString(), 0, 0, 0, 0);
     Label5[0]->hide();
 }
@@ -330,16 +333,16 @@ void frmOption::buildPage2() {
     for (int n = 0; n < 3; ++n) {
         const int y = 300 + n * 420;
         Check3[n] = check(g, QString::fromUtf8(kHead[n]), 120, y, 3060, 285);
-        Combo4[n] = combo(g, 3180, y - 8, 900);
-        label(g, tail, 4140, y, 1680, 285);
+        Combo4[n] = combo(g, 3480, y - 8, 900);
+        label(g, tail, 4440, y, 1680, 285);
     }
-    Check3[4] = check(g, QStringLiteral("0から数える"), 5880, 300, 1740, 285);
+    Check3[4] = check(g, QStringLiteral("0から数える"), 6180, 300, 1500, 285);
     const int y3 = 300 + 3 * 420;
     Check3[3] = check(g, QStringLiteral("データの"), 120, y3, 1260, 285);
     Combo4[4] = combo(g, 1380, y3 - 8, 900);
-    label(g, QStringLiteral("列目の値を、"), 2340, y3, 840, 285);
-    Combo4[3] = combo(g, 3180, y3 - 8, 900);
-    label(g, tail, 4140, y3, 1680, 285);
+    label(g, QStringLiteral("列目の値を、"), 2340, y3, 1140, 285);
+    Combo4[3] = combo(g, 3480, y3 - 8, 900);
+    label(g, tail, 4440, y3, 1680, 285);
     Check3[4]->setEnabled(false);
     for (QComboBox* c : Combo4) c->setEnabled(false);
 
@@ -388,33 +391,33 @@ void frmOption::buildPage4() {
     // three chosen by a value.
     static const char* const kFrame2[2] = {"放送前のサウンド：※音声合成放送機能が有効でない場合は以下の設定は意味を持ちません。",
                                            "送り・戻し時のサウンド"};
-    for (int n = 0; n < 2; ++n) Frame2[n] = frame(p, QString::fromUtf8(kFrame2[n]), 120, 1320, 7760, 3180);
+    for (int n = 0; n < 2; ++n) Frame2[n] = frame(p, QString::fromUtf8(kFrame2[n]), 120, 1320, 7760, 3240);
 
     const QString always = QStringLiteral("常に右記のサウンドを鳴らす");
     const QString value[3] = {QStringLiteral("「1」の場合"), QStringLiteral("「2」の場合"), QStringLiteral("「3」の場合")};
 
     // Data step.
     QGroupBox* s = Frame2[1];
-    Frame8 = frame(s, QStringLiteral("再生方法"), 120, 210, 7520, 720);
-    Option6[0] = option(Frame8, QStringLiteral("同期再生(サウンドが完全に再生された後で運賃切り替え)"), 120, 195, 7200, 255);
-    Option6[1] = option(Frame8, QStringLiteral("非同期再生(サウンドを再生しながら運賃切り替え)"), 120, 435, 7200, 255);
+    Frame8 = frame(s, QStringLiteral("再生方法"), 120, 210, 7520, 780);
+    Option6[0] = option(Frame8, QStringLiteral("同期再生(サウンドが完全に再生された後で運賃切り替え)"), 120, 210, 7200, 255);
+    Option6[1] = option(Frame8, QStringLiteral("非同期再生(サウンドを再生しながら運賃切り替え)"), 120, 480, 7200, 255);
     Option6[1]->setChecked(true);
     group(this, {Option6[0], Option6[1]});
-    Option2[0] = option(s, always, 120, 990, 2880, 285);
-    txtSelectSound[7] = textBox(s, 3000, 982, 4200);
-    cmdSelectSound[7] = button(s, QStringLiteral("..."), 7230, 982, 420, 300);
+    Option2[0] = option(s, always, 120, 1050, 2880, 285);
+    txtSelectSound[7] = textBox(s, 3000, 1042, 4200);
+    cmdSelectSound[7] = button(s, QStringLiteral("..."), 7230, 1042, 420, 300);
     Option2[1] = option(s,
                         QStringLiteral("運賃データ(*.hy3)の特定の列のデータから判断して、以下の指定したサウンドを鳴らす"
                                        "（指定した列のデータの内容が1～3以外の場合はサウンドは鳴りません）"),
-                        120, 1320, 7520, 420);
+                        120, 1380, 7520, 420);
     Option2[0]->setChecked(true);
     group(this, {Option2[0], Option2[1]});
-    Label1[2] = label(s, QStringLiteral("運賃データの"), 480, 1800, 1080, 270);
-    Combo1 = combo(s, 1560, 1785, 900);
-    label(s, QStringLiteral("列目"), 2520, 1800, 420, 270);
-    label(s, QStringLiteral("のデータが、"), 2940, 1800, 1200, 270);
+    Label1[2] = label(s, QStringLiteral("運賃データの"), 480, 1860, 1080, 270);
+    Combo1 = combo(s, 1560, 1845, 900);
+    label(s, QStringLiteral("列目"), 2520, 1860, 420, 270);
+    label(s, QStringLiteral("のデータが、"), 2940, 1860, 1200, 270);
     for (int k = 0; k < 3; ++k) {
-        const int y = 2130 + k * 320;
+        const int y = 2190 + k * 320;
         Label1[3 + k] = label(s, value[k], 720, y, 1080, 300);
         txtSelectSound[8 + k] = textBox(s, 1800, y, 4260);
         cmdSelectSound[8 + k] = button(s, QStringLiteral("..."), 6090, y, 420, 300);
@@ -422,22 +425,22 @@ void frmOption::buildPage4() {
 
     // Before an announcement.
     QGroupBox* a = Frame2[0];
-    Frame9 = frame(a, QStringLiteral("再生方法"), 120, 210, 7520, 720);
-    Option7[0] = option(Frame9, QStringLiteral("同期再生(サウンドが完全に再生された後で放送開始)"), 120, 195, 7200, 255);
-    Option7[1] = option(Frame9, QStringLiteral("非同期再生(サウンドを再生しながら放送開始)"), 120, 435, 7200, 255);
+    Frame9 = frame(a, QStringLiteral("再生方法"), 120, 210, 7520, 780);
+    Option7[0] = option(Frame9, QStringLiteral("同期再生(サウンドが完全に再生された後で放送開始)"), 120, 210, 7200, 255);
+    Option7[1] = option(Frame9, QStringLiteral("非同期再生(サウンドを再生しながら放送開始)"), 120, 480, 7200, 255);
     Option7[0]->setChecked(true);
     group(this, {Option7[0], Option7[1]});
-    Option2[2] = option(a, always, 120, 990, 2880, 285);
-    txtSelectSound[3] = textBox(a, 3000, 982, 4200);
-    cmdSelectSound[3] = button(a, QStringLiteral("..."), 7230, 982, 420, 300);
+    Option2[2] = option(a, always, 120, 1050, 2880, 285);
+    txtSelectSound[3] = textBox(a, 3000, 1042, 4200);
+    cmdSelectSound[3] = button(a, QStringLiteral("..."), 7230, 1042, 420, 300);
     Option2[3] = option(a,
                         QStringLiteral("放送データ(*.Tp.csv)内のフラグから判断して、以下の指定したサウンドを鳴らす"
                                        "（フラグの内容が1～3以外の場合はサウンドは鳴りません）"),
-                        120, 1320, 7520, 420);
+                        120, 1380, 7520, 420);
     Option2[2]->setChecked(true);
     group(this, {Option2[2], Option2[3]});
     for (int k = 0; k < 3; ++k) {
-        const int y = 1800 + k * 320;
+        const int y = 1860 + k * 320;
         Label1[9 + k] = label(a, value[k], 720, y, 1080, 300);
         txtSelectSound[4 + k] = textBox(a, 1800, y, 4260);
         cmdSelectSound[4 + k] = button(a, QStringLiteral("..."), 6090, y, 420, 300);
@@ -445,7 +448,7 @@ void frmOption::buildPage4() {
     Label1[7] = label(a,
                       QStringLiteral("「放送前のサウンド」再生時は、停名のスクロールが停止することがありますので、"
                                      "あらかじめご了承ください。"),
-                      120, 2790, 6400, 375, true);
+                      120, 2850, 6400, 360, true);
 
     // Members of indices the form leaves unused.
     txtSelectSound[2] = textBox(p, 0, 0, 0, 0);
