@@ -23,6 +23,14 @@ int backlightState(const frmCtl& ctl) {
     return 2;
 }
 
+// TODO(lead): frmCtl::Option4_Click(int), the console's backlight switch, is not declared
+// yet. Until it is, this calls nothing; once it is, it is called. Replace with a plain
+// call then.
+template <class Ctl>
+void backlightSwitch(Ctl& ctl, int state) {
+    if constexpr (requires { ctl.Option4_Click(state); }) ctl.Option4_Click(state);
+}
+
 }  // namespace
 
 void frmOption::SetProp() {
@@ -65,7 +73,6 @@ void frmOption::SetProp() {
     chimei->setFontMode(static_cast<int16_t>(Combo3->currentIndex()));
     chimei->setFontBold(Check4->isChecked());
 
-    // TODO(lead): the console's backlight switch frmCtl::Option4_Click(int) is not
-    // declared yet; call ctl.Option4_Click(backlightState(ctl)) here once it is.
-    (void)backlightState;
+    // The panel picture and the label colour of the state the console shows.
+    backlightSwitch(ctl, backlightState(ctl));
 }
