@@ -2,8 +2,17 @@
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <qdrawutil.h>
 
 CaptionButton::CaptionButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+void CaptionButton::setFaceColor(const QColor& c) {
+    face_ = c;
+    QPalette p = palette();
+    p.setColor(QPalette::Button, c);
+    setPalette(p);
+    update();
+}
 
 void CaptionButton::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
@@ -11,11 +20,25 @@ void CaptionButton::paintEvent(QPaintEvent*) {
     initStyleOption(&opt);
     const QString caption = opt.text;
     opt.text.clear();
-    p.drawControl(QStyle::CE_PushButton, opt);  // face and focus, no text
-    QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
-    if (opt.state & (QStyle::State_Sunken | QStyle::State_On))
-        r.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this),
-                    style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this));
+    const bool down = opt.state & (QStyle::State_Sunken | QStyle::State_On);
+    QRect r;
+    if (face_.isValid()) {
+        const QBrush fill(face_);
+        qDrawWinButton(&p, rect(), opt.palette, down, &fill);
+        r = rect().adjusted(3, 3, -3, -3);
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = r;
+            p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    } else {
+        p.drawControl(QStyle::CE_PushButton, opt);  // face and focus, no text
+        r = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    }
+    if (down)
+        r.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this) + (face_.isValid() ? 1 : 0),
+                    style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this) + (face_.isValid() ? 1 : 0));
     style()->drawItemText(&p, r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, opt.palette,
                           isEnabled(), caption, QPalette::ButtonText);
 }

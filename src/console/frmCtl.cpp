@@ -36,7 +36,10 @@ void setBack(QWidget* w, uint32_t colour) {
     p.setColor(QPalette::Window, c);
     if (qobject_cast<QAbstractButton*>(w)) p.setColor(QPalette::Button, c);
     w->setPalette(p);
-    w->setAutoFillBackground(true);
+    if (auto* b = qobject_cast<CaptionButton*>(w))
+        b->setFaceColor(c);
+    else
+        w->setAutoFillBackground(true);
 }
 
 // Text colour for the enabled look; a disabled control keeps the greyed text.
