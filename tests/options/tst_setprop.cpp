@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "board/Form1.h"
 #include "board/M_Degit.h"
@@ -205,6 +206,12 @@ private slots:
         QVERIFY(opt->isHidden());
         QVERIFY(board->lblSeiriNum[40]->isHidden());
         opt->Check1->setChecked(true);
+
+        // Shown modally, as the console does, OK ends the modal run.
+        QTimer::singleShot(0, opt, [this] { QTest::mouseClick(opt->Command4, Qt::LeftButton); });
+        opt->exec();
+        QVERIFY(opt->isHidden());
+        QVERIFY(!board->lblSeiriNum[40]->isHidden());
     }
 };
 
