@@ -9,7 +9,6 @@
 #include "platform/cp932.h"
 #include "platform/fonts.h"
 #include "platform/wait.h"
-#include "reslib/bytetext.h"
 #include "stopname/scrollclock.h"
 
 // A picture box with retained drawing: it paints its background and, when it has one, its kept
@@ -78,14 +77,71 @@ bool isTransposed(const QString& s) {
 
 bool isLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
-// The code page 932 code of the first character, as a signed 16-bit number: a double-byte
+// One conversion of the whole text; the slow per-character path only for a text that holds a
+// character the code page lacks (it then shows as "?", as LenB_ASCII counts it).
+QByteArray toCp932(const QString& s) {
+    if (auto b = cp932::tryEncode(s)) return *b;
+    return cp932::encodeLossy(s);
+}
+
+// The code of the first character of the bytes, as a signed 16-bit number: a double-byte
 // character comes out negative.
-int charCode(const QString& s) {
-    const QByteArray b = cp932::encodeLossy(s);
+int codeOf(const QByteArray& b) {
     if (b.isEmpty()) return 0;
     const auto lead = static_cast<uint8_t>(b[0]);
     if (isLeadByte(lead) && b.size() >= 2) return lead * 256 + static_cast<uint8_t>(b[1]) - 65536;
     return lead;
+}
+
+int charCode(const QString& s) { return codeOf(toCp932(s)); }
+
+struct Piece {
+    QString text;
+    int code;
+};
+
+// The name cut into pieces of two code page 932 bytes, the last of an odd count one byte:
+// exactly MidB_ASCII(name, 2k - 1, 2) for k = 1, 2, ..., but from one conversion of the name.
+// A piece that holds whole characters is taken from the text; one that splits a double-byte
+// character is decoded from its bytes, as MidB_ASCII does.
+QList<Piece> piecesOf(const QString& name, int& byteCount) {
+    QByteArray bytes;
+    QString text = name;
+    if (auto b = cp932::tryEncode(name)) {
+        bytes = std::move(*b);
+    } else {
+        bytes = cp932::encodeLossy(name);
+        text = cp932::decode(bytes);
+    }
+    const int n = static_cast<int>(bytes.size());
+    byteCount = n;
+    // Byte offset where each character of the text starts.
+    QList<int> starts;
+    starts.reserve(text.size() + 1);
+    int b = 0;
+    for (qsizetype i = 0; i < text.size() && b < n; ++i) {
+        starts.append(b);
+        b += (isLeadByte(static_cast<uint8_t>(bytes[b])) && b + 1 < n) ? 2 : 1;
+    }
+    const bool mapped = b == n && starts.size() == text.size();
+    starts.append(n);
+
+    QList<Piece> pieces;
+    pieces.reserve((n + 1) / 2);
+    qsizetype ci = 0;  // first character at or after the piece start
+    for (int s = 0; s < n; s += 2) {
+        const int e = std::min(s + 2, n);
+        while (mapped && starts[ci] < s) ++ci;
+        qsizetype cj = ci;
+        while (mapped && starts[cj] < e) ++cj;
+        if (mapped && starts[ci] == s && starts[cj] == e) {
+            pieces.append({text.mid(ci, cj - ci), codeOf(bytes.mid(s, e - s))});
+        } else {
+            const QString t = cp932::decode(bytes.mid(s, e - s));
+            pieces.append({t, charCode(t)});
+        }
+    }
+    return pieces;
 }
 
 constexpr int kFirstKanji = -30561;     // 0x889F
@@ -300,7 +356,8 @@ bool ChimeiCtl_B::DrawChimei(const QString& name) {
         StopScroll = true;
         return false;
     }
-    const int n = reslib::LenB_ASCII(name);
+    int n = 0;
+    const QList<Piece> pieces = piecesOf(name, n);  // n: LenB_ASCII of the name
     const int c = n / 2;
     const Layout lay = layoutFor(c, mode_);
     // The picture is resized (and so cleared) once: 192 tall, or a cell a character for a
@@ -308,13 +365,16 @@ bool ChimeiCtl_B::DrawChimei(const QString& name) {
     resizePicture1(c >= 7 ? kCell * c : kWindowHeight);
     // A name that fits stands at top 0; a long one waits just below the window.
     movePicture1(c <= 6 ? 0 : Picture2_->height());
-    for (int k = 1; 2 * k - 1 <= n; ++k)
-        DrawDot16(2, lay.start + (k - 1) * lay.pitch, reslib::MidB_ASCII(name, 2 * k - 1, 2));
+    for (qsizetype k = 0; k < pieces.size(); ++k)
+        drawPiece(2, lay.start + static_cast<int>(k) * lay.pitch, pieces[k].text, pieces[k].code);
     Picture1_->update();
     return c >= 7;
 }
 
-void ChimeiCtl_B::DrawDot16(int32_t x, int32_t y, const QString& ch) {
+void ChimeiCtl_B::DrawDot16(int32_t x, int32_t y, const QString& ch) { drawPiece(x, y, ch, charCode(ch)); }
+
+// DrawDot16 with the piece's character code already known.
+void ChimeiCtl_B::drawPiece(int32_t x, int32_t y, const QString& ch, int code) {
     Picture3_.fill(Qt::white);
     if (ch.isEmpty()) return;
 
@@ -322,7 +382,10 @@ void ChimeiCtl_B::DrawDot16(int32_t x, int32_t y, const QString& ch) {
     int ox = 0, oy = 0;
     bool transposed = false;
     if (piece == u"ー") {
-        piece = QStringLiteral("丨");  // a vertical stroke stands for the long vowel in a column
+        // A vertical stroke stands for the long vowel in a column; its face follows the stroke.
+        static const int strokeCode = charCode(QStringLiteral("丨"));
+        piece = QStringLiteral("丨");
+        code = strokeCode;
     } else if (isOneOf(piece, {u'申', u'山'})) {
         if (fontMode_ == 0 || fontMode_ == 2) ox = 1;  // the Gothic glyphs sit a dot left of centre
     } else if (isTransposed(piece)) {
@@ -332,7 +395,7 @@ void ChimeiCtl_B::DrawDot16(int32_t x, int32_t y, const QString& ch) {
         oy = -10;
     }
 
-    const bool mincho = useMincho(fontMode_, charCode(piece));
+    const bool mincho = useMincho(fontMode_, code);
     QFont font = scratchFont(mincho);
     font.setBold(fontBold_);
     {
@@ -345,13 +408,15 @@ void ChimeiCtl_B::DrawDot16(int32_t x, int32_t y, const QString& ch) {
     QImage& pic = Picture1_->image;
     const QRgb dot = fromBgr(foreColor_).rgb();
     const int w = pic.width(), h = pic.height();
+    uchar* const bits = pic.bits();
+    const qsizetype stride = pic.bytesPerLine();
     for (int j = 0; j < kScratch; ++j) {
         const auto* row = reinterpret_cast<const QRgb*>(Picture3_.constScanLine(j));
         for (int i = 0; i < kScratch; ++i) {
             if ((row[i] & 0x00FFFFFF) != 0) continue;
             const int px = transposed ? x + 2 * j : x + 2 * i;
             const int py = transposed ? y + 2 * i : y + 2 * j;
-            if (px >= 0 && px < w && py >= 0 && py < h) reinterpret_cast<QRgb*>(pic.scanLine(py))[px] = dot;
+            if (px >= 0 && px < w && py >= 0 && py < h) reinterpret_cast<QRgb*>(bits + py * stride)[px] = dot;
         }
     }
 }

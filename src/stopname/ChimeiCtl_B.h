@@ -73,6 +73,7 @@ private:
     struct ScrollState;
 
     void ScrollChimei();
+    void drawPiece(int32_t x, int32_t y, const QString& ch, int code);
     bool advanceScroll(ScrollState& st, int64_t now);
     int64_t nextFrameNs(const ScrollState& st) const;
     void movePicture1(int top);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/fonts.h"
+#include "reslib/bytetext.h"
 #include "stopname/ChimeiCtl_B.h"
 
 namespace {
@@ -135,6 +136,10 @@ void TestChimei::layout_data() {
     // Odd byte counts: the count rounds down, the last single byte is drawn one pitch further.
     QTest::newRow("odd 3 bytes") << "東A" << 2 << QList<int>{80, 80} << 192 << false;
     QTest::newRow("odd 5 bytes") << "東京A" << 2 << QList<int>{48, 112, 176} << 192 << false;
+    // Pieces that split a double-byte character, and a character the code page lacks ("?").
+    QTest::newRow("split pairs") << "A東京B" << 2 << QList<int>{16, 80, 144} << 192 << false;
+    QTest::newRow("half-width kana") << "ｱｲｳ駅" << 2 << QList<int>{48, 112, 176} << 192 << false;
+    QTest::newRow("unencodable") << "駅\U0001F600前" << 2 << QList<int>{48, 112, 176} << 192 << false;
 }
 
 void TestChimei::layout() {
@@ -161,13 +166,11 @@ void TestChimei::layout() {
     Element ref;
     ref.ctl.DrawChimei(QString(height > 192 ? "一二三四五六七" : "一"));
     ref.ctl.setBackColor(kBack);  // clears the dots, keeps the size
+    // The pieces as the companion library cuts them.
     int k = 0;
-    for (int pos = 0; pos < name.size(); ++k) {
-        QString piece = name.mid(pos, 1);
-        if (piece.at(0).unicode() < 0x80 && pos + 1 < name.size() && name.at(pos + 1).unicode() < 0x80) piece = name.mid(pos, 2);
-        pos += piece.size();
+    for (; 2 * k + 1 <= reslib::LenB_ASCII(name); ++k) {
         QVERIFY(k < tops.size());
-        ref.ctl.DrawDot16(2, tops[k], piece);
+        ref.ctl.DrawDot16(2, tops[k], reslib::MidB_ASCII(name, 2 * k + 1, 2));
     }
     QCOMPARE(k, tops.size());
     QVERIFY(litCount(pic) > 0);

@@ -1,0 +1,82 @@
+// The stop-name element: rendering a name, and what a scrolling name costs the processor.
+// Runs under the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <ctime>
+
+#include "platform/fonts.h"
+#include "platform/wait.h"
+#include "stopname/ChimeiCtl_B.h"
+
+namespace {
+
+const QString kSix = QStringLiteral("中央郵便局前");
+const QString kTwenty = QStringLiteral("東京都立中央図書館前三丁目北口停留所通");
+
+ChimeiCtl_B& element() {
+    static ChimeiCtl_B* c = [] {
+        auto* e = new ChimeiCtl_B;
+        e->ReadProperties({{"ForeColor", 8438015}});
+        e->show();
+        return e;
+    }();
+    return *c;
+}
+
+double seconds(clockid_t id) {
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+// The whole call for a name that fits, both event runs included.
+static void BM_SetChimei6(benchmark::State& state) {
+    ChimeiCtl_B& c = element();
+    for (auto _ : state) c.SetChimei(kSix);
+}
+BENCHMARK(BM_SetChimei6)->Unit(benchmark::kMicrosecond);
+
+// The drawing alone (SetChimei without its event runs and, for the long name, without the scroll).
+static void BM_DrawChimei(benchmark::State& state) {
+    ChimeiCtl_B& c = element();
+    const QString& name = state.range(0) == 6 ? kSix : kTwenty;
+    for (auto _ : state) benchmark::DoNotOptimize(c.DrawChimei(name));
+    state.SetLabel(std::to_string(state.range(0)) + " characters");
+}
+BENCHMARK(BM_DrawChimei)->Arg(6)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// Five seconds of a scrolling twenty-character name with the real clock and frame wait; a timer
+// event inside the scroll sets the empty name. Reports process CPU time over wall time.
+static void BM_ScrollCpu(benchmark::State& state) {
+    ChimeiCtl_B& c = element();
+    c.setSpeed(static_cast<int16_t>(state.range(0)));
+    c.setScrollStartWait(0);  // no pauses: the cost of moving only
+    for (auto _ : state) {
+        const double wall0 = seconds(CLOCK_MONOTONIC), cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        QTimer::singleShot(5000, &c, [&c] { c.SetChimei(QString()); });
+        c.SetChimei(kTwenty);
+        const double wall = seconds(CLOCK_MONOTONIC) - wall0, cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["wall_s"] = wall;
+    }
+    c.setSpeed(5);
+    c.setScrollStartWait(1500);
+    state.SetLabel("Speed " + std::to_string(state.range(0)));
+}
+BENCHMARK(BM_ScrollCpu)->Arg(5)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    fonts::registerFaces();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
