@@ -41,6 +41,12 @@ void drawWrapped(QAbstractButton* b, QStyle::ControlElement element, QStyle::Sub
     QRect r = b->style()->subElementRect(contents, &opt, b);
     if (element == QStyle::CE_PushButton) r = r.adjusted(2, 1, -2, -1);
     p.drawItemText(r, flags | Qt::TextWordWrap, b->palette(), b->isEnabled(), b->text(), QPalette::ButtonText);
+    if (b->hasFocus() && !b->text().isEmpty()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(b);
+        focus.rect = p.boundingRect(r, flags | Qt::TextWordWrap, b->text()).adjusted(-1, 0, 1, 0) & b->rect();
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 }
 
 class WrapRadio : public QRadioButton {
