@@ -289,6 +289,7 @@ void M_Degit::ReadProperties(const QVariantMap& p) {
     unlitCell_ = {};
     litCells_.clear();
     image_.fill(rgbOf(backColor_));
+    shownText_.clear();
     update();
 }
 
@@ -353,6 +354,7 @@ void M_Degit::DrawDegit(const QVariant& value) {
 
     const int places = keta_ > 0 ? keta_ : 0;
     const QString t = text.right(places);
+    shownText_ = t;
     const int cw = masks_->cellW;
 
     if (unlitCell_.isNull()) {

@@ -76,8 +76,10 @@ public:
     void ReadProperties(const QVariantMap& props);
     void InitProperties();
 
-    // The kept image the element paints from (tests and benchmarks read it).
+    // The kept image the element paints from, and the characters lit at the last
+    // redraw, right-aligned, a space standing for an unlit place (tests read them).
     const QImage& image() const { return image_; }
+    const QString& shownText() const { return shownText_; }
 
     // Cell width and element height in twips of a size class (out-of-range = class 0).
     static int cellTwips(int degitSize);
@@ -114,6 +116,7 @@ private:
     bool boldDigits_ = true;
 
     QImage image_;
+    QString shownText_;
     // The face masks in use (shared, keyed by face, size and weight) and this element's
     // cells composed from them in its current colours: the unlit cell, and unlit+lit per
     // character. Dropped whenever a colour or the face changes.
