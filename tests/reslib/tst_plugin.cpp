@@ -1,0 +1,485 @@
+// The .4SP reader, the bridge functions and the ticket drawing.
+#include "platform/fonts.h"
+#include "platform/msgbox.h"
+#include "reslib/plugin.h"
+#include "reslib/plugin_format.h"
+#include "testutil.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zint.h>
+
+#include <array>
+#include <memory>
+
+using reslib::PlgInfo;
+
+namespace {
+
+// A small valid plug-in; each malformed case changes one thing in it.
+const QByteArray kBase = "[4SP]\n"
+                         "version = 1\n"
+                         "width = 100\n"
+                         "height = 50\n"
+                         "prints_date = yes\n"
+                         "prints_time = no\n"
+                         "prints_route = no\n"
+                         "prints_stop = yes\n"
+                         "prints_barcodes = yes\n"
+                         "barcode_count = 1\n"
+                         "barcode_scheme = sequential\n"
+                         "[companies]\n"
+                         "A社\n"
+                         "[text]\n"
+                         "x = 0\ny = 0\nwidth = 100\nheight = 20\n"
+                         "text = {stop}\n"
+                         "company = 1\n"
+                         "[barcode]\n"
+                         "x = 0\ny = 20\nwidth = 100\nheight = 30\n"
+                         "symbology = codabar\n"
+                         "data = A{route:3}A\n";
+
+QByteArray with(const QByteArray& from, const QByteArray& to)
+{
+    QByteArray b = kBase;
+    Q_ASSERT(b.contains(from));
+    return b.replace(from, to);
+}
+
+bool isWhite(QRgb c) { return (c & 0xffffff) == 0xffffff; }
+bool isDark(QRgb c) { return qGray(c) < 128; }
+
+QImage blank(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+// Bar pattern of one data string as libzint's own raster output draws it: one bool a module.
+std::vector<bool> zintModules(int symbology, const QByteArray& data)
+{
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
+    s->symbology = symbology;
+    s->show_hrt = 0;
+    s->output_options = BARCODE_NO_QUIET_ZONES;
+    s->scale = 0.5f;
+    if (ZBarcode_Encode_and_Buffer(s.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                                   int(data.size()), 0)
+        >= ZINT_ERROR)
+        return {};
+    const int perModule = s->bitmap_width / s->width;
+    const int row = s->bitmap_height / 2;
+    std::vector<bool> bars;
+    for (int m = 0; m < s->width; ++m) {
+        const unsigned char* px = s->bitmap + 3 * (row * s->bitmap_width + m * perModule + perModule / 2);
+        bars.push_back(px[0] < 128);
+    }
+    return bars;
+}
+
+}  // namespace
+
+class tst_plugin : public QObject
+{
+    Q_OBJECT
+
+    QString plainPath_, fullPath_;
+    QTemporaryDir tmp_;
+
+    QString writeTemp(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = tmp_.filePath(name);
+        if (!testutil::writeFile(path, bytes))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QImage drawFull(int company, const QString& path = {})
+    {
+        QImage img = blank(220, 112);
+        reslib::RQ4_DrawSeiriken(path.isEmpty() ? fullPath_ : path, img, u"市役所前"_qs, u"12-20-2026"_qs,
+                                 u"08:15:30"_qs, 12, 7, 5, int16_t(company));
+        return img;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fonts::registerFaces();
+        plainPath_ = QFINDTESTDATA("../../sample/plugins/plain.4SP");
+        fullPath_ = QFINDTESTDATA("../../sample/plugins/full.4SP");
+        QVERIFY(!plainPath_.isEmpty() && !fullPath_.isEmpty());
+        QVERIFY(tmp_.isValid());
+    }
+
+    void malformedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("valid base (control)") << kBase << 1;
+        QTest::newRow("with BOM and CRLF (control)") << QByteArray("\xEF\xBB\xBF" + QByteArray(kBase).replace("\n", "\r\n")) << 1;
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10) << 0;
+        QTest::newRow("NUL inside") << QByteArray(kBase + QByteArray(1, '\0')) << 0;
+        QTest::newRow("not UTF-8 (cp932)") << with("A社", "A\x8e\xd0") << 0;
+        QTest::newRow("text before the first section") << QByteArray("hello\n" + kBase) << 0;
+        QTest::newRow("header not first") << QByteArray("[remarks]\nx\n" + kBase) << 0;
+        QTest::newRow("two headers") << QByteArray(kBase + "[4SP]\nversion = 1\n") << 0;
+        QTest::newRow("unknown section") << QByteArray(kBase + "[script]\nrun = rm\n") << 0;
+        QTest::newRow("unknown key") << with("version = 1\n", "version = 1\ncolour_depth = 8\n") << 0;
+        QTest::newRow("duplicate key") << with("width = 100\n", "width = 100\nwidth = 100\n") << 0;
+        QTest::newRow("line without =") << with("version = 1\n", "version = 1\nwidth\n") << 0;
+        QTest::newRow("version 2") << with("version = 1", "version = 2") << 0;
+        QTest::newRow("width missing") << with("width = 100\n", "") << 0;
+        QTest::newRow("width 0") << with("width = 100", "width = 0") << 0;
+        QTest::newRow("width negative") << with("width = 100", "width = -5") << 0;
+        QTest::newRow("width 2001") << with("width = 100", "width = 2001") << 0;
+        QTest::newRow("height 2001") << with("height = 50", "height = 2001") << 0;
+        QTest::newRow("width not a number") << with("width = 100", "width = 1OO") << 0;
+        QTest::newRow("width overflowing") << with("width = 100", "width = 99999999999999999999999") << 0;
+        QTest::newRow("yes/no other word") << with("prints_date = yes", "prints_date = maybe") << 0;
+        QTest::newRow("bar-code count too high") << with("barcode_count = 1", "barcode_count = 2") << 0;
+        QTest::newRow("bar-code count too low") << with("barcode_count = 1", "barcode_count = 0") << 0;
+        QTest::newRow("bar-code count huge") << with("barcode_count = 1", "barcode_count = 2147483647") << 0;
+        QTest::newRow("bar-code scheme missing") << with("barcode_scheme = sequential\n", "") << 0;
+        QTest::newRow("unknown symbology") << with("codabar", "pdf999") << 0;
+        QTest::newRow("last stop before first") << with("version = 1\n", "version = 1\nfirst_stop = 9\nlast_stop = 3\n") << 0;
+        QTest::newRow("unknown placeholder") << with("{stop}", "{fare}") << 0;
+        QTest::newRow("unclosed placeholder") << with("{stop}", "{stop") << 0;
+        QTest::newRow("stray brace") << with("{stop}", "stop}") << 0;
+        QTest::newRow("padding on a text") << with("{stop}", "{stop:3}") << 0;
+        QTest::newRow("company beyond the list") << with("company = 1", "company = 2") << 0;
+        QTest::newRow("item without x") << with("[text]\nx = 0\n", "[text]\n") << 0;
+        QTest::newRow("bad colour") << with("company = 1\n", "company = 1\ncolor = red\n") << 0;
+        QTest::newRow("too long") << QByteArray(kBase + "[remarks]\n" + QByteArray(300 * 1024, 'x')) << 0;
+        QByteArray many = kBase;
+        for (int i = 0; i < 300; ++i)
+            many += "[line]\nx1 = 0\ny1 = 0\nx2 = 1\ny2 = 1\n";
+        QTest::newRow("too many items") << many << 0;
+    }
+
+    void malformedFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, expected);
+        const QString path = writeTemp(u"case.4SP"_qs, bytes);
+        PlgInfo info;
+        QCOMPARE(reslib::RQ4_GetPlgInfo(path, info), expected);
+        if (expected == 0)
+            QCOMPARE(info, PlgInfo{});
+        else
+            QCOMPARE(info.width, 100);
+    }
+
+    void missingOrUnreadable_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing file") << tmp_.filePath(u"nothing.4SP"_qs);
+        QTest::newRow("a folder") << tmp_.path();
+        QTest::newRow("empty path") << QString();
+    }
+
+    void missingOrUnreadable()
+    {
+        QFETCH(QString, path);
+        PlgInfo info;
+        QCOMPARE(reslib::RQ4_GetPlgInfo(path, info), 0);
+        QCOMPARE(info, PlgInfo{});
+    }
+
+    // Mangled copies of the full sample: the reader must survive all of them, and what it
+    // accepts must stay within the format's ranges.
+    void mangledFilesNeverCrash()
+    {
+        const QByteArray original = testutil::readFile(fullPath_);
+        QRandomGenerator rng(4711);
+        int accepted = 0;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray b = original;
+            const int edits = 1 + int(rng.bounded(4));
+            for (int e = 0; e < edits && !b.isEmpty(); ++e) {
+                const qsizetype at = rng.bounded(qsizetype(b.size()));
+                switch (rng.bounded(5)) {
+                case 0: b[at] = char(rng.bounded(256)); break;
+                case 4: // numbers stay numbers, so more files reach the drawing
+                    if (b[at] >= '0' && b[at] <= '9')
+                        b[at] = char('0' + rng.bounded(10));
+                    break;
+                case 1: b.remove(at, rng.bounded(40)); break;
+                case 2: b.insert(at, b.mid(rng.bounded(qsizetype(b.size())), rng.bounded(60))); break;
+                case 3: b.truncate(at); break;
+                }
+            }
+            if (const auto p = reslib::plugin::parse(b)) {
+                QVERIFY(p->info.width >= 1 && p->info.width <= 2000);
+                QVERIFY(p->info.height >= 1 && p->info.height <= 2000);
+                QCOMPARE(p->info.companyCount, int(p->companies.size()));
+                QImage img = blank(64, 64);
+                QPainter painter(&img);
+                reslib::plugin::render(*p, painter, {u"停"_qs, {}, {}, -99999, -32768, 32767, 0, u"社"_qs});
+                ++accepted;
+            }
+        }
+        // Some survivors must reach the drawing, or the loop proves little.
+        QVERIFY2(accepted > 50, qPrintable(QString::number(accepted)));
+    }
+
+    void sampleRecords_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<int>>("fields");
+        QTest::addColumn<QStringList>("companies");
+        QTest::addColumn<QString>("remarksStart");
+        QTest::newRow("plain") << u"plain"_qs << QList<int>{0, 220, 93, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0}
+                               << QStringList{} << u"標準の整理券プラグインです。\n"_qs;
+        QTest::newRow("full") << u"full"_qs << QList<int>{0, 220, 112, 1, 1, 1, 1, 1, 2, 999, 1, 1, 80, 3}
+                              << QStringList{u"東西交通バス"_qs, u"みなと市営バス"_qs, u"山なみ観光バス"_qs}
+                              << u"バーコード付きの整理券プラグインです。\n"_qs;
+    }
+
+    void sampleRecords()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<int>, fields);
+        QFETCH(QStringList, companies);
+        QFETCH(QString, remarksStart);
+        const QString path = file == u"plain" ? plainPath_ : fullPath_;
+        PlgInfo info;
+        QCOMPARE(reslib::RQ4_GetPlgInfo(path, info), 1);
+        QList<int> got;
+        for (int i = 0; i < PlgInfo::kFields; ++i)
+            got << info.field(i);
+        QCOMPARE(got, fields);
+
+        QPlainTextEdit box;
+        box.setPlainText(u"old"_qs);
+        QCOMPARE(reslib::RQ4_SetPlgComment(path, &box), 1);
+        QVERIFY2(box.toPlainText().startsWith(remarksStart), qPrintable(box.toPlainText()));
+        QVERIFY(!box.toPlainText().endsWith(u'\n'));
+
+        // Names are added after what the list already holds.
+        QComboBox list;
+        list.addItem(u"前から"_qs);
+        QCOMPARE(reslib::RQ4_SetCorpAddList(path, &list), int(companies.size()));
+        QStringList names;
+        for (int i = 1; i < list.count(); ++i)
+            names << list.itemText(i);
+        QCOMPARE(names, companies);
+    }
+
+    // The complete example of the format's documentation is itself a valid plug-in.
+    void documentedExampleIsValid()
+    {
+        const QString doc = QString::fromUtf8(testutil::readFile(QFINDTESTDATA("../../docs/4SP.md")));
+        const qsizetype start = doc.indexOf(u"```ini\n"_qs);
+        QVERIFY(start >= 0);
+        const qsizetype end = doc.indexOf(u"```"_qs, start + 7);
+        QVERIFY(end > start);
+        const QString path = writeTemp(u"doc.4SP"_qs, doc.mid(start + 7, end - start - 7).toUtf8());
+        PlgInfo info;
+        QCOMPARE(reslib::RQ4_GetPlgInfo(path, info), 1);
+        QCOMPARE(info.companyCount, 2);
+        QCOMPARE(info.barcodeCount, 1);
+        QImage img = blank(info.width, info.height);
+        QCOMPARE(reslib::RQ4_DrawSeiriken(path, img, u"市役所前"_qs, {}, {}, 12, 7, 5, 1), 1);
+    }
+
+    void templates_data()
+    {
+        QTest::addColumn<QString>("tmpl");
+        QTest::addColumn<int>("route");
+        QTest::addColumn<int>("ticket");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("padded") << u"A{route:3}{index:3}A"_qs << 12 << 7 << u"A012005A"_qs;
+        QTest::newRow("wider than padding") << u"{route:3}"_qs << 12345 << 7 << u"12345"_qs;
+        QTest::newRow("negative") << u"{ticket:3}"_qs << 0 << -4 << u"-004"_qs;
+        QTest::newRow("texts and braces") << u"{{{stop}}} {date} {time} {company}"_qs << 0 << 0
+                                          << u"{市役所前} 03-05-2010 08:15:30 東西交通バス"_qs;
+    }
+
+    void templates()
+    {
+        QFETCH(QString, tmpl);
+        QFETCH(int, route);
+        QFETCH(int, ticket);
+        QFETCH(QString, expected);
+        const QByteArray file = with("text = {stop}", "text = " + tmpl.toUtf8());
+        const auto p = reslib::plugin::parse(file);
+        QVERIFY(p);
+        const reslib::plugin::TicketData d{u"市役所前"_qs, u"03-05-2010"_qs, u"08:15:30"_qs, route, ticket, 5, 0,
+                                           u"東西交通バス"_qs};
+        QCOMPARE(reslib::plugin::expand(p->items.front().content, d), expected);
+    }
+
+    // Every text of the full sample lands in its box, nothing is drawn outside the items,
+    // and the company line follows the chosen company.
+    void fullSampleDrawsTextsInTheirBoxes()
+    {
+        const auto p = reslib::plugin::load(fullPath_);
+        QVERIFY(p);
+        const QImage img = drawFull(0);
+
+        QRegion allowed;
+        QRect companyLine;
+        for (const auto& it : p->items) {
+            using K = reslib::plugin::Item::Kind;
+            if (it.kind == K::Line) {
+                allowed += QRect(it.from, it.to).normalized().adjusted(-1, -1, 1, 1);
+                continue;
+            }
+            allowed += it.box;
+            if (it.kind != K::Text || (it.company >= 0 && it.company != 1))
+                continue;
+            if (it.company == 1)
+                companyLine = it.box;
+            int dark = 0;
+            for (int y = it.box.top(); y <= it.box.bottom(); ++y)
+                for (int x = it.box.left(); x <= it.box.right(); ++x)
+                    dark += isDark(img.pixel(x, y));
+            QVERIFY2(dark > 10, qPrintable(QStringLiteral("no text in box at %1,%2").arg(it.box.x()).arg(it.box.y())));
+        }
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (!isWhite(img.pixel(x, y)) && !allowed.contains(QPoint(x, y)))
+                    QFAIL(qPrintable(QStringLiteral("ink outside every item at %1,%2").arg(x).arg(y)));
+
+        // Another company changes that line and nothing else; no company gives the default line.
+        QVERIFY(companyLine.isValid());
+        for (int company : {1, 2, -1}) {
+            const QImage other = drawFull(company);
+            bool lineDiffers = false;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const bool differs = img.pixel(x, y) != other.pixel(x, y);
+                    if (differs && !companyLine.contains(x, y))
+                        QFAIL(qPrintable(QStringLiteral("company %1 changed %2,%3").arg(company).arg(x).arg(y)));
+                    lineDiffers = lineDiffers || differs;
+                }
+            QVERIFY(lineDiffers);
+        }
+    }
+
+    void fullSampleBarcodesMatchZint_data()
+    {
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("route and stop") << QRect(6, 66, 170, 20) << QByteArray("A012005A");
+        QTest::newRow("ticket number") << QRect(6, 89, 170, 20) << QByteArray("B007B");
+    }
+
+    void fullSampleBarcodesMatchZint()
+    {
+        QFETCH(QRect, box);
+        QFETCH(QByteArray, data);
+        const QImage img = drawFull(0);
+        std::vector<bool> expected = zintModules(BARCODE_CODABAR, data);
+        // Compare from the first bar to the last; the symbol may end in a space module.
+        while (!expected.empty() && !expected.back())
+            expected.pop_back();
+        QVERIFY(!expected.empty() && expected.front());
+
+        // Bars fill the box's height: every row of the box is the same.
+        for (int y = box.top() + 1; y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                QCOMPARE(img.pixel(x, y), img.pixel(x, box.top()));
+        const int y = box.top();
+        int first = -1, last = -1;
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (isDark(img.pixel(x, y))) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        QVERIFY(first >= 0);
+        const int span = last - first + 1;
+        const int modules = int(expected.size());
+        QCOMPARE(span % modules, 0); // whole pixels a module
+        const int m = span / modules;
+        QVERIFY(m >= 1);
+        std::vector<bool> got;
+        for (int i = 0; i < modules; ++i)
+            got.push_back(isDark(img.pixel(first + i * m + m / 2, y)));
+        QCOMPARE(got, expected);
+        // Centred in its box, to a module.
+        QVERIFY(qAbs((first - box.left()) - (box.right() - last)) <= m + 1);
+    }
+
+    void barcodesOnlyWhenPrinted()
+    {
+        QByteArray text = testutil::readFile(fullPath_);
+        text.replace("prints_barcodes = yes", "prints_barcodes = no");
+        const QString path = writeTemp(u"nobars.4SP"_qs, text);
+        PlgInfo info;
+        QCOMPARE(reslib::RQ4_GetPlgInfo(path, info), 1);
+        QCOMPARE(info.printsBarcode, 0);
+        const QImage img = drawFull(0, path);
+        for (const QRect& box : {QRect(6, 66, 170, 20), QRect(6, 89, 170, 20)})
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    QVERIFY(isWhite(img.pixel(x, y)));
+    }
+
+    // A plug-in that cannot be read at drawing time: a red error text, no ticket, no box.
+    void unreadableAtDrawingTime_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("deleted after it was chosen") << u"deleted"_qs;
+        QTest::newRow("spoilt after it was chosen") << u"spoilt"_qs;
+        QTest::newRow("cleared path") << u"empty"_qs;
+    }
+
+    void unreadableAtDrawingTime()
+    {
+        QFETCH(QString, how);
+        QString path = writeTemp(u"chosen.4SP"_qs, testutil::readFile(plainPath_));
+        PlgInfo info;
+        QCOMPARE(reslib::RQ4_GetPlgInfo(path, info), 1);
+        if (how == u"deleted")
+            QVERIFY(QFile::remove(path));
+        else if (how == u"spoilt")
+            writeTemp(u"chosen.4SP"_qs, "[4SP]\nwidth = 0\n");
+        else
+            path.clear();
+
+        platform::ScopedMsgBox boxes;
+        QImage img = blank(220, 93);
+        QCOMPARE(reslib::RQ4_DrawSeiriken(path, img, u"市役所前"_qs, u"12-20-2026"_qs, u"08:15:30"_qs, 12, 7,
+                                          5, -1),
+                 0);
+        QVERIFY(boxes.calls().empty());
+        int red = 0, black = 0;
+        QRect inked;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 120 && c.green() < 100 && c.blue() < 100) {
+                    ++red;
+                    inked |= QRect(x, y, 1, 1);
+                }
+                black += isDark(c.rgb()) && c.red() < 60;
+            }
+        QVERIFY(red > 30);
+        QCOMPARE(black, 0);
+        QVERIFY(inked.top() < 20 && inked.left() < 20); // starts at the top left, like a message
+        QCOMPARE(reslib::plugin::errorText(path).isEmpty(), false);
+    }
+
+    // A null or unpaintable surface is refused without a crash.
+    void nullSurface()
+    {
+        QImage none;
+        QCOMPARE(reslib::RQ4_DrawSeiriken(fullPath_, none, {}, {}, {}, 0, 0, 0, -1), 0);
+        QCOMPARE(reslib::RQ4_SetCorpAddList(fullPath_, nullptr), 0);
+        QCOMPARE(reslib::RQ4_SetPlgComment(fullPath_, static_cast<QPlainTextEdit*>(nullptr)), 0);
+    }
+};
+
+QTEST_MAIN(tst_plugin)
+#include "tst_plugin.moc"
