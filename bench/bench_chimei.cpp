@@ -57,7 +57,7 @@ static void BM_ScrollCpu(benchmark::State& state) {
     c.setScrollStartWait(0);  // no pauses: the cost of moving only
     for (auto _ : state) {
         const double wall0 = seconds(CLOCK_MONOTONIC), cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
-        QTimer::singleShot(5000, &c, [&c] { c.SetChimei(QString()); });
+        QTimer::singleShot(5000, Qt::PreciseTimer, &c, [&c] { c.SetChimei(QString()); });
         c.SetChimei(kTwenty);
         const double wall = seconds(CLOCK_MONOTONIC) - wall0, cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
         state.SetIterationTime(wall);

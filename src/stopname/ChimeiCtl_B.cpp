@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/cp932.h"
 #include "platform/fonts.h"
@@ -55,6 +56,8 @@ constexpr int16_t kDefFontMode = 0;
 // blocked (a synchronous sound, a modal box), and the scroll halts for that time.
 constexpr int64_t kStepNs = 1'000'000;
 constexpr int64_t kLateNs = 50'000'000;
+// At high speeds several steps make one frame: no more frames than a screen shows (~120 Hz).
+constexpr int64_t kFrameNs = 8'000'000;
 
 QColor fromBgr(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 int32_t toBgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
@@ -188,6 +191,7 @@ Layout layoutFor(int c, int mode) {
 struct ChimeiCtl_B::ScrollState {
     double pos = 0;       // top of the name picture, in pixels
     int64_t doneNs = 0;   // the time up to which steps have been applied
+    int64_t frameNs = std::numeric_limits<int64_t>::min() / 2;  // when the picture last moved
 };
 
 ChimeiCtl_B::ChimeiCtl_B(QWidget* parent)
@@ -501,6 +505,7 @@ bool ChimeiCtl_B::advanceScroll(ScrollState& st, int64_t now) {
     if (top != oldTop) {
         movePicture1(top);
         Picture1_->repaint();
+        st.frameNs = now;
     }
     return ended;
 }
@@ -512,5 +517,5 @@ int64_t ChimeiCtl_B::nextFrameNs(const ScrollState& st) const {
     const double top = std::floor(st.pos + 0.5);
     const double boundary = d > 0 ? top - 0.5 : top + 0.5;
     const double k = std::max(1.0, std::ceil((st.pos - boundary) / d));
-    return st.doneNs + static_cast<int64_t>(std::min(k, 1e9)) * kStepNs;
+    return std::max(st.doneNs + static_cast<int64_t>(std::min(k, 1e9)) * kStepNs, st.frameNs + kFrameNs);
 }

@@ -113,6 +113,7 @@ void TestChimeiScroll::pass_data() {
     QTest::newRow("7 chars, default speed") << kSeven << 5 << 1500;
     QTest::newRow("20 chars, default speed") << kTwenty << 5 << 1500;
     QTest::newRow("speed 0 becomes 1") << kSeven << 0 << 300;
+    QTest::newRow("a pixel every 8 steps") << kSeven << 25 << 1500;
     QTest::newRow("1 px a step, no pause") << kSeven << 200 << 0;
     QTest::newRow("10 px a step") << kSeven << 2000 << 1500;
 }
@@ -126,7 +127,8 @@ void TestChimeiScroll::pass() {
     r.ctl.setScrollStartWait(wait);
     const int h = 192, l = 32 * name.size();
     const double stepPx = std::max(speed, 1) / 200.0;
-    const int pixelMove = std::max(1, int(stepPx));
+    // A whole pixel at a time, or at high speeds what eight steps make (a frame at most every 8 ms).
+    const int pixelMove = std::max(1, int(stepPx * 8));
     bool ended = false;
     r.onWake = [&] {
         if (r.pauses.size() == 2 && !ended) {  // the second pass has begun
@@ -153,14 +155,18 @@ void TestChimeiScroll::pass() {
     QCOMPARE(pass.last().top, h);  // back below the window for the pause
     int prev = h;
     for (qsizetype i = 0; i + 1 < pass.size(); ++i) {
-        QCOMPARE(prev - pass[i].top, pixelMove);
+        // The first frame comes after one step, the last when the pass ends.
+        if (i == 0 || i + 2 == pass.size())
+            QVERIFY(prev - pass[i].top >= 1 && prev - pass[i].top <= pixelMove);
+        else
+            QCOMPARE(prev - pass[i].top, pixelMove);
         prev = pass[i].top;
     }
     const int lastTop = pass[pass.size() - 2].top;
     QVERIFY(lastTop + l <= -h);
     QVERIFY(lastTop + l > -h - pixelMove);
     const double passMs = double(r.pauses[1].at - r.pauses[0].at - int64_t(wait) * kMs) / kMs;
-    QVERIFY2(std::abs(passMs - (2 * h + l) / stepPx) <= 1 / stepPx + 2, qPrintable(QString::number(passMs)));
+    QVERIFY2(std::abs(passMs - (2 * h + l) / stepPx) <= std::max(1 / stepPx, 8.0) + 2, qPrintable(QString::number(passMs)));
 
     // Frames are waited for, not polled: about one wake per move.
     QVERIFY2(r.wakes <= pass.size() + 5, qPrintable(QStringLiteral("%1 wakes").arg(r.wakes)));
@@ -233,7 +239,7 @@ void TestChimeiScroll::speedChangesFromNow() {
     int64_t stoppedAt = 0, fastAt = 0;
     r.onWake = [&] {
         if (r.wakes == 10) {
-            r.ctl.setSpeed(200);  // a pixel a step from now on
+            r.ctl.setSpeed(25);  // a pixel every 8 ms from now on
             fastAt = r.now;
         } else if (r.wakes == 30) {
             r.ctl.setSpeed(0);  // stands still, still handling events
@@ -255,9 +261,9 @@ void TestChimeiScroll::speedChangesFromNow() {
         QCOMPARE(m[k - 1].top - m[k].top, 1);
         if (m[k].at > fastAt && firstFast < 0) firstFast = k;
     }
-    // At the high speed one pixel a millisecond; at the default one every 40 ms.
+    // At the higher speed a pixel every 8 ms; at the default one every 40 ms.
     QVERIFY(firstFast > 0);
-    QCOMPARE(m[firstFast + 1].at - m[firstFast].at, kMs);
+    QCOMPARE(m[firstFast + 1].at - m[firstFast].at, 8 * kMs);
     QCOMPARE(m[m.size() - 2].at - m[m.size() - 3].at, 40 * kMs);
 }
 
@@ -295,7 +301,11 @@ void TestChimeiScroll::realEventsEndScroll() {
     ctl.SetChimei(kTwenty);
     const qint64 ms = t.elapsed();
     QVERIFY2(ms >= 250 && ms < 2000, qPrintable(QString::number(ms)));
-    QVERIFY2(log.moves.size() > 100 && log.moves.size() < 500, qPrintable(QString::number(log.moves.size())));
+    // 300 px in 300 ms, in frames of about 8 ms.
+    QVERIFY2(log.moves.size() > 15 && log.moves.size() < 60, qPrintable(QString::number(log.moves.size())));
+    int highest = 192;
+    for (const Move& m : log.moves) highest = std::min(highest, m.top);
+    QVERIFY2(highest < -50, qPrintable(QString::number(highest)));  // from 192 up by about 300
     QCOMPARE(ctl.Picture1Top(), 0);
 }
 
