@@ -208,21 +208,9 @@ private slots:
     void refused_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        const QString cut = msg::truncated();
-        std::vector<hy3::Stop> stops = hy3::route(3);
-        stops[1].name = QStringLiteral("長い停留所名");  // 12 bytes
-        const QByteArray whole = hy3::file(stops);
-        const int r1 = 2 + hy3::record(stops[0]).size();  // start of record 2
-        const int name2 = r1 + 2;
+        const QString cut = msg::truncated();  // cuts at every offset: everyCutRefused
+        const std::vector<hy3::Stop> stops = hy3::route(3);
         QTest::newRow("empty file") << QByteArray() << kMessageA;
-        QTest::newRow("half a count") << whole.left(1) << cut;
-        QTest::newRow("count only") << whole.left(2) << cut;
-        QTest::newRow("in the 1st name length") << whole.left(3) << cut;
-        QTest::newRow("in the 1st cells") << whole.left(r1 - 7) << cut;
-        QTest::newRow("between records") << whole.left(r1) << cut;
-        QTest::newRow("in the 2nd name") << whole.left(name2 + 5) << cut;
-        QTest::newRow("in the 2nd ticket number") << whole.left(name2 + 12 + 1) << cut;
-        QTest::newRow("last byte missing") << whole.left(whole.size() - 1) << cut;
         QTest::newRow("count above the records") << hy3::file(4, stops) << cut;
         hy3::Stop liar = hy3::numbered(1);
         QByteArray longName = hy3::file({liar, liar});
@@ -241,6 +229,23 @@ private slots:
         QVERIFY(!ReadFareFile(dir() + "/bad", "9", 1));
         QCOMPARE(box.calls().size(), size_t(1));
         QCOMPARE(box.calls().front().text, message);
+        checkPrevious();
+    }
+
+    // Wherever a file is cut, it is refused and nothing changes.
+    void everyCutRefused() {
+        loadPrevious();
+        std::vector<hy3::Stop> stops = hy3::route(3);
+        stops[0].name = QStringLiteral("駅");
+        const QByteArray whole = hy3::file(stops);
+        const QString path = dir() + "/cut/3.hy3";
+        for (int n = 1; n < whole.size(); ++n) {
+            QVERIFY(hy3::write(path, whole.left(n)));
+            platform::ScopedMsgBox box;
+            QVERIFY2(!ReadFareFile(dir() + "/cut", "3", 1), qPrintable(QString::number(n)));
+            QCOMPARE(box.calls().size(), size_t(1));
+            QCOMPARE(box.calls().front().text, msg::truncated());
+        }
         checkPrevious();
     }
 
