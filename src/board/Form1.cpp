@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QTimer>
@@ -31,6 +32,51 @@ QString designCaption(int col) {
         QStringLiteral("９"), QStringLiteral("１０"), QStringLiteral("７"), QStringLiteral("８")};
     return kCaptions[col - 1];
 }
+
+// A ticket-number label that keeps its drawn text: the board repaints all 80 at once, and
+// laying the text out again on every paint costs more than the rest of the board.
+class SeiriLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!isEnabled() || frameShape() != QFrame::NoFrame) return QLabel::paintEvent(e);
+        const QColor color = palette().color(foregroundRole());
+        const qreal dpr = devicePixelRatioF();
+        if (cache_.isNull() || text() != text_ || font() != font_ || color != color_ || size() != size_ ||
+            alignment() != align_ || dpr != dpr_) {
+            text_ = text();
+            font_ = font();
+            color_ = color;
+            size_ = size();
+            align_ = alignment();
+            dpr_ = dpr;
+            QImage img((QSizeF(size_) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setFont(font_);
+            p.setPen(color_);
+            p.drawText(contentsRect(), int(align_), text_);
+            p.end();
+            cache_ = QPixmap::fromImage(img);
+        }
+        QPainter p(this);
+        p.drawPixmap(0, 0, cache_);
+    }
+
+private:
+    QPixmap cache_;
+    QString text_;
+    QFont font_;
+    QColor color_;
+    QSize size_;
+    Qt::Alignment align_;
+    qreal dpr_ = 0;
+};
+
 }  // namespace
 
 Form1::ScopedClock::ScopedClock(std::function<QTime()> now) : previous_(std::move(g_clock)) {
@@ -52,7 +98,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     QPalette labelPalette;
     labelPalette.setColor(QPalette::WindowText, Qt::white);
     for (int i = 0; i <= 80; ++i) {
-        auto* lbl = new QLabel(this);
+        auto* lbl = new SeiriLabel(this);
         lbl->setObjectName(QStringLiteral("lblSeiriNum_%1").arg(i));
         lbl->setFont(labelFont);
         lbl->setPalette(labelPalette);
@@ -115,10 +161,20 @@ void Form1::setPicture(const QImage& picture) {
     update();
 }
 
-void Form1::paintEvent(QPaintEvent*) {
+void Form1::paintEvent(QPaintEvent* event) {
+    // The opaque price elements leave the dirty region full of holes; drawn as one piece,
+    // each fill would be split into hundreds of spans and farmed out to threads. Drawing
+    // rectangle by rectangle keeps every operation small.
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    if (!pixmap_.isNull()) p.drawPixmap(0, 0, pixmap_);
+    const QColor grey = palette().color(QPalette::Window);
+    const QRect pic(QPoint(0, 0), pixmap_.size());
+    for (const QRect& r : event->region()) {
+        const QRect covered = r & pic;
+        if (covered != r) {
+            for (const QRect& g : QRegion(r).subtracted(covered)) p.fillRect(g, grey);
+        }
+        if (!covered.isEmpty()) p.drawPixmap(covered.topLeft(), pixmap_, covered);
+    }
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
