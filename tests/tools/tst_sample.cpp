@@ -1,6 +1,7 @@
 // The bundled sample must be what the converter makes from its sources, and its fares
 // and announcements must agree with each other.
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,6 +169,10 @@ void TestSample::soundsOfEveryKind() {
     const QByteArray mp3 = testutil::readFile(dir.filePath("pre-announce.mp3"));
     QVERIFY(mp3.size() > 1000 && (mp3.startsWith("ID3") || quint8(mp3[0]) == 0xFF));
     QVERIFY(testutil::readFile(dir.filePath("terminus.mid")).startsWith("MThd"));
+
+    // The user panel has the board's size, in a format the panel chooser offers.
+    const QImage panel(kSample + QStringLiteral("/panels/on2-amber.gif"));
+    QCOMPARE(panel.size(), QSize(736, 307));
 }
 
 QTEST_GUILESS_MAIN(TestSample)
