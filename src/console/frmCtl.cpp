@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "console/BackwardsScrollBar.h"
 #include "console/Bgr.h"
@@ -74,11 +75,7 @@ void singleBorder(QLabel* l) {
     l->setLineWidth(1);
 }
 
-QPushButton* button(QWidget* parent, const QString& text) {
-    auto* b = new CaptionButton(text, parent);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
+QPushButton* button(QWidget* parent, const QString& text) { return new CaptionButton(text, parent); }
 
 QPushButton* toggle(QWidget* parent, const QString& text) {
     auto* b = button(parent, text);
