@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/appinfo.h"
@@ -57,7 +58,14 @@ public:
         const espeak_ERROR r = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                                             espeakCHARS_UTF8, nullptr, nullptr);
         g_target = nullptr;
-        Mix_Chunk* chunk = r == EE_OK ? sound::mixer::chunkFromPcm(pcm.data(), int(pcm.size()), espeakRate()) : nullptr;
+        // espeak starts with a stretch of silence; the announcement should begin at once.
+        const int rate = espeakRate();
+        std::size_t first = 0;
+        while (first < pcm.size() && std::abs(int(pcm[first])) < 64) ++first;
+        first = first > std::size_t(rate / 100) ? first - rate / 100 : 0;
+        if (r == EE_OK && first >= pcm.size()) return;  // nothing audible to say
+        Mix_Chunk* chunk =
+            r == EE_OK ? sound::mixer::chunkFromPcm(pcm.data() + first, int(pcm.size() - first), rate) : nullptr;
         if (!chunk) {
             failed_ = true;
             return;

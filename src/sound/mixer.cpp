@@ -151,9 +151,15 @@ Mix_Chunk* loadChunk(const QByteArray& bytes, bool trimTail) {
 }
 
 Mix_Chunk* chunkFromPcm(const qint16* samples, int count, int rate) {
-    if (!ensureOpen() || count <= 0) return nullptr;
-    // A wave file in memory lets the mixer do the conversion to the device format.
-    const quint32 dataBytes = quint32(count) * 2;
+    if (!ensureOpen() || count <= 0 || rate <= 0) return nullptr;
+    int outRate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&outRate, &format, &channels);
+    if (outRate <= 0 || channels <= 0) return nullptr;
+    // Resampled here, linearly, to the device's rate and channels: SDL's own converter
+    // takes far longer for a few seconds of speech than the synthesis itself.
+    const qint64 frames = qint64(count) * outRate / rate;
+    const quint32 dataBytes = quint32(frames * channels * 2);
     QByteArray wav;
     wav.reserve(44 + int(dataBytes));
     auto u32 = [&](quint32 v) {
@@ -168,14 +174,25 @@ Mix_Chunk* chunkFromPcm(const qint16* samples, int count, int rate) {
     wav.append("WAVEfmt ", 8);
     u32(16);
     u16(1);
-    u16(1);
-    u32(quint32(rate));
-    u32(quint32(rate) * 2);
-    u16(2);
+    u16(quint16(channels));
+    u32(quint32(outRate));
+    u32(quint32(outRate) * quint32(channels) * 2);
+    u16(quint16(channels * 2));
     u16(16);
     wav.append("data", 4);
     u32(dataBytes);
-    for (int i = 0; i < count; ++i) u16(quint16(samples[i]));
+    const qsizetype header = wav.size();
+    wav.resize(header + qsizetype(dataBytes));
+    auto* out = reinterpret_cast<qint16*>(wav.data() + header);  // little-endian, as AUDIO_S16SYS here
+    for (qint64 f = 0; f < frames; ++f) {
+        const qint64 pos = f * rate;  // in units of 1/outRate input samples
+        const qint64 i = pos / outRate;
+        const qint64 frac = pos % outRate;
+        const int a = samples[i];
+        const int b = i + 1 < count ? samples[i + 1] : a;
+        const auto v = qint16(a + (b - a) * frac / outRate);
+        for (int c = 0; c < channels; ++c) *out++ = v;
+    }
     return loadChunk(wav, false);
 }
 

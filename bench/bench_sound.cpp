@@ -1,0 +1,155 @@
+// Sound start-up latency on SDL's silent driver, which runs in real time like a device:
+// an announcement from TapeSpeak to the mixer, and a short wave from SndPlay to the
+// first mixed sample.
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL_mixer.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "sound/SpeechEngine.h"
+#include "sound/mdlM_Tape.h"
+#include "sound/mdlSndAPI.h"
+#include "sound/mixer.h"
+#include "tpcsvbuilder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Forty characters with kanji.
+const QString kAnnouncement = QStringLiteral("次は、市役所前です。お降りの方は、お近くの降車ボタンを押して、お知らせください。");
+
+// Notes when the mixed output first carries sound after being armed.
+std::atomic<bool> g_armed{false};
+std::atomic<Clock::rep> g_heard{0};
+
+void SDLCALL watchOutput(void*, Uint8* stream, int len) {
+    if (!g_armed.load()) return;
+    const auto* s = reinterpret_cast<const Sint16*>(stream);
+    for (int i = 0; i < len / 2; ++i)
+        if (s[i] != 0) {
+            g_heard.store(Clock::now().time_since_epoch().count());
+            g_armed.store(false);
+            return;
+        }
+}
+
+void arm() {
+    g_heard.store(0);
+    g_armed.store(true);
+}
+
+double waitHeardMs(Clock::time_point from) {
+    const auto limit = Clock::now() + std::chrono::seconds(2);
+    while (g_armed.load() && Clock::now() < limit) std::this_thread::yield();
+    const auto heard = Clock::time_point(Clock::duration(g_heard.load()));
+    return std::chrono::duration<double, std::milli>(heard - from).count();
+}
+
+void settle() {
+    // Let the buffers that still carry the last sound drain.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+}
+
+class BenchHost : public mdlM_Tape::Host {
+public:
+    mdlM_Tape::PreSoundOptions preSoundOptions() override { return {}; }
+    void setGroupCaption(const QString&) override {}
+    void setGroupEnabled(bool) override {}
+    void enableButtons() override {}
+    QWidget* owner() override { return nullptr; }
+};
+
+QByteArray shortWav() {
+    const int n = 4410;  // 100 ms
+    QByteArray b("RIFF", 4);
+    auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF)); };
+    auto u16 = [&](quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); };
+    u32(36 + n * 2);
+    b.append("WAVEfmt ", 8);
+    u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
+    b.append("data", 4);
+    u32(n * 2);
+    for (int i = 0; i < n; ++i) u16(quint16(qint16(8000 * std::sin(2 * M_PI * 440 * i / 44100.0))));
+    return b;
+}
+
+}  // namespace
+
+// From TapeSpeak to the announcement's audio in the mixer's hands (the call returns once
+// the speech is playing), with the first mixed speech sample as a counter.
+static void BM_TapeSpeakToMixer(benchmark::State& state) {
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("1tp.csv"));
+        f.open(QIODevice::WriteOnly);
+        f.write(tpcsv::file({{kAnnouncement, 0, 0}}));
+    }
+    BenchHost host;
+    mdlM_Tape::ScopedHost useHost(host);
+    mdlM_Tape::TapeInit();
+    if (!mdlM_Tape::VoiceReady()) {
+        state.SkipWithError("no speech engine");
+        return;
+    }
+    mdlM_Tape::TapeLoad(dir.path(), "1");
+    double heardTotal = 0;
+    for (auto _ : state) {
+        mdlM_Tape::TapeStop();
+        settle();
+        arm();
+        const auto t0 = Clock::now();
+        mdlM_Tape::TapeSpeak(1);
+        const auto t1 = Clock::now();
+        heardTotal += waitHeardMs(t0);
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    mdlM_Tape::TapeStop();
+    state.counters["first_mixed_ms"] = benchmark::Counter(heardTotal, benchmark::Counter::kAvgIterations);
+    state.counters["chars"] = double(kAnnouncement.size());
+    mdlM_Tape::TapeRelease();
+}
+BENCHMARK(BM_TapeSpeakToMixer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// From an asynchronous SndPlay of a short wave to its first mixed sample.
+static void BM_SndPlayToFirstSample(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("chime.wav");
+    {
+        QFile f(wav);
+        f.open(QIODevice::WriteOnly);
+        f.write(shortWav());
+    }
+    for (auto _ : state) {
+        mdlSndAPI::SndCloseAll();
+        settle();
+        arm();
+        const auto t0 = Clock::now();
+        mdlSndAPI::SndPlay(wav, "S1", false, 0);
+        const double ms = waitHeardMs(t0);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    mdlSndAPI::SndCloseAll();
+}
+BENCHMARK(BM_SndPlayToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+int main(int argc, char** argv) {
+    // Real-time timing without a sound card: SDL's silent driver.
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    QCoreApplication app(argc, argv);
+    if (!sound::mixer::ensureOpen()) return 1;
+    Mix_SetPostMix(watchOutput, nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Mix_SetPostMix(nullptr, nullptr);
+    return 0;
+}
