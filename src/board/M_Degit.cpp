@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -38,14 +40,27 @@ const QString& faceFor(int degitStyle) {
 
 QRgb rgbOf(int32_t bgr) { return 0xFF000000u | reslib::bgrToRgb(bgr); }
 
+// A writable view of an RGB32 image, taken once per drawing (each QImage::scanLine
+// call would check for sharing again).
+struct Pixels {
+    uchar* bits;
+    qsizetype stride;
+    int width;
+    int height;
+    explicit Pixels(QImage& img) : bits(img.bits()), stride(img.bytesPerLine()), width(img.width()), height(img.height()) {}
+    QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * stride); }
+};
+
 // dst = dst * (1 - a) + color * a for every pixel of the mask, clipped to dst.
-void blendMask(QImage& dst, int x0, int y0, const QImage& mask, QRgb color) {
+void blendMask(const Pixels& dst, int x0, int y0, const QImage& mask, QRgb color) {
     const int r = qRed(color), g = qGreen(color), b = qBlue(color);
-    const int xa = std::max(0, -x0), xb = std::min(mask.width(), dst.width() - x0);
-    const int ya = std::max(0, -y0), yb = std::min(mask.height(), dst.height() - y0);
+    const int xa = std::max(0, -x0), xb = std::min(mask.width(), dst.width - x0);
+    const int ya = std::max(0, -y0), yb = std::min(mask.height(), dst.height - y0);
+    const uchar* mbits = mask.constBits();
+    const qsizetype mstride = mask.bytesPerLine();
     for (int y = ya; y < yb; ++y) {
-        const uchar* m = mask.constScanLine(y);
-        auto* d = reinterpret_cast<QRgb*>(dst.scanLine(y + y0)) + x0;
+        const uchar* m = mbits + y * mstride;
+        QRgb* d = dst.row(y + y0) + x0;
         for (int x = xa; x < xb; ++x) {
             const int a = m[x];
             if (a == 0) continue;
@@ -58,12 +73,13 @@ void blendMask(QImage& dst, int x0, int y0, const QImage& mask, QRgb color) {
 }
 
 // Copies src to dst at x0, 0, clipped.
-void copyCell(QImage& dst, int x0, const QImage& src) {
-    const int w = std::min(src.width(), dst.width() - x0);
-    const int h = std::min(src.height(), dst.height());
+void copyCell(const Pixels& dst, int x0, const QImage& src) {
+    const int w = std::min(src.width(), dst.width - x0);
+    const int h = std::min(src.height(), dst.height);
     if (w <= 0 || x0 < 0) return;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(reinterpret_cast<QRgb*>(dst.scanLine(y)) + x0, src.constScanLine(y), size_t(w) * 4);
+    const uchar* sbits = src.constBits();
+    const qsizetype sstride = src.bytesPerLine();
+    for (int y = 0; y < h; ++y) std::memcpy(dst.row(y) + x0, sbits + y * sstride, size_t(w) * 4);
 }
 
 // A number, or a text that reads as one ("12", " -1", "0.5").
@@ -313,7 +329,7 @@ const QImage& M_Degit::litCell(QChar c) {
     if (it != litCells_.constEnd()) return *it;
     if (litCells_.size() > 64) litCells_.clear();
     QImage cell = unlitCell_.copy();
-    blendMask(cell, 0, 0, masks_->mask(c), rgbOf(degitForeColor_));
+    blendMask(Pixels(cell), 0, 0, masks_->mask(c), rgbOf(degitForeColor_));
     return *litCells_.insert(c, cell);
 }
 
@@ -350,28 +366,44 @@ void M_Degit::DrawDegit(const QVariant& value) {
 
     const QRgb back = rgbOf(backColor_);
     if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
-    image_.fill(back);
-
     const int places = keta_ > 0 ? keta_ : 0;
     const QString t = text.right(places);
     shownText_ = t;
     const int cw = masks_->cellW;
+    // Where the places cover the surface exactly (the usual case) every pixel is a cell.
+    if (image_.width() != places * cw || image_.height() != masks_->cellH) image_.fill(back);
 
     if (unlitCell_.isNull()) {
         unlitCell_ = QImage(cw, masks_->cellH, QImage::Format_RGB32);
         unlitCell_.fill(back);
-        blendMask(unlitCell_, 0, 0, masks_->mask(QLatin1Char('8')), rgbOf(baseForeColor_));
+        blendMask(Pixels(unlitCell_), 0, 0, masks_->mask(QLatin1Char('8')), rgbOf(baseForeColor_));
     }
-    for (int i = 0; i < places && i * cw < image_.width(); ++i) copyCell(image_, i * cw, unlitCell_);
 
+    // The unlit row counts places from the left, the value from the right edge. A lit
+    // character that falls on a place is drawn with it as one cell; one that does not
+    // (a surface resized by hand) is blended over what is there.
+    const int drawn = std::min(places, (image_.width() + cw - 1) / cw);
+    QVarLengthArray<QChar, 16> cellChar(drawn, QChar());
     const int x0 = image_.width() - int(t.size()) * cw;
+    bool offGrid = false;
     for (qsizetype j = 0; j < t.size(); ++j) {
-        const QChar c = t[j];
-        if (c == QLatin1Char(' ')) continue;  // the full-width blank: the unlit cell shows
         const int x = x0 + int(j) * cw;
-        if (x + cw <= 0 || x >= image_.width()) continue;
-        if (x >= 0 && x % cw == 0 && x / cw < places) copyCell(image_, x, litCell(c));
-        else blendMask(image_, x, 0, masks_->mask(c), rgbOf(degitForeColor_));
+        if (x >= 0 && x % cw == 0 && x / cw < drawn) cellChar[x / cw] = t[j];
+        else offGrid = true;
+    }
+    const Pixels px(image_);
+    for (int i = 0; i < drawn; ++i) {
+        const QChar c = cellChar[i];
+        // A space is the face's full-width blank: the unlit cell shows.
+        copyCell(px, i * cw, (c.isNull() || c == QLatin1Char(' ')) ? unlitCell_ : litCell(c));
+    }
+    if (offGrid) {
+        for (qsizetype j = 0; j < t.size(); ++j) {
+            const int x = x0 + int(j) * cw;
+            if (x >= 0 && x % cw == 0 && x / cw < drawn) continue;
+            if (t[j] == QLatin1Char(' ') || x + cw <= 0 || x >= image_.width()) continue;
+            blendMask(px, x, 0, masks_->mask(t[j]), rgbOf(degitForeColor_));
+        }
     }
     update();
 }

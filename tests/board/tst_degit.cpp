@@ -45,6 +45,7 @@ private slots:
     void persistedMap();
     void cellsLineUp_data();
     void cellsLineUp();
+    void handResized();
     void doubleClick();
 };
 
@@ -104,6 +105,8 @@ void TestDegit::fillAndShift_data() {
     QTest::newRow("12345 shifted by 1") << 4 << 0 << 1 << 0 << QVariant(12345) << "345 ";
     QTest::newRow("fill and shift") << 4 << 2 << 2 << 0 << QVariant(7) << "07  ";
     QTest::newRow("route text on five places") << 5 << 0 << 0 << 0 << QVariant(QStringLiteral("12")) << "12";
+    QTest::newRow("16-bit number") << 4 << 3 << 0 << 0 << QVariant::fromValue<short>(5) << "005";
+    QTest::newRow("double 150") << 4 << 0 << 0 << 0 << QVariant(150.0) << "150";
     QTest::newRow("blank shifted") << 4 << 0 << 3 << 0 << QVariant(0) << "   ";
 }
 
@@ -343,6 +346,22 @@ void TestDegit::cellsLineUp() {
     // Each cell of the unlit row is the same picture.
     for (int cell = 1; cell < 4; ++cell)
         QCOMPARE(unlit.copy(cell * cellPx, 0, cellPx, unlit.height()), unlit.copy(0, 0, cellPx, unlit.height()));
+}
+
+// A surface wider than its places: the unlit row stays at the left, the value at the
+// right edge, the rest background.
+void TestDegit::handResized() {
+    M_Degit d;
+    d.resize(d.width() + 5, d.height());
+    d.setValue(1);
+    const QImage img = d.grab().toImage();
+    int litRight = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 52; x < img.width(); ++x) {
+            QVERIFY(at(img, x, y) != kBase);
+            litRight += at(img, x, y) == kLit;
+        }
+    QVERIFY(litRight > 0);
 }
 
 void TestDegit::doubleClick() {
