@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -428,10 +429,14 @@ void ChimeiCtl_B::drawPiece(int32_t x, int32_t y, const QString& ch, int code) {
 // ---- scrolling ----
 
 void ChimeiCtl_B::SetChimei(const QString& name) {
+    // Events run inside this call; one of them may close the window that holds the element.
+    const QPointer<ChimeiCtl_B> alive(this);
     platform::doEvents();
+    if (!alive) return;
     const bool scroll = DrawChimei(name);
     if (name.isEmpty()) return;
     platform::doEvents();
+    if (!alive) return;
     StopScroll = true;
     if (scroll) {
         StopScroll = false;
@@ -444,7 +449,9 @@ void ChimeiCtl_B::ScrollChimei() {
     Picture2_->repaint();
     platform::sleepMs(scrollStartWait_);  // the whole interface is still meanwhile
     if (speed_ == 0) setSpeed(1);
+    const QPointer<ChimeiCtl_B> alive(this);
     platform::doEvents();
+    if (!alive) return;
 
     const int h = Picture2_->height();
     ScrollState st;
@@ -458,6 +465,7 @@ void ChimeiCtl_B::ScrollChimei() {
         const int64_t due = nextFrameNs(st);
         const int64_t before = chimei::nowNs();
         chimei::waitEvents(due);  // events run here; a later name may arrive
+        if (!alive) return;
         if (StopScroll) break;    // ...and then its picture stays as it was drawn
         const int64_t now = chimei::nowNs();
         if (due != chimei::kNoDeadline) {
@@ -469,6 +477,7 @@ void ChimeiCtl_B::ScrollChimei() {
             movePicture1(h);
             Picture1_->repaint();
             platform::doEvents();
+            if (!alive) return;
             if (StopScroll) break;
             platform::sleepMs(scrollStartWait_);
             st.doneNs = chimei::nowNs();

@@ -103,6 +103,7 @@ private slots:
     void longReplacesLong();
     void speedChangesFromNow();
     void blockedThreadHaltsScroll();
+    void deletedDuringScroll();
     void realEventsEndScroll();
 };
 
@@ -285,6 +286,32 @@ void TestChimeiScroll::blockedThreadHaltsScroll() {
     qsizetype i = 0;
     while (r.log.moves[i].top != topBefore) ++i;
     QVERIFY(topBefore - r.log.moves.at(i + 1).top <= 2);
+}
+
+void TestChimeiScroll::deletedDuringScroll() {
+    // A handler inside the scroll that closes the window holding the element (quitting):
+    // both scrolls return without touching it again.
+    int64_t now = 0;
+    auto* parent = new QWidget;
+    auto* ctl = new ChimeiCtl_B(parent);
+    parent->show();
+    int wakes = 0;
+    bool innerReturned = false;
+    chimei::ScopedClock clock([&] { return now; });
+    chimei::ScopedWaitEvents wait([&](int64_t deadline) {
+        now = std::max(now, deadline);
+        ++wakes;
+        if (wakes == 5) {
+            ctl->SetChimei(QStringLiteral("県立総合運動公園北口前"));
+            innerReturned = true;
+        } else if (wakes == 10) {
+            delete parent;
+        }
+    });
+    platform::ScopedSleep noPause([](int) {});
+    ctl->SetChimei(kSeven);
+    QVERIFY(innerReturned);
+    QCOMPARE(wakes, 10);
 }
 
 void TestChimeiScroll::realEventsEndScroll() {
