@@ -32,8 +32,6 @@ struct Device {
     QHash<QString, int> channels;
     QVector<Mix_Chunk*> chunks;  // by channel
 
-    ~Device() { close(); }
-
     void close() {
         if (!open) return;
         Mix_HaltChannel(-1);
@@ -48,10 +46,13 @@ struct Device {
     }
 };
 
+// Never destroyed: objects that outlive the exit handler may still ask for their channel.
 Device& device() {
-    static Device d;
-    return d;
+    static Device* d = new Device;
+    return *d;
 }
+
+void closeAtExit() { device().close(); }
 
 bool openWithCurrentDriver() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -85,6 +86,7 @@ bool ensureOpen() {
         ok = openWithCurrentDriver();
     }
     if (!ok) return false;
+    std::atexit(closeAtExit);
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
     Mix_AllocateChannels(kInitialChannels);
     d.chunks.fill(nullptr, kInitialChannels);

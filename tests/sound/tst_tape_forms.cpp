@@ -1,0 +1,108 @@
+// The announcements on the real console and options dialog: the voice group's caption
+// and states, and the pre-announcement options read from the dialog's controls.
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "board/forms.h"
+#include "console/frmCtl.h"
+#include "options/frmOption.h"
+#include "platform/appinfo.h"
+#include "platform/fonts.h"
+#include "sound/SpeechEngine.h"
+#include "sound/mdlM_Tape.h"
+#include "sound/mdlSndAPI.h"
+#include "testutil.h"
+#include "tpcsvbuilder.h"
+
+using namespace mdlM_Tape;
+
+namespace {
+
+QStringList g_log;
+
+class RecordingEngine : public speech::Engine {
+public:
+    void speak(const QString& t) override { g_log << "speak " + t; }
+    void stop() override {}
+    int state() override { return 1; }
+    void settingsDialog(QWidget* owner, const QString& title) override {
+        g_log << QStringLiteral("dialog %1 %2").arg(owner == &forms::console() ? "console" : "other", title);
+    }
+};
+
+class RecordingBackend : public mdlSndAPI::Backend {
+public:
+    void close(const QString&) override {}
+    bool open(const QString& alias, const QString& file, mdlSndAPI::DeviceType) override {
+        opened_ = alias.mid(appinfo::modelName().size()) + " " + QFileInfo(file).fileName();
+        return true;
+    }
+    void stop(const QString&) override {}
+    void play(const QString&, bool wait) override { g_log << "sound " + opened_ + (wait ? " sync" : " async"); }
+
+private:
+    QString opened_;
+};
+
+}  // namespace
+
+class TstTapeForms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { fonts::registerFaces(); }
+    void cleanupTestCase() { forms::destroyAll(); }
+
+    void voiceGroupOnTheConsole() {
+        QTemporaryDir dir;
+        for (const char* n : {"always.wav", "one.wav", "two.wav"})
+            QVERIFY(testutil::writeFile(dir.filePath(QString::fromLatin1(n)), "x"));
+        QVERIFY(testutil::writeFile(dir.filePath("21tp.csv"), tpcsv::file({{"一", 0, 2}, {"二", 0, 1}})));
+        RecordingBackend backend;
+        mdlSndAPI::ScopedBackend useBackend(backend);
+        speech::ScopedEngineFactory factory([] { return std::make_unique<RecordingEngine>(); });
+
+        frmCtl& c = forms::console();
+        frmOption& o = forms::options();
+        TapeInit();
+        QCOMPARE(c.grpM_Tape->title(), QStringLiteral("音合使用可"));
+        QVERIFY(c.grpM_Tape->isEnabled());
+        for (QPushButton* b : {c.cmdTapeNext, c.cmdTapeBack, c.cmdTapeStop, c.cmdTapeSet}) QVERIFY(!b->isEnabled());
+
+        TapeLoad(dir.path(), "021");
+        for (QPushButton* b : {c.cmdTapeNext, c.cmdTapeBack, c.cmdTapeStop, c.cmdTapeSet}) QVERIFY(b->isEnabled());
+
+        o.txtSelectSound[3]->setText(dir.filePath("always.wav"));
+        o.txtSelectSound[4]->setText(dir.filePath("one.wav"));
+        o.txtSelectSound[5]->setText(dir.filePath("two.wav"));
+        QVERIFY(o.Option2[2]->isChecked() && o.Option7[0]->isChecked());  // the dialog's defaults
+        TapeNext();
+        o.Option2[3]->setChecked(true);
+        o.Option7[1]->setChecked(true);
+        TapeNext();
+        TapeBack();
+        TapeAdjust();
+        QCOMPARE(g_log, (QStringList{"sound S3 always.wav sync", "speak 一", "sound S3 one.wav async", "speak 二",
+                                     "sound S2 two.wav async", "speak 一", "dialog console 音声の調節"}));
+
+        // A route without a file disables the group.
+        TapeLoad(dir.path(), "22");
+        QVERIFY(!c.grpM_Tape->isEnabled());
+        TapeRelease();
+
+        // No engine: the group says so and stays off.
+        speech::ScopedEngineFactory none([] { return std::unique_ptr<speech::Engine>(); });
+        TapeInit();
+        QCOMPARE(c.grpM_Tape->title(), QStringLiteral("音合使用不可"));
+        QVERIFY(!c.grpM_Tape->isEnabled());
+    }
+};
+
+QTEST_MAIN(TstTapeForms)
+#include "tst_tape_forms.moc"
