@@ -304,6 +304,20 @@ void ChimeiCtl_B::ReadProperties(const QVariantMap& bag) {
     fontBold_ = bag.value(QStringLiteral("FontBold"), false).toBool();
 }
 
+void ChimeiCtl_B::InitProperties() {
+    Picture1_->back = fromBgr(kNewBackColor);
+    clearPicture1();
+    Picture2_->back = Picture1_->back;
+    Picture2_->update();
+    foreColor_ = kNewForeColor;
+    speed_ = kDefSpeed;
+    scrollStartWait_ = kDefScrollStartWait;
+    mode_ = kDefMode;
+    appearance_ = kDefAppearance;
+    fontMode_ = kDefFontMode;
+    fontBold_ = false;
+}
+
 QVariantMap ChimeiCtl_B::WriteProperties() const {
     QVariantMap bag;
     auto put = [&bag](const char* name, int value, int def) {

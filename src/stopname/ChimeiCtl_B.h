@@ -53,10 +53,17 @@ public:
     bool FontBold() const;
     void setFontBold(bool bold);
 
-    // Persisted properties: persisted name -> value. Read takes every property from the map,
-    // with its default where the map lacks it; Write leaves out values equal to their default.
+    // Persisted properties, keyed by their persisted names ("BackColor", "ForeColor", "Speed",
+    // "ScrollStartWait", "Mode", "Appearance", "FontMode", "FontBold"). ReadProperties loads the
+    // element as a host loads it with its form: every property from the map, its default where
+    // the map lacks it (background 0x808080, dots 0x00BEFF), the appearance without resizing the
+    // window, no change reported. The board's instance is loaded from
+    // {"ForeColor": 0x80C0FF, "Appearance": 0}. WriteProperties leaves out values equal to their
+    // defaults. InitProperties gives the state of an element created new (background 0x404040,
+    // dots 0x80C0FF), which the constructor already has.
     void ReadProperties(const QVariantMap& bag);
     QVariantMap WriteProperties() const;
+    void InitProperties();
 
     // The three pictures, for the host and for tests.
     QWidget* Picture1() const;  // the name picture; its y is the scroll position

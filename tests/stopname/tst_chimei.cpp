@@ -400,6 +400,10 @@ void TestChimei::persisted() {
     ChimeiCtl_B d;
     d.ReadProperties(all);
     QCOMPARE(d.WriteProperties(), all);
+
+    // Placed new: the design colours, which differ from the read-back defaults and so are written.
+    d.InitProperties();
+    QCOMPARE(d.WriteProperties(), (QVariantMap{{"BackColor", 0x404040}, {"ForeColor", 0x80C0FF}}));
 }
 
 QTEST_MAIN(TestChimei)
