@@ -40,19 +40,20 @@ QString acceptablePath(const QString& path) {
     return {};
 }
 
-// "desc" + "*.a;*.b" -> "desc (*.a *.A *.b *.B)": Qt reads the masks from the last
-// parentheses; both cases are listed because masks match case-blind where the data
-// files come from.
+// Qt reads a filter's masks from its last parentheses and matches them case-blind, as
+// the system chooser does. "Wave(*.wav)" + "*.wav" stays as it is; a description that
+// does not end in its own masks gets them appended: "Sounds" + "*.wav;*.mp3" ->
+// "Sounds (*.wav *.mp3)".
 QStringList qtFilters(const QStringList& pairs) {
     QStringList out;
     for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
         QStringList masks;
-        for (const QString& m : pairs[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            for (const QString& v : {m.trimmed(), m.trimmed().toLower(), m.trimmed().toUpper()})
-                if (!v.isEmpty() && !masks.contains(v)) masks << v;
-        }
+        for (const QString& m : pairs[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!m.trimmed().isEmpty()) masks << m.trimmed();
         if (masks.isEmpty()) masks << QStringLiteral("*");
-        out << pairs[i] + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
+        const QString own = QLatin1Char('(') + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
+        const QString& desc = pairs[i];
+        out << (desc.endsWith(own) ? desc : desc + QLatin1Char(' ') + own);
     }
     return out;
 }

@@ -49,7 +49,7 @@ int Rq3ChooseColor(QWidget* owner, int32_t& color, CustomColors& custom);
 
 // The file chooser. filter holds description/pattern pairs in order, the pairs that
 // the library takes NUL-separated: {"Waveサウンド(*.wav)", "*.wav", ...}; a pattern may
-// list several masks separated by ';'. Masks match regardless of case. flags (0) and
+// list several masks separated by ";". Masks match regardless of case. flags (0) and
 // initial (empty) are passed as the library takes them. Returns the chosen path, or
 // empty when cancelled.
 QString Rq3FileDlg(QWidget* owner, int32_t flags, const QStringList& filter, const QString& initial,

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -278,20 +279,28 @@ void TestDialogs::fileChooser() {
     QVERIFY(testutil::writeFile(dir.filePath(QStringLiteral("B.WAV")), "x"));
     QVERIFY(testutil::writeFile(dir.filePath(QStringLiteral("c.txt")), "x"));
     const QStringList filter{QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("*.wav"),
-                             QStringLiteral("MP3サウンド(*.mp3)"), QStringLiteral("*.mp3")};
+                             QStringLiteral("Sounds"), QStringLiteral("*.wav;*.mp3")};
     QString title;
     QStringList filters;
+    QStringList listed;
     whenModal([&](QDialog* dlg) {
         auto* fd = qobject_cast<QFileDialog*>(dlg);
         title = fd->windowTitle();
         filters = fd->nameFilters();
+        fd->setDirectory(dir.path());
+        auto* view = fd->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 3000);
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+            if (!view->isRowHidden(r, view->rootIndex()))
+                listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
         chooseInFileDialog(dlg, dir.path(), QStringLiteral("B.WAV"));
     });
     QCOMPARE(Rq3FileDlg(nullptr, 0, filter, QString(), QStringLiteral("サウンドの選択")),
              QDir(dir.path()).filePath(QStringLiteral("B.WAV")));
     QCOMPARE(title, QStringLiteral("サウンドの選択"));
-    QCOMPARE(filters, QStringList({QStringLiteral("Waveサウンド(*.wav) (*.wav *.WAV)"),
-                                   QStringLiteral("MP3サウンド(*.mp3) (*.mp3 *.MP3)")}));
+    listed.sort();
+    QCOMPARE(listed, QStringList({QStringLiteral("B.WAV"), QStringLiteral("a.wav")}));  // case-blind
+    QCOMPARE(filters, QStringList({QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("Sounds (*.wav *.mp3)")}));
 
     whenModal([](QDialog* dlg) { dlg->reject(); });
     QCOMPARE(Rq3FileDlg(nullptr, 0, filter, QString(), QStringLiteral("サウンドの選択")), QString());
