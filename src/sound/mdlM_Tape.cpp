@@ -172,4 +172,17 @@ int TapeSoundFlag(int position) {
 
 bool VoiceReady() { return g_voiceReady; }
 
+void cmdTapeNext_Click(const std::function<void(int)>& dataStep) {
+    TapeNext();
+    if (TapeStepFlag(TapePos()) == 1 && dataStep) dataStep(1);
+}
+
+void cmdTapeBack_Click(const std::function<void(int)>& dataStep) {
+    TapeBack();
+    if (TapeStepFlag(TapePos()) == 1 && dataStep) dataStep(0);
+}
+
+void cmdTapeStop_Click() { TapeStop(); }
+void cmdTapeSet_Click() { TapeAdjust(); }
+
 }  // namespace mdlM_Tape

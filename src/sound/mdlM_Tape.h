@@ -2,6 +2,7 @@
 // Spoken announcements: the announcement table of the current route, the speech engine,
 // and the console's voice group ("送り", "戻し", "■", "調整").
 #include <QString>
+#include <functional>
 
 #include "sound/TapeFile.h"
 
@@ -22,6 +23,14 @@ int TapeCount();
 int TapeStepFlag(int position);
 int TapeSoundFlag(int position);
 bool VoiceReady();
+
+// The console's voice buttons. dataStep is the console's data step (Command2 click with
+// index 1 forward, 0 back), run after the announcement when the record reached has step
+// flag 1, also when the position stayed at an end.
+void cmdTapeNext_Click(const std::function<void(int)>& dataStep);
+void cmdTapeBack_Click(const std::function<void(int)>& dataStep);
+void cmdTapeStop_Click();  // TapeStop
+void cmdTapeSet_Click();   // TapeAdjust
 
 // The pre-announcement sound settings of the options dialog, read when needed.
 struct PreSoundOptions {

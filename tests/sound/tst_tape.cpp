@@ -195,6 +195,25 @@ private slots:
         TapeRelease();
     }
 
+    void buttonsStepTheDataByTheFlagReached() {
+        ScopedHost useHost(host_);
+        mdlSndAPI::ScopedBackend useBackend(backend_);
+        speech::ScopedEngineFactory factory([] { return std::make_unique<RecordingEngine>(); });
+        TapeInit();
+        loadFour();
+        host_.options.flagFile[0].clear();
+        host_.options.flagFile[2].clear();
+        auto step = [](int i) { g_log << QStringLiteral("data step %1").arg(i); };
+        cmdTapeBack_Click(step);  // 0 -> 1 without speech; record 1 has step flag 1
+        cmdTapeNext_Click(step);  // 2: flag 0
+        cmdTapeNext_Click(step);
+        cmdTapeNext_Click(step);  // 4: flag 1
+        cmdTapeNext_Click(step);  // stays at 4: no speech, the data still steps
+        QCOMPARE(g_log, (QStringList{"data step 0", "stop", "speak 二", "stop", "speak 三", "stop", "speak 四",
+                                     "data step 1", "data step 1"}));
+        TapeRelease();
+    }
+
     void alwaysSoundCountsOnlyForNext() {
         ScopedHost useHost(host_);
         mdlSndAPI::ScopedBackend useBackend(backend_);
