@@ -172,17 +172,23 @@ void M_Degit::InitProperties() {
     value_ = QVariant(0);
     userSet_ = true;
     backColor_ = kDefaultBackColor;
+    dropCells();
+}
+
+void M_Degit::dropCells() {
     unlitCell_ = {};
     litCells_.clear();
 }
 
 void M_Degit::setBaseForeColor(int32_t color) {
     baseForeColor_ = color;
+    dropCells();
     DrawDegit(value_);
 }
 
 void M_Degit::setDegitForeColor(int32_t color) {
     degitForeColor_ = color;
+    dropCells();
     DrawDegit(value_);
 }
 
@@ -240,6 +246,7 @@ void M_Degit::setUserSet(bool on) { userSet_ = on; }
 
 void M_Degit::setBackColor(int32_t color) {
     backColor_ = color;
+    dropCells();
     image_.fill(rgbOf(backColor_));
     DrawDegit(value_);
 }
@@ -302,8 +309,7 @@ void M_Degit::ReadProperties(const QVariantMap& p) {
     value_ = v == p.constEnd() ? QVariant(0) : *v;
     userSet_ = p.value(QStringLiteral("UserSet"), true).toBool();
     backColor_ = num("BackColor", kDefaultBackColor);
-    unlitCell_ = {};
-    litCells_.clear();
+    dropCells();
     image_.fill(rgbOf(backColor_));
     shownText_.clear();
     update();
@@ -319,8 +325,7 @@ void M_Degit::ensureFaceMasks() {
                                          degitSize_ >= 1 && degitSize_ <= 3 ? degitSize_ : 0, boldDigits_);
     if (m != masks_) {
         masks_ = m;
-        unlitCell_ = {};
-        litCells_.clear();
+        dropCells();
     }
 }
 

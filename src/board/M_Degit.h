@@ -98,6 +98,7 @@ private:
     void resizeToClass(int sizeClass);
     void ensureFaceMasks();
     const QImage& litCell(QChar c);
+    void dropCells();
 
     int32_t baseForeColor_ = kDefaultBaseForeColor;
     int32_t degitForeColor_ = kDefaultDegitForeColor;

@@ -45,6 +45,7 @@ private slots:
     void persistedMap();
     void cellsLineUp_data();
     void cellsLineUp();
+    void coloursRedraw();
     void handResized();
     void doubleClick();
 };
@@ -346,6 +347,26 @@ void TestDegit::cellsLineUp() {
     // Each cell of the unlit row is the same picture.
     for (int cell = 1; cell < 4; ++cell)
         QCOMPARE(unlit.copy(cell * cellPx, 0, cellPx, unlit.height()), unlit.copy(0, 0, cellPx, unlit.height()));
+}
+
+// Each colour setter redraws at once in the new colour, leaving none of the old.
+void TestDegit::coloursRedraw() {
+    M_Degit d;
+    d.setValue(1234);
+    d.setDegitForeColor(0x0000FF);  // red
+    d.setBaseForeColor(0x00FF00);   // green
+    d.setBackColor(0xFF0000);       // blue
+    const QImage img = d.grab().toImage();
+    int red = 0, green = 0, blue = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = at(img, x, y);
+            QVERIFY(p != kLit && p != kBase && p != kBack);
+            red += p == 0xFFFF0000u;
+            green += p == 0xFF00FF00u;
+            blue += p == 0xFF0000FFu;
+        }
+    QVERIFY(red > 0 && green > 0 && blue > 0);
 }
 
 // A surface wider than its places: the unlit row stays at the left, the value at the
