@@ -1,16 +1,85 @@
 // The ticket preview page: the plug-in choice, its capabilities and the ticket date.
-#include <QGroupBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 
+#include "board/forms.h"
+#include "console/frmCtl.h"
 #include "options/frmOption.h"
+#include "platform/msgbox.h"
+#include "reslib/dialogs.h"
+#include "reslib/plugin.h"
 
-bool frmOption::SetPlgin(const QString&) { return false; }
+namespace {
 
-void frmOption::Command1_Click() {}
+QString yesNo(bool can) { return can ? QStringLiteral("---> 可能") : QStringLiteral("---> 不可"); }
 
-void frmOption::Command11_Click() {}
+}  // namespace
 
-void frmOption::Command7_Click() {}
+bool frmOption::SetPlgin(const QString& plgFile) {
+    if (plgFile.isEmpty()) return false;
+    reslib::PlgInfo info{};
+    if (reslib::RQ4_GetPlgInfo(plgFile, info) == 0) return false;
+
+    reslib::RQ4_SetPlgComment(plgFile, txtPlginComment);
+
+    List1->clear();
+    List1->addItem(QStringLiteral("日付の印字 ") + yesNo(info.printsDate == 1));
+    List1->addItem(QStringLiteral("時刻の印字 ") + yesNo(info.printsTime == 1));
+    List1->addItem(QStringLiteral("系統番号の印字 ") + yesNo(info.printsRoute == 1));
+    List1->addItem(QStringLiteral("停名の印字 ") + yesNo(info.printsStop == 1));
+    List1->addItem(QStringLiteral("バーコード印字 ") + yesNo(info.printsBarcode == 1));
+    if (info.printsBarcode == 1) {
+        List1->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.barcodeCount));
+        List1->addItem(QStringLiteral("バーコード系統方式 ") +
+                       (info.barcodeScheme == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
+        List1->addItem(QStringLiteral("設定可能な系統範囲 ") + QStringLiteral("---> 1 ～ ") + QString::number(info.maxRoute));
+        List1->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.firstStop) + QStringLiteral(" ～ ") +
+                       QString::number(info.lastStop));
+    }
+    List1->addItem(QStringLiteral("社名切り替え:") + yesNo(info.companyCount >= 1));
+
+    frmCtl& console = forms::console();
+    console.picSeirikenPrev->resize(info.width, info.height);
+    if (info.companyCount >= 1) reslib::RQ4_SetCorpAddList(plgFile, console.Combo1);
+    return true;
+}
+
+void frmOption::Command1_Click() {
+    const QString path = reslib::Rq3FileDlg(this, 0, {QStringLiteral("整理券プラグイン(*.4SP)"), QStringLiteral("*.4SP")},
+                                            QString(), QStringLiteral("プラグインの選択"));
+    if (path.isEmpty()) return;
+    // The settings file keeps the path in code page 932; refuse it before anything changes.
+    if (!acceptPath(path)) return;
+
+    forms::console().Combo1->clear();
+    if (SetPlgin(path)) {
+        txtSeiriPlgDir->setText(path);
+        return;
+    }
+    platform::msgBox(QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"), platform::MsgButtons::Ok,
+                     platform::MsgIcon::Critical, QStringLiteral("プラグインロードエラー"), this);
+}
+
+// Clearing leaves the console's company list and preview size as they are.
+void frmOption::Command11_Click() {
+    txtSeiriPlgDir->clear();
+    txtPlginComment->clear();
+    List1->clear();
+}
+
+void frmOption::Command7_Click() {
+    reslib::SystemTime date{};
+    if (reslib::Call_dlg111(this, date) == 0) return;
+    Label10->setText(QStringLiteral("%1/%2/%3")
+                         .arg(date.wYear)
+                         .arg(date.wMonth, 2, 10, QLatin1Char('0'))
+                         .arg(date.wDay, 2, 10, QLatin1Char('0')));
+}
 
 void frmOption::chkUseSeiriPrev_Click() {
     const bool on = chkUseSeiriPrev->isChecked();

@@ -64,7 +64,10 @@ int RQ4_SetCorpAddList(const QString& path, QComboBox* list)
     const auto p = plugin::load(path);
     if (!p || !list)
         return 0;
+    // Adding names chooses none: an empty list stays without a choice.
+    const int chosen = list->currentIndex();
     list->addItems(p->companies);
+    list->setCurrentIndex(chosen);
     return int(p->companies.size());
 }
 

@@ -45,7 +45,8 @@ int RQ4_GetPlgInfo(const QString& path, PlgInfo& info);
 int RQ4_SetPlgComment(const QString& path, QPlainTextEdit* box);
 int RQ4_SetPlgComment(const QString& path, QTextEdit* box);
 
-// Adds the plug-in's company names to the list; returns how many were added.
+// Adds the plug-in's company names to the list, leaving its choice as it was (an empty
+// list keeps no choice); returns how many were added.
 int RQ4_SetCorpAddList(const QString& path, QComboBox* list);
 
 // Draws the ticket into the image (the preview's own pixels; the caller clears it first).

@@ -273,6 +273,11 @@ private slots:
         for (int i = 1; i < list.count(); ++i)
             names << list.itemText(i);
         QCOMPARE(names, companies);
+        QCOMPARE(list.currentIndex(), 0);
+        QComboBox empty;
+        reslib::RQ4_SetCorpAddList(path, &empty);
+        QCOMPARE(empty.count(), int(companies.size()));
+        QCOMPARE(empty.currentIndex(), -1);
     }
 
     // The complete example of the format's documentation is itself a valid plug-in.
