@@ -394,6 +394,7 @@ void ChimeiCtl_B::DrawDot16(int32_t x, int32_t y, const QString& ch) { drawPiece
 
 // DrawDot16 with the piece's character code already known.
 void ChimeiCtl_B::drawPiece(int32_t x, int32_t y, const QString& ch, int code) {
+    // Black on white, the usual window colours, fixed: a themed palette must not blank the dots.
     Picture3_.fill(Qt::white);
     if (ch.isEmpty()) return;
 
