@@ -105,6 +105,28 @@ QString textOf(const QVariant& v) {
     }
 }
 
+// What the element holds: an int, a double or a text.
+QVariant held(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Double:
+        case QMetaType::QString: return v;
+        case QMetaType::UnknownType: return QVariant(QString());
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            return (d >= INT_MIN && d <= INT_MAX && d == std::floor(d)) ? QVariant(int(d)) : QVariant(d);
+        }
+        default: return QVariant(v.toString());
+    }
+}
+
 bool isEmptyText(const QVariant& v) { return v.typeId() == QMetaType::QString && v.toString().isEmpty(); }
 
 // Whole number, rounded half away from zero, at least `digits` digits, sign first.
@@ -220,25 +242,7 @@ void M_Degit::setDegitStyle(int n) {
 }
 
 void M_Degit::setValue(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::Double:
-        case QMetaType::QString: value_ = v; break;
-        case QMetaType::UnknownType: value_ = QVariant(QString()); break;
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-        case QMetaType::Float: {
-            const double d = v.toDouble();
-            value_ = (d >= INT_MIN && d <= INT_MAX && d == std::floor(d)) ? QVariant(int(d)) : QVariant(d);
-            break;
-        }
-        default: value_ = QVariant(v.toString()); break;
-    }
+    value_ = held(v);
     DrawDegit(value_);
 }
 
@@ -306,7 +310,7 @@ void M_Degit::ReadProperties(const QVariantMap& p) {
     degitSize_ = num("DegitSize", 0);
     degitStyle_ = num("DegitStyle", 0);
     const auto v = p.constFind(QStringLiteral("Value"));
-    value_ = v == p.constEnd() ? QVariant(0) : *v;
+    value_ = v == p.constEnd() ? QVariant(0) : held(*v);
     userSet_ = p.value(QStringLiteral("UserSet"), true).toBool();
     backColor_ = num("BackColor", kDefaultBackColor);
     dropCells();

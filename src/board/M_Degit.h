@@ -5,9 +5,11 @@
 // converted at the point of use; the drawing surface is measured in pixels.
 //
 // Value is a number or a text, as the board passes either: it is held as a QVariant
-// whose type is int, double or QString (any other type is stored as its text; an
-// invalid QVariant counts as the empty text). The overloads of setValue all end in
-// setValue(const QVariant&).
+// whose type is int, double or QString. Other number types are held as int (double when
+// not a whole number or out of range), other types as their text, and an invalid QVariant
+// as the empty text. The overloads of setValue all end in setValue(const QVariant&).
+// For the zero rules and the zero fill a text that reads as a number ("0", " -1", "7")
+// counts as that number.
 #include <QImage>
 #include <QHash>
 #include <QString>
