@@ -3,6 +3,7 @@
 #include "reslib/plugin_format.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <zint.h>
@@ -458,7 +459,8 @@ std::optional<Plugin> parse(const QByteArray& raw)
 
 std::optional<Plugin> load(const QString& path)
 {
-    if (path.isEmpty())
+    // Regular files only: a device or a pipe could block or never end.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

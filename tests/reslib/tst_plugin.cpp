@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <zint.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <memory>
@@ -185,6 +187,11 @@ private slots:
         QTest::newRow("missing file") << tmp_.filePath(u"nothing.4SP"_qs);
         QTest::newRow("a folder") << tmp_.path();
         QTest::newRow("empty path") << QString();
+        QTest::newRow("a device") << u"/dev/zero"_qs;
+        // Opening a pipe with no writer would wait for ever.
+        const QString fifo = tmp_.filePath(u"pipe.4SP"_qs);
+        if (QFileInfo::exists(fifo) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0)
+            QTest::newRow("a pipe") << fifo;
     }
 
     void missingOrUnreadable()
