@@ -140,8 +140,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     ChimeiCtl = new ChimeiCtl_B(this);
     ChimeiCtl->setObjectName(QStringLiteral("ChimeiCtl"));
     ChimeiCtl->setGeometry(twips::rect(420, 4275, 525, 2880));
-    ChimeiCtl->setForeColor(0x80C0FF);
-    ChimeiCtl->setAppearance(0);  // flat
+    // Loaded as the form stores it: only these two differ from the defaults, and reading
+    // the appearance back does not resize the window.
+    ChimeiCtl->ReadProperties({{QStringLiteral("ForeColor"), 0x80C0FF}, {QStringLiteral("Appearance"), 0}});
     ChimeiCtl->hide();
 
     Timer1 = new QTimer(this);

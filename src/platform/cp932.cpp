@@ -43,6 +43,7 @@ std::optional<QByteArray> tryEncode(const QString& text) {
 }
 
 QByteArray encodeLossy(const QString& text) {
+    if (auto whole = tryEncode(text)) return *whole;
     QByteArray out;
     for (const QChar* p = text.constBegin(); p != text.constEnd(); ++p) {
         int len = (p->isHighSurrogate() && p + 1 != text.constEnd()) ? 2 : 1;
