@@ -1,14 +1,11 @@
 #include <QApplication>
 
-#include "board/Form1.h"
-#include "board/forms.h"
+#include "board/mdlMain.h"
 #include "platform/fonts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     fonts::registerFaces();
-    Form1& board = forms::board();
-    board.setPicture(board.imgRes[0]);
-    board.show();
+    mdlMain::Form1_Load();
     return app.exec();
 }

@@ -1,5 +1,8 @@
 #pragma once
 // The settings file: one snapshot of every option, written at quit and read at start.
+#include <QByteArray>
+#include <QString>
+
 #include "options/IniRecord.h"
 
 namespace mdlIniIo {
@@ -7,7 +10,42 @@ namespace mdlIniIo {
 // The record the windows export to and import from.
 extern IniRecord Ini;
 
+// Writes the file from the windows; a failure is reported in a box.
 void SaveIni();
+// Reads the file, if there is one, and applies it to the windows; a failure is reported
+// in a box and ends the loading where it happened.
 void LoadIni();
+
+// The file beside the executable, named after it, ".in4"; empty when no name can be made.
+QString iniFileName();
+
+// Puts the file elsewhere while alive (tests).
+class ScopedIniFileName {
+public:
+    explicit ScopedIniFileName(const QString& path);
+    ~ScopedIniFileName();
+    ScopedIniFileName(const ScopedIniFileName&) = delete;
+    ScopedIniFileName& operator=(const ScopedIniFileName&) = delete;
+
+private:
+    QString previous_;
+    bool hadPrevious_;
+};
+
+// A failure of reading, writing or applying the file: its number and description, as the
+// boxes show them.
+struct IniError {
+    int code;
+    QString description;
+};
+
+// The bytes of the file for a record. Throws IniError when a text cannot be written in
+// code page 932 or is longer than a 16-bit count can say.
+QByteArray toBytes(const IniRecord& rec);
+// The record the bytes hold. Never fails: fields beyond the end read as zero and empty.
+IniRecord fromBytes(const QByteArray& bytes);
+
+// Refusals of a value a control cannot take (thrown while importing).
+IniError badValue(const QString& what);
 
 }  // namespace mdlIniIo

@@ -1,0 +1,135 @@
+#include "board/mdlMain.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "board/Form1.h"
+#include "board/M_Degit.h"
+#include "board/forms.h"
+#include "console/frmCtl.h"
+#include "options/frmOption.h"
+#include "options/mdlIniIo.h"
+#include "platform/msgbox.h"
+#include "platform/window.h"
+#include "sound/mdlM_Tape.h"
+#include "sound/mdlSndAPI.h"
+#include "stopname/ChimeiCtl_B.h"
+
+namespace mdlMain {
+
+namespace {
+
+std::function<void()> g_endProgram;
+
+void endProgram() {
+    if (g_endProgram) g_endProgram();
+    else QCoreApplication::quit();
+}
+
+// Any attempt to close the console, its close box included, goes through the quit
+// question; the console itself knows nothing of it.
+class CloseWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
+        if (ending_) return false;
+        if (frmCtl_QueryUnload()) {
+            event->ignore();
+            return true;
+        }
+        ending_ = true;
+        return false;
+    }
+
+private:
+    bool ending_ = false;
+};
+
+}  // namespace
+
+ScopedEndProgram::ScopedEndProgram(std::function<void()> fn) : previous_(std::move(g_endProgram)) {
+    g_endProgram = std::move(fn);
+}
+
+ScopedEndProgram::~ScopedEndProgram() { g_endProgram = std::move(previous_); }
+
+void ResetAllDegit() {
+    Form1& board = forms::board();
+    for (int i = 1; i <= 80; ++i) {
+        board.Degit[i]->setDegitStyle(1);
+        board.Degit[i]->ResetDegit(false);
+    }
+}
+
+void InitDispProp() {
+    // The first touch of the dialog creates it; the box's own handling enables Frame3.
+    frmOption& options = forms::options();
+    options.Check1->setChecked(true);
+    options.Command5[0]->setBackColor(0xFFFFFF);
+    options.Command5[1]->setBackColor(0xC0FFC0);
+    options.Command5[2]->setBackColor(0x80C0FF);
+
+    Form1& board = forms::board();
+    board.setPicture(board.imgRes[0]);
+    board.imgRes[1] = board.imgRes[0];
+    board.imgRes[2] = board.imgRes[0];
+
+    // Reading the console's backlight creates the console.
+    options.SetProp();
+}
+
+void Form1_Load() {
+    ResetAllDegit();
+    InitDispProp();
+    forms::options();
+
+    Form1& board = forms::board();
+    frmCtl& ctl = forms::console();
+    ctl.installEventFilter(new CloseWatcher(&ctl));
+    ctl.show();
+    window::raiseOnce(&ctl);
+
+    board.move(0, 0);
+    const QScreen* screen = ctl.screen() ? ctl.screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        const QSize outer = ctl.frameGeometry().size();
+        ctl.move(area.x() + area.width() - outer.width(), area.y() + area.height() - outer.height());
+    }
+
+    const QRect client = board.rect();
+    window::setRegion(&board, window::roundRectRegion(0, 0, client.right() + 1, client.bottom() + 1, 2, 2));
+    board.update();
+
+    mdlIniIo::LoadIni();
+    board.show();
+}
+
+bool frmCtl_QueryUnload() {
+    const platform::MsgResult answer =
+        platform::msgBox(QStringLiteral("ナナホシを終了しますか？"), platform::MsgButtons::YesNo,
+                         platform::MsgIcon::Question, QStringLiteral("ナナホシの終了確認"), &forms::console());
+    if (answer != platform::MsgResult::Yes) return true;
+
+    Form1& board = forms::board();
+    board.ChimeiCtl->SetChimei(QString());
+    board.DeleteRgn();
+    mdlSndAPI::SndCloseAll();
+    mdlM_Tape::TapeRelease();
+    // A failed save has been reported; the program ends all the same.
+    mdlIniIo::SaveIni();
+
+    if (forms::hasOptions()) forms::options().hide();
+    board.hide();
+    endProgram();
+    return false;
+}
+
+}  // namespace mdlMain

@@ -1,0 +1,33 @@
+#pragma once
+// The main module: how the program starts and how it ends.
+#include <functional>
+
+namespace mdlMain {
+
+// Every price element blank, in the board's digit face.
+void ResetAllDegit();
+// The display defaults of a start without settings, then applied; creates the options
+// dialog and, through the applying, the console.
+void InitDispProp();
+
+// The start-up, run once: the windows in their order and places, then the settings
+// file. Watches the console so that any attempt to close it asks whether to quit.
+void Form1_Load();
+
+// The quit question and, after a Yes, the shut-down. Returns true to cancel the closing.
+bool frmCtl_QueryUnload();
+
+// What ends the program after the shut-down (the application's event loop by default);
+// a test replaces it for its duration.
+class ScopedEndProgram {
+public:
+    explicit ScopedEndProgram(std::function<void()> fn);
+    ~ScopedEndProgram();
+    ScopedEndProgram(const ScopedEndProgram&) = delete;
+    ScopedEndProgram& operator=(const ScopedEndProgram&) = delete;
+
+private:
+    std::function<void()> previous_;
+};
+
+}  // namespace mdlMain
