@@ -14,7 +14,7 @@ void PictureBox::setBackColor(const QColor& c) {
 }
 
 void PictureBox::clearImage() {
-    if (image_.isNull()) return;
+    fit();
     image_.fill(back_);
     update();
 }
@@ -25,15 +25,21 @@ void PictureBox::paintEvent(QPaintEvent* e) {
     p.drawImage(e->rect().topLeft(), image_, e->rect());
 }
 
-void PictureBox::resizeEvent(QResizeEvent* e) {
+void PictureBox::fit() {
+    const QSize want = size().expandedTo(QSize(1, 1));
+    if (image_.size() == want) return;
     // Keep what was drawn where it still fits; new area takes the back colour.
-    QImage next(e->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QImage next(want, QImage::Format_RGB32);
     next.fill(back_);
     if (!image_.isNull()) {
         QPainter p(&next);
         p.drawImage(0, 0, image_);
     }
     image_ = std::move(next);
+}
+
+void PictureBox::resizeEvent(QResizeEvent* e) {
+    fit();
     QWidget::resizeEvent(e);
 }
 

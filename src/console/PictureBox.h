@@ -12,8 +12,16 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     // The retained drawing, one pixel per widget pixel. Call update() after drawing.
-    QImage& image() { return image_; }
-    const QImage& image() const { return image_; }
+    // The drawing always has the widget's size, also before the first resize event of a
+    // box that has not been shown yet.
+    QImage& image() {
+        fit();
+        return image_;
+    }
+    const QImage& image() const {
+        const_cast<PictureBox*>(this)->fit();
+        return image_;
+    }
 
     QColor backColor() const { return back_; }
     void setBackColor(const QColor& c);
@@ -31,6 +39,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    void fit();
+
     QImage image_;
     QColor back_ = Qt::white;
 };

@@ -9,7 +9,12 @@ QPointer<frmCtl> g_console;
 }
 
 frmCtl& forms::console() {
-    if (!g_console) g_console = new frmCtl;
+    if (!g_console) {
+        // The load reaches the console through this accessor (the voice group), so the
+        // window is registered before it runs.
+        g_console = new frmCtl;
+        g_console->Form_Load();
+    }
     return *g_console;
 }
 

@@ -150,6 +150,7 @@ frmCtl::frmCtl(QWidget* parent) : QWidget(parent) {
 
     buildPreview();
     setWidthTwips(kWidthClosed);
+    connectHandlers();
 }
 
 frmCtl::~frmCtl() = default;

@@ -4,12 +4,17 @@
 //
 // Controls are public members under their form names; control arrays are indexed as on
 // the form (Frame1[0] is the list panel, Frame1[1] the keypad panel, and so on).
+#include <QDateTime>
+#include <QString>
 #include <QWidget>
 #include <array>
+#include <cstdint>
+#include <functional>
 
 #include "console/PictureBox.h"
 
 class QAction;
+class QImage;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -92,7 +97,88 @@ public:
     QMenu* MnuHide = nullptr;
     QAction* MnuHideCopy = nullptr;
 
+    // ---- console state ---------------------------------------------------------------
+    int16_t KeyTarget = 0;      // -1: digit keys fill the route display, 0: the section display
+    int16_t EntryMode = 0;      // 0: keypad panel in front, 1: list panel in front
+    QString HeldTicketDate;     // ticket date taken at route set
+
+    // ---- operations ------------------------------------------------------------------
+    // Runs once, right after the console is created: board caption, keypad shapes, voice.
+    void Form_Load();
+    // Brings the board in line with stop n (1-based row of the fare table).
+    void DispData(int16_t n);
+    // The backlight switch: 0 OFF, 1 ON1, 2 ON2.
+    void Option4_Click(int index);
+    // True when path names an existing file; a path with wildcards matches as a folder
+    // search does. An empty path is not found.
+    static bool FileExists(const QString& path);
+    // The console's part of the settings record.
+    void GetCtrlDataInfo();
+    void SetCtrlDataInfo();
+    // The version dialog's text, lines ended by CR LF.
+    QString versionText() const;
+
+    // ---- handlers, public so other windows and tests act as a user would ----------
+    void CommandButton1_Click(int index);
+    void List2_Click(int index);
+    void List3_Click(int index);
+    void Frame1_DblClick(int index);
+    void Command1_Click(int index);
+    void Command2_Click(int index);
+    void Check1_Click();
+    void cmdTapeNext_Click();
+    void cmdTapeBack_Click();
+    void cmdTapeStop_Click();
+    void cmdTapeSet_Click();
+    void HScroll1_Change(int index);
+    void Check4_Click();
+    void picSeirikenPrev_MouseDown(Qt::MouseButton button, QPoint pos);
+    void MnuHideCopy_Click();
+    void Command4_Click();
+    void Command8_Click();
+
+    // ---- replaceable for tests ---------------------------------------------------------
+    // The clock the ticket date, the ticket time and the version year come from.
+    static QDateTime now();
+    class ScopedNow {
+    public:
+        explicit ScopedNow(std::function<QDateTime()> fn);
+        ~ScopedNow();
+        ScopedNow(const ScopedNow&) = delete;
+        ScopedNow& operator=(const ScopedNow&) = delete;
+
+    private:
+        std::function<QDateTime()> previous_;
+    };
+
+    // What the ticket preview hands the plug-in bridge.
+    struct TicketDraw {
+        QString plugin;
+        QString stopName;
+        QString date;
+        QString time;
+        int32_t route = 0;
+        int16_t ticketNo = 0;
+        int16_t stopIndex = 0;
+        int16_t companyIndex = -1;
+    };
+    // The bridge's RQ4_DrawSeiriken unless a test put its own drawer in place.
+    class ScopedTicketDrawer {
+    public:
+        explicit ScopedTicketDrawer(std::function<void(const TicketDraw&, QImage&)> fn);
+        ~ScopedTicketDrawer();
+        ScopedTicketDrawer(const ScopedTicketDrawer&) = delete;
+        ScopedTicketDrawer& operator=(const ScopedTicketDrawer&) = delete;
+
+    private:
+        std::function<void(const TicketDraw&, QImage&)> previous_;
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void connectHandlers();
     void buildKeypadPanel();
     void buildListPanel();
     void buildVoiceGroup();

@@ -17,6 +17,7 @@
 #include "console/frmCtl.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
+#include "sound/SpeechEngine.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ class TestCtlLayout : public QObject {
     Q_OBJECT
 
     frmCtl* c_ = nullptr;
+    // The console's load starts the voice group; without an engine it stays as laid out.
+    speech::ScopedEngineFactory noVoice_{[] { return std::unique_ptr<speech::Engine>(); }};
 
 private slots:
     void initTestCase() {

@@ -1,0 +1,332 @@
+// Route entry, route set, stepping, the board update for a stop and the display erase.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <cmath>
+#include <limits>
+
+#include "board/Form1.h"
+#include "board/M_Degit.h"
+#include "board/forms.h"
+#include "console/DataIo.h"
+#include "console/frmCtl.h"
+#include "options/frmOption.h"
+#include "platform/wait.h"
+#include "reslib/plugin.h"
+#include "sound/mdlM_Tape.h"
+#include "sound/mdlSndAPI.h"
+#include "stopname/ChimeiCtl_B.h"
+
+using namespace DataIo;
+
+namespace {
+
+constexpr int kBoardElements = 80;
+constexpr int kRouteDigits = 5;
+constexpr int kSectionDigits = 3;
+constexpr int kLampTestMs = 3000;
+
+const QString kS1 = QStringLiteral("S1");
+const QString kS2 = QStringLiteral("S2");
+
+std::function<QDateTime()> g_now;
+std::function<void(const frmCtl::TicketDraw&, QImage&)> g_drawer;
+
+// The system date as the ticket takes it: mm-dd-yyyy.
+QString systemDateText() { return frmCtl::now().date().toString(QStringLiteral("MM-dd-yyyy")); }
+
+// A number typed as digits, as the program reads it: the leading digit run, 0 without one.
+double leadingValue(const QString& text) {
+    double v = 0;
+    for (QChar c : text.trimmed()) {
+        if (c < u'0' || c > u'9') break;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
+// The selected digits of a row of lists, left to right; a list without a selection adds nothing.
+template <size_t N>
+QString selectedDigits(const std::array<QListWidget*, N>& lists) {
+    QString out;
+    for (QListWidget* l : lists) {
+        const QList<QListWidgetItem*> sel = l->selectedItems();
+        if (!sel.isEmpty()) out += sel.first()->text();
+    }
+    return out;
+}
+
+bool validRow(int n) { return n >= 1 && n <= kRows; }
+
+// The element an information digit is aimed at: list position p stands for element p + 1.
+M_Degit* infoElement(Form1& board, const QComboBox* list) {
+    const int e = list->currentIndex() + 1;
+    return e >= 1 && e <= kBoardElements ? board.Degit[e] : nullptr;
+}
+
+void drawTicket(const frmCtl::TicketDraw& t, QImage& dc) {
+    if (g_drawer) return g_drawer(t, dc);
+    reslib::RQ4_DrawSeiriken(t.plugin, dc, t.stopName, t.date, t.time, t.route, t.ticketNo, t.stopIndex,
+                             t.companyIndex);
+}
+
+}  // namespace
+
+// ---- replaceable clock and drawer ------------------------------------------------------
+
+QDateTime frmCtl::now() { return g_now ? g_now() : QDateTime::currentDateTime(); }
+
+frmCtl::ScopedNow::ScopedNow(std::function<QDateTime()> fn) : previous_(std::move(g_now)) { g_now = std::move(fn); }
+frmCtl::ScopedNow::~ScopedNow() { g_now = std::move(previous_); }
+
+frmCtl::ScopedTicketDrawer::ScopedTicketDrawer(std::function<void(const TicketDraw&, QImage&)> fn)
+    : previous_(std::move(g_drawer)) {
+    g_drawer = std::move(fn);
+}
+frmCtl::ScopedTicketDrawer::~ScopedTicketDrawer() { g_drawer = std::move(previous_); }
+
+// ---- wiring ----------------------------------------------------------------------------
+
+void frmCtl::connectHandlers() {
+    for (int i = 0; i < 12; ++i)
+        connect(CommandButton1[i], &QPushButton::clicked, this, [this, i] { CommandButton1_Click(i); });
+    for (int i = 0; i < kRouteDigits; ++i)
+        connect(List2[i], &QListWidget::itemSelectionChanged, this, [this, i] { List2_Click(i); });
+    for (int i = 0; i < kSectionDigits; ++i)
+        connect(List3[i], &QListWidget::itemSelectionChanged, this, [this, i] { List3_Click(i); });
+    for (QFrame* f : Frame1) f->installEventFilter(this);
+    for (int i = 0; i < 2; ++i) {
+        connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command2[i], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+    }
+    connect(Check1, &QPushButton::toggled, this, [this] { Check1_Click(); });
+    connect(cmdTapeNext, &QPushButton::clicked, this, [this] { cmdTapeNext_Click(); });
+    connect(cmdTapeBack, &QPushButton::clicked, this, [this] { cmdTapeBack_Click(); });
+    connect(cmdTapeStop, &QPushButton::clicked, this, [this] { cmdTapeStop_Click(); });
+    connect(cmdTapeSet, &QPushButton::clicked, this, [this] { cmdTapeSet_Click(); });
+    connect(Option4Group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) Option4_Click(id);
+    });
+    for (int i = 0; i < 2; ++i)
+        connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
+    connect(Check4, &QPushButton::toggled, this, [this] { Check4_Click(); });
+    connect(picSeirikenPrev, &PictureBox::mouseDown, this,
+            [this](Qt::MouseButton b, QPoint pos) { picSeirikenPrev_MouseDown(b, pos); });
+    connect(MnuHideCopy, &QAction::triggered, this, [this] { MnuHideCopy_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+}
+
+bool frmCtl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int i = 0; i < 2; ++i)
+            if (watched == Frame1[i]) Frame1_DblClick(i);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- entry -----------------------------------------------------------------------------
+
+void frmCtl::CommandButton1_Click(int index) {
+    mdlSndAPI::SndPlay(forms::options().txtSelectSound[1]->text(), kS1, false, 0);
+    if (index >= 0 && index <= 9) {
+        QLabel* target = KeyTarget == -1 ? Label2[0] : Label2[2];
+        const int limit = KeyTarget == -1 ? kRouteDigits : kSectionDigits;
+        if (target->text().size() < limit) target->setText(target->text() + QString::number(index));
+    } else if (index == 10) {
+        KeyTarget = -1;
+        Label2[0]->clear();
+    } else if (index == 11) {
+        KeyTarget = 0;
+        Label2[2]->clear();
+    }
+}
+
+void frmCtl::List2_Click(int) { mdlSndAPI::SndPlay(forms::options().txtSelectSound[1]->text(), kS1, false, 0); }
+
+void frmCtl::List3_Click(int) { mdlSndAPI::SndPlay(forms::options().txtSelectSound[0]->text(), kS1, false, 0); }
+
+void frmCtl::Frame1_DblClick(int index) {
+    if (index < 0 || index > 1) return;
+    EntryMode = static_cast<int16_t>(index);
+    Frame1[index]->lower();
+}
+
+// ---- route set -------------------------------------------------------------------------
+
+void frmCtl::Command1_Click(int index) {
+    frmOption& o = forms::options();
+    Form1& board = forms::board();
+    // The readers put the folder and the file name together with the separator.
+    const QString fareFolder = o.Text2[0]->text();
+    const QString tapeFolder = o.Text2[1]->text();
+
+    mdlSndAPI::SndPlay(o.txtSelectSound[0]->text(), kS1, false, 0);
+
+    QString sectionText;
+    if (index == 1) {
+        RouteText = Label2[0]->text();
+        sectionText = Label2[2]->text();
+    } else {
+        RouteText = selectedDigits(List2);
+        sectionText = selectedDigits(List3);
+    }
+    const double section = std::nearbyint(leadingValue(sectionText));
+    StartSection = static_cast<int16_t>(section < 1 ? 1 : section > 300 ? 300 : section);
+
+    const QString route = RouteNumberText(RouteText);
+    // The announcements load whatever the fare file then does.
+    mdlM_Tape::TapeLoad(tapeFolder, route);
+    if (!ReadFareFile(fareFolder, route, StartSection)) return;
+
+    board.ChimeiCtl->SetChimei(QStringLiteral("系統選別中"));
+    for (int i = 1; i <= kBoardElements; ++i) board.Degit[i]->ResetDegit(true);
+    platform::doEvents();
+    platform::sleepMs(kLampTestMs);
+    for (int i = 1; i <= kBoardElements; ++i) board.Degit[i]->setValue(0);
+
+    Command2[0]->setEnabled(true);
+    Command2[1]->setEnabled(true);
+    Check1->setEnabled(true);
+
+    HeldTicketDate = (o.Option4[0]->isChecked() || o.Option4[1]->isChecked()) ? systemDateText() : o.Label10->text();
+
+    DispData(static_cast<int16_t>(CurStop + 1));
+}
+
+// ---- stepping --------------------------------------------------------------------------
+
+void frmCtl::Command2_Click(int index) {
+    // Nothing to step over without a route: the range of CurStop is 0..StopCount - 1.
+    if (index == 0) {
+        if (CurStop <= 0) return;
+        --CurStop;
+    } else {
+        if (CurStop >= StopCount - 1) return;
+        ++CurStop;
+    }
+
+    frmOption& o = forms::options();
+    QString file;
+    if (o.Option2[0]->isChecked()) {
+        file = o.txtSelectSound[7]->text();
+    } else {
+        const int k = o.Combo1->currentIndex() + 1;
+        const int v = (k >= 1 && k <= kCells && validRow(CurStop + 1)) ? FareTable[CurStop + 1].Cells[k] : 0;
+        if (v >= 1 && v <= 3) file = o.txtSelectSound[7 + v]->text();
+    }
+    if (!file.isEmpty()) mdlSndAPI::SndPlay(file, kS2, o.Option6[0]->isChecked(), 0);
+
+    DispData(static_cast<int16_t>(CurStop + 1));
+}
+
+void frmCtl::cmdTapeNext_Click() {
+    mdlM_Tape::TapeNext();
+    if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) Command2_Click(1);
+}
+
+void frmCtl::cmdTapeBack_Click() {
+    mdlM_Tape::TapeBack();
+    if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) Command2_Click(0);
+}
+
+void frmCtl::cmdTapeStop_Click() { mdlM_Tape::TapeStop(); }
+
+void frmCtl::cmdTapeSet_Click() { mdlM_Tape::TapeAdjust(); }
+
+// ---- the board for a stop --------------------------------------------------------------
+
+void frmCtl::DispData(int16_t n) {
+    if (!validRow(n)) return;
+    const StopRecord& row = FareTable[n];
+    frmOption& o = forms::options();
+    Form1& board = forms::board();
+
+    const bool lateNight = Check2->isChecked();
+    for (int i = StartSection; i <= kBoardElements; ++i) {
+        if (i < 1) continue;
+        M_Degit* d = board.Degit[i];
+        int v = row.Cells[i];
+        if (lateNight && v != -1) v *= 2;
+        if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
+            d->setValue(QString(d->Keta(), u'-'));  // no fare fits: mark the element, never wrap
+        else
+            d->setValue(v);
+    }
+
+    // Information digits, after the fares and in this order, so a later one wins.
+    if (o.Check3[0]->isChecked())
+        if (M_Degit* d = infoElement(board, o.Combo4[0])) d->setValue(o.Check3[4]->isChecked() ? n - 1 : int(n));
+    if (o.Check3[1]->isChecked())
+        if (M_Degit* d = infoElement(board, o.Combo4[1])) d->setValue(int(row.TicketNo));
+    if (o.Check3[2]->isChecked())
+        if (M_Degit* d = infoElement(board, o.Combo4[2])) d->setValue(RouteText);
+    if (o.Check3[3]->isChecked()) {
+        const int cell = o.Combo4[4]->currentIndex() + 1;
+        if (M_Degit* d = infoElement(board, o.Combo4[3]); d && cell >= 1 && cell <= kCells)
+            d->setValue(int(row.Cells[cell]));
+    }
+
+    const QDateTime at = now();
+    QString date;
+    if (o.Option4[0]->isChecked())
+        date = at.date().toString(QStringLiteral("MM-dd-yyyy"));
+    else if (o.Option4[1]->isChecked())
+        date = HeldTicketDate;
+    else
+        date = o.Label10->text();
+
+    picSeirikenPrev->clearImage();
+    if (o.chkUseSeiriPrev->isChecked()) {
+        TicketDraw t;
+        t.plugin = o.txtSeiriPlgDir->text();
+        t.stopName = row.StopName;
+        t.date = date;
+        t.time = at.time().toString(QStringLiteral("HH:mm:ss"));
+        const double route = std::nearbyint(leadingValue(RouteText));
+        t.route = static_cast<int32_t>(route);
+        t.ticketNo = row.TicketNo;
+        t.stopIndex = n;
+        t.companyIndex = static_cast<int16_t>(Combo1->currentIndex());
+        drawTicket(t, picSeirikenPrev->image());
+        picSeirikenPrev->update();
+    }
+
+    platform::doEvents();
+    board.ChimeiCtl->SetChimei(row.StopName);
+}
+
+// ---- display erase ---------------------------------------------------------------------
+
+void frmCtl::Check1_Click() {
+    Form1& board = forms::board();
+    const bool erase = Check1->isChecked();
+    if (erase) {
+        board.ChimeiCtl->SetChimei(QString());
+        for (int i = 1; i <= kBoardElements; ++i) board.Degit[i]->ResetDegit(false);
+        board.Timer1->stop();
+        for (M_Degit* d : board.TimeDegit) d->setValue(QString());
+    }
+    for (QWidget* w : {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]),
+                       static_cast<QWidget*>(Command2[0]), static_cast<QWidget*>(Command2[1]),
+                       static_cast<QWidget*>(Frame6)})
+        w->setEnabled(!erase);
+    if (erase) {
+        grpM_Tape->setEnabled(false);
+        return;
+    }
+    if (!board.TimeDegit[0]->isHidden()) board.Timer1->start();
+    grpM_Tape->setEnabled(mdlM_Tape::VoiceReady());
+    DispData(static_cast<int16_t>(CurStop + 1));
+}

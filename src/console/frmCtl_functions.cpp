@@ -1,0 +1,215 @@
+// The console's own functions: its load, the backlight, the scroll settings, the preview
+// toggle and copy, the settings and version buttons, and its part of the settings record.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "board/Form1.h"
+#include "board/forms.h"
+#include "console/DataIo.h"
+#include "console/frmCtl.h"
+#include "options/frmOption.h"
+#include "options/mdlIniIo.h"
+#include "platform/appinfo.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/twips.h"
+#include "platform/window.h"
+#include "reslib/dialogs.h"
+#include "sound/mdlM_Tape.h"
+#include "stopname/ChimeiCtl_B.h"
+
+namespace {
+
+// Error numbers of the picture loading, as the backlight box reports them.
+constexpr int kErrFileNotFound = 53;
+constexpr int kErrPathFileAccess = 75;
+constexpr int kErrPathNotFound = 76;
+constexpr int kErrInvalidPicture = 481;
+
+QString errorText(int number) {
+    switch (number) {
+    case 7:
+    case 28:
+    case 51:
+        return QStringLiteral("　内部的なエラーです。かざぐるま舎へ報告してください。エラー場所：frmCtl.Option4_Click()");
+    case 53:
+    case 75:
+    case 76: return QStringLiteral("　画像ファイルが見つからないか、指定している場所が不正です。");
+    case 57:
+    case 68: return QStringLiteral("　デバイスエラーもしくは準備が出来ていません。");
+    case 481: return QStringLiteral("　指定した画像の内容が不正です。この部分では扱えません。");
+    default: return {};
+    }
+}
+
+// Loads a panel picture: bitmap, GIF or JPEG, told by content. 0, or the error number.
+int loadPicture(const QString& path, QImage& out) {
+    const QFileInfo fi(path);
+    if (!fi.exists()) return fi.dir().exists() ? kErrFileNotFound : kErrPathNotFound;
+    if (!fi.isFile() || !fi.isReadable()) return kErrPathFileAccess;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    if (format != "bmp" && format != "gif" && format != "jpeg") {
+        // A file we cannot open at all is an access failure, not a bad picture.
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? kErrInvalidPicture : kErrPathFileAccess;
+    }
+    QImage img = reader.read();
+    if (img.isNull()) return kErrInvalidPicture;
+    out = std::move(img);
+    return 0;
+}
+
+}  // namespace
+
+// ---- load ------------------------------------------------------------------------------
+
+void frmCtl::Form_Load() {
+    forms::board().setWindowTitle(QStringLiteral("ナナホシ - 型番:") + appinfo::modelName());
+    const QRegion keyShape = window::roundRectRegion(2, 2, 28, 25, 2, 2);
+    for (QPushButton* b : CommandButton1) window::setRegion(b, keyShape);
+    mdlM_Tape::TapeInit();
+}
+
+// ---- backlight -------------------------------------------------------------------------
+
+bool frmCtl::FileExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QFileInfo fi(path);
+    const QString name = fi.fileName();
+    if (name.contains(u'*') || name.contains(u'?')) {
+        QDir dir = fi.dir();
+        return !dir.entryList(QStringList{name}, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+    }
+    return QFileInfo(paths::resolveNoCase(path)).isFile();
+}
+
+void frmCtl::Option4_Click(int index) {
+    if (index < 0 || index > 2) return;
+    frmOption& o = forms::options();
+    Form1& board = forms::board();
+    const int32_t colour = o.Command5[index]->BackColor();
+
+    // The user-panel choice of each state: OFF, ON1, ON2.
+    static constexpr int userPanel[3] = {6, 2, 5};
+    int error = 0;
+    if (o.Option3[1]->isChecked() && o.Option3[userPanel[index]]->isChecked()) {
+        const QString file = o.txtSelectPanel[index]->text();
+        if (FileExists(file)) {
+            QImage picture;
+            error = loadPicture(paths::resolveNoCase(file), picture);
+            if (error == 0) board.setPicture(picture);
+        }
+    } else {
+        board.setPicture(board.imgRes[index]);
+    }
+
+    if (error != 0)
+        platform::msgBox(QStringLiteral("エラーです。\r\n\r\nエラーコード：") + QString::number(error) + errorText(error),
+                         platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("エラー"), this);
+
+    const QColor text = QColor::fromRgb(reslib::bgrToRgb(colour));
+    for (int i = 1; i <= 80; ++i) {
+        QLabel* l = board.lblSeiriNum[i];
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, text);
+        l->setPalette(p);
+    }
+}
+
+// ---- scroll settings, preview ----------------------------------------------------------
+
+void frmCtl::HScroll1_Change(int index) {
+    if (index < 0 || index > 1) return;
+    Label1[index]->setText(QString::number(HScroll1[index]->value()));
+    ChimeiCtl_B* chimei = forms::board().ChimeiCtl;
+    chimei->setSpeed(static_cast<int16_t>(HScroll1[0]->value()));
+    chimei->setScrollStartWait(HScroll1[1]->value());
+}
+
+void frmCtl::Check4_Click() {
+    if (Check4->isChecked()) {
+        setWidthTwips(kWidthOpen);
+        Check4->setText(QStringLiteral("<<"));
+        Check4->setToolTip(QStringLiteral("整理券プレビューを隠します"));
+    } else {
+        setWidthTwips(kWidthClosed);
+        Check4->setText(QStringLiteral(">>"));
+        Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
+    }
+}
+
+void frmCtl::picSeirikenPrev_MouseDown(Qt::MouseButton button, QPoint pos) {
+    if (button == Qt::RightButton) MnuHide->popup(picSeirikenPrev->mapToGlobal(pos));
+}
+
+void frmCtl::MnuHideCopy_Click() {
+    QClipboard* clip = QApplication::clipboard();
+    clip->clear();
+    clip->setImage(picSeirikenPrev->image());
+}
+
+// ---- settings and version --------------------------------------------------------------
+
+void frmCtl::Command4_Click() {
+    Form1& board = forms::board();
+    board.setEnabled(false);
+    setEnabled(false);
+    forms::options().exec();
+    board.setEnabled(true);
+    setEnabled(true);
+
+    const int row = DataIo::CurStop + 1;
+    board.ChimeiCtl->SetChimei(QString());
+    if (row >= 1 && row <= DataIo::kRows) board.ChimeiCtl->SetChimei(DataIo::FareTable[row].StopName);
+}
+
+QString frmCtl::versionText() const {
+    const QString eol = QStringLiteral("\r\n");
+    return QStringLiteral("型番：") + appinfo::modelName() + eol + QStringLiteral("バージョン：") +
+           QStringLiteral("%1.%2.%3").arg(appinfo::versionMajor()).arg(appinfo::versionMinor()).arg(appinfo::versionPatch()) +
+           eol + eol + QStringLiteral("ナナホシDor4") + eol + QStringLiteral("(C) ") +
+           QString::number(now().date().year()) + eol;
+}
+
+void frmCtl::Command8_Click() {
+    Form1& board = forms::board();
+    board.setEnabled(false);
+    reslib::Call_dlg110(this, 1, versionText());
+    board.setEnabled(true);
+}
+
+// ---- settings record -------------------------------------------------------------------
+
+void frmCtl::GetCtrlDataInfo() {
+    IniRecord& r = mdlIniIo::Ini;
+    r.CtlLeft = twips::fromPx(x());
+    r.CtlTop = twips::fromPx(y());
+    r.Scroll[0] = HScroll1[0]->value();
+    r.Scroll[1] = HScroll1[1]->value();
+    r.EntryMode = EntryMode;
+    r.PreviewOpen = iniCheck(Check4->isChecked());
+    r.LateNight = iniCheck(Check2->isChecked());
+}
+
+void frmCtl::SetCtrlDataInfo() {
+    const IniRecord& r = mdlIniIo::Ini;
+    move(twips::px(r.CtlLeft), twips::px(r.CtlTop));
+    HScroll1[0]->setValue(r.Scroll[0]);
+    HScroll1[1]->setValue(r.Scroll[1]);
+    EntryMode = r.EntryMode == 1 ? 1 : 0;
+    Check4->setChecked(r.PreviewOpen == 1);
+    Check2->setChecked(r.LateNight == 1);
+    Frame1_DblClick(EntryMode);
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The console on the real windows with every wait, box, sound, speech engine and ticket
+// drawing replaced by recorders, and helpers that drive it as an operator would.
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "board/Form1.h"
+#include "board/M_Degit.h"
+#include "board/forms.h"
+#include "console/DataIo.h"
+#include "console/frmCtl.h"
+#include "hy3builder.h"
+#include "options/frmOption.h"
+#include "platform/appinfo.h"
+#include "platform/fonts.h"
+#include "platform/msgbox.h"
+#include "platform/wait.h"
+#include "sound/SpeechEngine.h"
+#include "sound/mdlSndAPI.h"
+#include "stopname/ChimeiCtl_B.h"
+#include "testutil.h"
+
+namespace cycle {
+
+// Every sound played, as "<suffix> <file name> sync|async"; every text spoken as "speak <text>".
+inline QStringList& log() {
+    static QStringList l;
+    return l;
+}
+
+class RecordingBackend : public mdlSndAPI::Backend {
+public:
+    void close(const QString&) override {}
+    bool open(const QString& alias, const QString& file, mdlSndAPI::DeviceType) override {
+        opened_ = alias.mid(appinfo::modelName().size()) + " " + QFileInfo(file).fileName();
+        return true;
+    }
+    void stop(const QString&) override {}
+    void play(const QString&, bool wait) override {
+        log() << opened_ + (wait ? " sync" : " async");
+        if (onPlay) onPlay();
+    }
+
+    std::function<void()> onPlay;  // runs as each sound starts
+
+private:
+    QString opened_;
+};
+
+class RecordingEngine : public speech::Engine {
+public:
+    void speak(const QString& t) override { log() << "speak " + t; }
+    void stop() override {}
+    int state() override { return 1; }
+    void settingsDialog(QWidget*, const QString& title) override { log() << "dialog " + title; }
+};
+
+// Sounds of the log only ("S1 key.wav async" ...).
+inline QStringList sounds() {
+    QStringList out;
+    for (const QString& s : log())
+        if (s.startsWith(u'S')) out << s;
+    return out;
+}
+
+// The windows and the recorders for one test object. Construct after the application.
+class Fixture {
+public:
+    Fixture()
+        : backend_(std::make_unique<RecordingBackend>()),
+          useBackend_(*backend_),
+          engine_([] { return std::make_unique<RecordingEngine>(); }),
+          sleep_([this](int ms) { sleeps.push_back(ms); }),
+          drawer_([this](const frmCtl::TicketDraw& t, QImage& dc) {
+              draws.push_back(t);
+              dc.fill(Qt::black);  // something the clear must undo
+          }),
+          clock_([this] { return now; }) {
+        fonts::registerFaces();
+        // Sound files exist (the player skips missing ones); their content is never read.
+        for (const char* n : {"set.wav", "key.wav", "always.wav", "one.wav", "two.wav", "three.wav"})
+            testutil::writeFile(dir.filePath(QString::fromLatin1(n)), "RIFF");
+    }
+
+    // Fresh windows, shown, with the options pointing into the temporary folder.
+    void open() {
+        forms::destroyAll();
+        frmOption& o = forms::options();
+        o.Text2[0]->setText(dir.path());
+        o.Text2[1]->setText(dir.path());
+        o.txtSelectSound[0]->setText(dir.filePath("set.wav"));
+        o.txtSelectSound[1]->setText(dir.filePath("key.wav"));
+        o.txtSelectSound[7]->setText(dir.filePath("always.wav"));
+        o.txtSelectSound[8]->setText(dir.filePath("one.wav"));
+        o.txtSelectSound[9]->setText(dir.filePath("two.wav"));
+        o.txtSelectSound[10]->setText(dir.filePath("three.wav"));
+        board().show();
+        ctl().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ctl()));
+        reset();
+    }
+
+    void reset() {
+        log().clear();
+        sleeps.clear();
+        draws.clear();
+        msg.clear();
+    }
+
+    static frmCtl& ctl() { return forms::console(); }
+    static Form1& board() { return forms::board(); }
+    static frmOption& opt() { return forms::options(); }
+
+    void writeRoute(int route, const std::vector<hy3::Stop>& stops) {
+        QVERIFY(hy3::write(dir.filePath(QStringLiteral("%1.hy3").arg(route)), hy3::file(stops)));
+    }
+
+    // Types an entry on the keypad as an operator does: "R" the route key, "S" the
+    // section key, digits as they come. The keypad panel must be in front.
+    static void keys(const QString& seq) {
+        for (QChar c : seq) {
+            const int i = c == u'R' ? 10 : c == u'S' ? 11 : c.unicode() - u'0';
+            QTest::mouseClick(ctl().CommandButton1[i], Qt::LeftButton);
+        }
+    }
+
+    // Route and section on the keypad, then "リセット".
+    static void setRoute(const QString& route, const QString& section) {
+        keys("R" + route + "S" + section);
+        QTest::mouseClick(ctl().Command1[1], Qt::LeftButton);
+    }
+
+    static void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    // Picks digit d in a list as the mouse does: scroll it into view, click it.
+    static void pick(QListWidget* list, int d) {
+        QListWidgetItem* item = list->item(d);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    }
+
+    // Double-click on the free area of a panel.
+    static void swapPanel(int index) { QTest::mouseDClick(ctl().Frame1[index], Qt::LeftButton, {}, QPoint(8, 40)); }
+
+    RecordingBackend& backend() { return *backend_; }
+
+    static QString shown(int element) { return board().Degit[element]->shownText(); }
+    static QVariant value(int element) { return board().Degit[element]->Value(); }
+
+    QTemporaryDir dir;
+    std::vector<int> sleeps;
+    std::vector<frmCtl::TicketDraw> draws;
+    QDateTime now = QDateTime(QDate(2026, 12, 20), QTime(10, 30, 15));
+
+private:
+    std::unique_ptr<RecordingBackend> backend_;
+    mdlSndAPI::ScopedBackend useBackend_;
+    speech::ScopedEngineFactory engine_;
+    platform::ScopedSleep sleep_;
+    frmCtl::ScopedTicketDrawer drawer_;
+    frmCtl::ScopedNow clock_;
+
+public:
+    platform::ScopedMsgBox msg;  // answers OK and records every box
+};
+
+}  // namespace cycle
