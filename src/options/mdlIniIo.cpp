@@ -265,11 +265,18 @@ void SaveIni() {
         if (path.isEmpty()) throw IniError{52, QStringLiteral("ファイル名または番号が不正です。")};
         // The old file stays whole until the new one is complete.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) throw fileError(file.error(), file.errorString());
-        if (file.write(bytes) != bytes.size()) {
-            const IniError e = fileError(file.error(), file.errorString());
-            file.cancelWriting();
-            throw e;
+        // Unbuffered, so that a short write shows here: a buffered one that comes up short
+        // at the commit is taken as complete.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw fileError(file.error(), file.errorString());
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+            if (n <= 0) {
+                const IniError e = fileError(file.error(), file.errorString());
+                file.cancelWriting();
+                throw e;
+            }
+            done += n;
         }
         if (!file.commit()) throw fileError(file.error(), file.errorString());
     } catch (const IniError& e) {
