@@ -1,0 +1,151 @@
+// The program's start-up and shut-down with the real windows.
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include "board/Form1.h"
+#include "board/M_Degit.h"
+#include "board/forms.h"
+#include "board/mdlMain.h"
+#include "board/panel.h"
+#include "console/frmCtl.h"
+#include "options/frmOption.h"
+#include "options/mdlIniIo.h"
+#include "platform/fonts.h"
+#include "platform/msgbox.h"
+#include "testutil.h"
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<mdlIniIo::ScopedIniFileName> name;
+
+    static int countColour(const QImage& img, const QRect& r, QRgb colour) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        return n;
+    }
+
+    static QString wide(int n) {
+        QString s = QString::number(n);
+        for (QChar& c : s) c = QChar(c.unicode() - u'0' + 0xFF10);
+        return s;
+    }
+
+private slots:
+    void initTestCase() {
+        fonts::registerFaces();
+        path = dir.filePath(QStringLiteral("dor4.in4"));
+        name = std::make_unique<mdlIniIo::ScopedIniFileName>(path);
+    }
+    void init() {
+        forms::destroyAll();
+        mdlIniIo::Ini = IniRecord{};
+        QFile::remove(path);
+    }
+    void cleanupTestCase() {
+        name.reset();
+        forms::destroyAll();
+    }
+
+    // No settings file: no box, the built-in panel with white labels "１" to "８０" over
+    // blank elements, the board top-left and the console bottom-right.
+    void firstStart() {
+        platform::ScopedMsgBox box;
+        mdlMain::Form1_Load();
+        QCOMPARE(box.calls().size(), size_t(0));
+
+        Form1& b = forms::board();
+        frmCtl& c = forms::console();
+        frmOption& o = forms::options();
+        QVERIFY(b.isVisible() && c.isVisible() && !o.isVisible());
+        QCOMPARE(b.pos(), QPoint(0, 0));
+        const QRect area = c.screen()->availableGeometry();
+        QCOMPARE(c.frameGeometry().bottomRight(), area.bottomRight());
+
+        QVERIFY(o.Check1->isChecked() && o.Frame3->isEnabled());
+        QCOMPARE(o.Command5[0]->BackColor(), 0xFFFFFF);
+        QCOMPARE(o.Command5[1]->BackColor(), 0xC0FFC0);
+        QCOMPARE(o.Command5[2]->BackColor(), 0x80C0FF);
+        QVERIFY(c.Option4[0]->isChecked());
+        QCOMPARE(b.imgRes[1], b.imgRes[0]);
+        QCOMPARE(b.imgRes[2], b.imgRes[0]);
+        QCOMPARE(b.picture(), b.imgRes[0]);
+        QVERIFY(!b.mask().isEmpty());
+        QCOMPARE(b.mask().boundingRect(), b.rect());
+
+        const QImage shot = b.grab().toImage();
+        const QRgb lit = 0xF8D272;  // 0x72D2F8 as red, green, blue
+        for (int i = 1; i <= 80; ++i) {
+            const QLabel* l = b.lblSeiriNum[i];
+            QVERIFY(l->isVisible());
+            QCOMPARE(l->text(), wide(i));
+            QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
+            QVERIFY2(countColour(shot, l->geometry(), 0xFFFFFF) > 5, qPrintable(QString::number(i)));
+            const M_Degit* d = b.Degit[i];
+            QCOMPARE(d->DegitStyle(), 1);
+            QCOMPARE(d->shownText().trimmed(), QString());
+            QCOMPARE(countColour(shot, d->geometry(), lit), 0);
+        }
+        QCOMPARE(b.TimeDegit[0]->DegitStyle(), 0);
+    }
+
+    // Reading the file is the last step: its places win over the corners.
+    void savedPlaces() {
+        mdlIniIo::Ini.CtlLeft = 150 * 15;
+        mdlIniIo::Ini.CtlTop = 60 * 15;
+        mdlIniIo::Ini.BoardLeft = 20 * 15;
+        mdlIniIo::Ini.BoardTop = 30 * 15;
+        mdlIniIo::Ini.Scroll[0] = 1;
+        mdlIniIo::Ini.FixedDate = QStringLiteral("2001/02/03");
+        QVERIFY(testutil::writeFile(path, mdlIniIo::toBytes(mdlIniIo::Ini)));
+        platform::ScopedMsgBox box;
+        mdlMain::Form1_Load();
+        QCOMPARE(box.calls().size(), size_t(0));
+        QCOMPARE(forms::console().pos(), QPoint(150, 60));
+        QCOMPARE(forms::board().pos(), QPoint(20, 30));
+        // Every element blank, as the loader sets them.
+        QCOMPARE(forms::board().Degit[80]->Value().toString(), QStringLiteral(" "));
+    }
+
+    // Any close of the console asks; No keeps everything, Yes saves and ends.
+    void closingTheConsole() {
+        mdlMain::Form1_Load();
+        frmCtl& c = forms::console();
+        int ended = 0;
+        mdlMain::ScopedEndProgram end([&] { ++ended; });
+        platform::ScopedMsgBox box;
+        box.setAnswer(platform::MsgResult::No);
+        QVERIFY(!c.close());
+        QVERIFY(c.isVisible());
+        QCOMPARE(box.calls().size(), size_t(1));
+        QCOMPARE(box.calls()[0].text, QStringLiteral("ナナホシを終了しますか？"));
+        QCOMPARE(box.calls()[0].title, QStringLiteral("ナナホシの終了確認"));
+        QCOMPARE(ended, 0);
+        QVERIFY(!QFileInfo::exists(path));
+
+        box.setAnswer(platform::MsgResult::Yes);
+        c.move(40, 50);
+        QVERIFY(c.close());
+        QCOMPARE(ended, 1);
+        QVERIFY(!c.isVisible() && !forms::board().isVisible());
+        const QByteArray saved = testutil::readFile(path);
+        QCOMPARE(saved.size(), 728);
+        QCOMPARE(mdlIniIo::fromBytes(saved).CtlLeft, 40 * 15);
+        QCOMPARE(mdlIniIo::fromBytes(saved).Scroll[0], 1);
+    }
+};
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"
