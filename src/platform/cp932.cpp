@@ -1,6 +1,7 @@
 #include "platform/cp932.h"
 
 #include <QList>
+#include <algorithm>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -21,14 +22,20 @@ QString decodePiece(const QByteArray& bytes) {
 }
 }  // namespace
 
+// ICU's table rotates three control codes (0x1A -> U+001C -> 0x1C -> U+007F, 0x7F ->
+// U+001A); Windows maps each to itself. None of them is ever part of a pair (trail bytes
+// are 0x40..0x7E and 0x80..0xFC), so they are handled here, byte for character.
+static bool isRotated(char b) { return b == '\x1A' || b == '\x1C' || b == '\x7F'; }
+
 QString decode(const QByteArray& bytes) {
-    if (!bytes.contains('\x1A')) return decodePiece(bytes);
-    // A real 0x1A byte is never part of a pair (trail bytes start at 0x40): split there.
+    if (std::none_of(bytes.begin(), bytes.end(), isRotated)) return decodePiece(bytes);
     QString out;
-    const QList<QByteArray> pieces = bytes.split('\x1A');
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i) out += QChar(0x1A);
-        out += decodePiece(pieces[i]);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && !isRotated(bytes[i])) continue;
+        out += decodePiece(bytes.mid(start, i - start));
+        if (i < bytes.size()) out += QChar(char16_t(static_cast<unsigned char>(bytes[i])));
+        start = i + 1;
     }
     return out;
 }
@@ -37,6 +44,11 @@ std::optional<QByteArray> tryEncode(const QString& text) {
     QStringEncoder enc(kName, QStringEncoder::Flag::Stateless);
     QByteArray out = enc.encode(text);
     if (enc.hasError()) return std::nullopt;
+    for (char& b : out) {  // undo the rotation (see isRotated)
+        if (b == '\x1A') b = '\x1C';
+        else if (b == '\x1C') b = '\x7F';
+        else if (b == '\x7F') b = '\x1A';
+    }
     // ICU substitutes silently for some characters; a round trip tells.
     if (decode(out) != text) return std::nullopt;
     return out;

@@ -188,6 +188,9 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
 
         FareStop s;
         s.name = f.values[0];
+        // Only LF ends a row here, so a CR inside one would reach the board as a line break.
+        if (s.name.contains(u'\r'))
+            return fail(lineNo, 1, QStringLiteral("stop name holds a carriage return (CR) inside the row"));
         if (QString why = nameProblem(s.name); !why.isEmpty()) return fail(lineNo, 1, why);
         const qsizetype last = std::min<qsizetype>(f.values.size(), kColumns);
         for (qsizetype c = 1; c < last; ++c) {

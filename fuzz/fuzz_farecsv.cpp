@@ -1,0 +1,3 @@
+#include "check_farecsv.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::farecsv)

@@ -1,0 +1,3 @@
+#include "check_farefile.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::farefile)

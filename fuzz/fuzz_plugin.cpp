@@ -1,0 +1,3 @@
+#include "check_plugin.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::plugin)
