@@ -23,14 +23,6 @@ int backlightState(const frmCtl& ctl) {
     return 2;
 }
 
-// TODO(lead): frmCtl::Option4_Click(int), the console's backlight switch, is not declared
-// yet. Until it is, this calls nothing; once it is, it is called. Replace with a plain
-// call then.
-template <class Ctl>
-void backlightSwitch(Ctl& ctl, int state) {
-    if constexpr (requires { ctl.Option4_Click(state); }) ctl.Option4_Click(state);
-}
-
 }  // namespace
 
 void frmOption::SetProp() {
@@ -74,5 +66,5 @@ void frmOption::SetProp() {
     chimei->setFontBold(Check4->isChecked());
 
     // The panel picture and the label colour of the state the console shows.
-    backlightSwitch(ctl, backlightState(ctl));
+    ctl.Option4_Click(backlightState(ctl));
 }

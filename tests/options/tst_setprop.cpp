@@ -17,11 +17,6 @@
 #include "platform/fonts.h"
 #include "stopname/ChimeiCtl_B.h"
 
-template <class Ctl>
-constexpr bool hasBacklightSwitch() {
-    return requires(Ctl& c) { c.Option4_Click(0); };
-}
-
 class TstSetProp : public QObject
 {
     Q_OBJECT
@@ -177,8 +172,6 @@ private slots:
     // SetProp ends with the console's backlight switch, which puts up the panel of the
     // state the console shows.
     void backlightSwitch() {
-        if (!hasBacklightSwitch<frmCtl>())
-            QSKIP("the console's backlight switch Option4_Click is not there yet");
         const QImage saved = board->imgRes[2];
         QImage blue(40, 30, QImage::Format_RGB32);
         blue.fill(Qt::blue);
