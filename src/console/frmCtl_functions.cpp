@@ -194,8 +194,10 @@ void frmCtl::Command8_Click() {
 
 void frmCtl::GetCtrlDataInfo() {
     IniRecord& r = mdlIniIo::Ini;
-    r.CtlLeft = twips::fromPx(x());
-    r.CtlTop = twips::fromPx(y());
+    // The client area's place: unlike the frame's, it is known before the window manager
+    // has framed the window, so a restored console does not creep by its caption height.
+    r.CtlLeft = twips::fromPx(geometry().x());
+    r.CtlTop = twips::fromPx(geometry().y());
     r.Scroll[0] = HScroll1[0]->value();
     r.Scroll[1] = HScroll1[1]->value();
     r.EntryMode = EntryMode;
@@ -205,7 +207,7 @@ void frmCtl::GetCtrlDataInfo() {
 
 void frmCtl::SetCtrlDataInfo() {
     const IniRecord& r = mdlIniIo::Ini;
-    move(twips::px(r.CtlLeft), twips::px(r.CtlTop));
+    setGeometry(QRect(QPoint(twips::px(r.CtlLeft), twips::px(r.CtlTop)), size()));
     HScroll1[0]->setValue(r.Scroll[0]);
     HScroll1[1]->setValue(r.Scroll[1]);
     EntryMode = r.EntryMode == 1 ? 1 : 0;

@@ -297,7 +297,7 @@ private slots:
     // The console's part of the settings record, both ways.
     void settingsRecord() {
         frmCtl& c = f.ctl();
-        c.move(300, 200);
+        c.setGeometry(QRect(QPoint(300, 200), c.size()));
         c.HScroll1[0]->setValue(500);
         c.HScroll1[1]->setValue(1200);
         QTest::mouseClick(c.Check4, Qt::LeftButton);
@@ -321,7 +321,7 @@ private slots:
         r.PreviewOpen = 0;
         r.LateNight = 0;
         c.SetCtrlDataInfo();
-        QCOMPARE(c.pos(), QPoint(100, 50));
+        QCOMPARE(c.geometry().topLeft(), QPoint(100, 50));
         QCOMPARE(c.Label1[0]->text(), QStringLiteral("7"));
         QCOMPARE(f.board().ChimeiCtl->Speed(), int16_t(7));
         QCOMPARE(c.Label1[1]->text(), QStringLiteral("0"));
