@@ -9,15 +9,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 #define FUZZ_CHECK(cond) ((cond) ? void(0) : ::fuzzsupport::fail(#cond, __FILE__, __LINE__))
 
 namespace fuzzsupport {
 
+// A harness stops at once, so libFuzzer keeps the input; the unit test reports and goes on.
 [[noreturn]] inline void fail(const char* what, const char* file, int line)
 {
+#ifdef DOR4_FUZZ_HARNESS
     std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
     std::abort();
+#else
+    throw std::runtime_error(std::string(file) + ':' + std::to_string(line) + ": check failed: " + what);
+#endif
 }
 
 // A folder for the readers that take a path; in memory where the system has a tmpfs.

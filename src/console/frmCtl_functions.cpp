@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +53,30 @@ QString errorText(int number) {
     }
 }
 
+// A JPEG or bitmap cut short still decodes, the missing part filled in grey: tell it by
+// the file. A JPEG's last scan must be followed by its end marker; an uncompressed
+// bitmap must hold every row its header promises.
+bool cutShort(const QString& path, const QByteArray& format) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray b = f.readAll();
+    if (format == "jpeg") {
+        const qsizetype scan = b.lastIndexOf("\xFF\xDA");
+        return scan < 0 || b.indexOf("\xFF\xD9", scan) < 0;
+    }
+    if (format == "bmp" && b.size() >= 34) {
+        const auto* p = reinterpret_cast<const uchar*>(b.constData());
+        const quint32 compression = qFromLittleEndian<quint32>(p + 30);
+        if (qFromLittleEndian<quint32>(p + 14) < 40 || (compression != 0 && compression != 3)) return false;
+        const qint64 width = qFromLittleEndian<qint32>(p + 18);
+        const qint64 height = qFromLittleEndian<qint32>(p + 22);
+        const qint64 bits = qFromLittleEndian<quint16>(p + 28);
+        const qint64 stride = (std::abs(width) * bits + 31) / 32 * 4;
+        return b.size() < qint64(qFromLittleEndian<quint32>(p + 10)) + stride * std::abs(height);
+    }
+    return false;
+}
+
 // Loads a panel picture: bitmap, GIF or JPEG, told by content. 0, or the error number.
 int loadPicture(const QString& path, QImage& out) {
     const QFileInfo fi(path);
@@ -66,7 +91,7 @@ int loadPicture(const QString& path, QImage& out) {
         return f.open(QIODevice::ReadOnly) ? kErrInvalidPicture : kErrPathFileAccess;
     }
     QImage img = reader.read();
-    if (img.isNull()) return kErrInvalidPicture;
+    if (img.isNull() || cutShort(path, format)) return kErrInvalidPicture;
     out = std::move(img);
     return 0;
 }
