@@ -1,6 +1,8 @@
 #include "board/mdlMain.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include "options/frmOption.h"
 #include "options/mdlIniIo.h"
 #include "platform/msgbox.h"
+#include "platform/wait.h"
 #include "platform/window.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
@@ -94,6 +97,11 @@ void Form1_Load() {
     frmCtl& ctl = forms::console();
     ctl.installEventFilter(new CloseWatcher(&ctl));
     ctl.show();
+    // A window manager frames the console on its own time; until it has, the console's
+    // outer edges are unknown and a move would place its inside where its frame belongs.
+    QElapsedTimer framing;
+    framing.start();
+    while (ctl.windowHandle() && !ctl.windowHandle()->isExposed() && framing.elapsed() < 1000) platform::doEvents();
     window::raiseOnce(&ctl);
 
     board.move(0, 0);
