@@ -113,7 +113,8 @@ private slots:
         platform::ScopedMsgBox box;
         mdlMain::Form1_Load();
         QCOMPARE(box.calls().size(), size_t(0));
-        QCOMPARE(forms::console().pos(), QPoint(150, 60));
+        // The console keeps the place of its inside; the board has no frame.
+        QCOMPARE(forms::console().geometry().topLeft(), QPoint(150, 60));
         QCOMPARE(forms::board().pos(), QPoint(20, 30));
         // Every element blank, as the loader sets them.
         QCOMPARE(forms::board().Degit[80]->Value().toString(), QStringLiteral(" "));
@@ -137,12 +138,13 @@ private slots:
 
         box.setAnswer(platform::MsgResult::Yes);
         c.move(40, 50);
+        const QPoint inside = c.geometry().topLeft();
         QVERIFY(c.close());
         QCOMPARE(ended, 1);
         QVERIFY(!c.isVisible() && !forms::board().isVisible());
         const QByteArray saved = testutil::readFile(path);
         QCOMPARE(saved.size(), 728);
-        QCOMPARE(mdlIniIo::fromBytes(saved).CtlLeft, 40 * 15);
+        QCOMPARE(mdlIniIo::fromBytes(saved).CtlLeft, inside.x() * 15);
         QCOMPARE(mdlIniIo::fromBytes(saved).Scroll[0], 1);
     }
 };

@@ -215,7 +215,7 @@ private slots:
         QVERIFY(c.Check2->isChecked());
         QVERIFY(c.Check4->isChecked());
         QCOMPARE(c.widthTwips(), frmCtl::kWidthOpen);
-        QCOMPARE(c.pos(), QPoint(100, 200));
+        QCOMPARE(c.geometry().topLeft(), QPoint(100, 200));
 
         Form1& b = forms::board();
         QCOMPARE(b.pos(), QPoint(30, 40));
@@ -300,7 +300,7 @@ private slots:
         mdlIniIo::LoadIni();
         QCOMPARE(box.calls().size(), size_t(0));
         QCOMPARE(forms::options().Text2[0]->text(), jp);
-        QCOMPARE(forms::console().pos(), QPoint(123, 45));
+        QCOMPARE(forms::console().geometry().topLeft(), QPoint(123, 45));
         QCOMPARE(saved(path), first);
     }
 
