@@ -1,5 +1,6 @@
 #include "board/Form1.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
@@ -226,4 +227,11 @@ void Form1::Timer1_Timer() {
     const double minutes = now.mid(3, 2).toDouble();
     TimeDegit[0]->setValue(hours);
     TimeDegit[1]->setValue(minutes);
+}
+
+// The board has no close box; a window manager's close (Alt+F4) would hide it for good.
+// Only the console ends the program, so ask there.
+void Form1::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (forms::hasConsole() && isVisible()) forms::console().close();
 }

@@ -55,6 +55,8 @@ Device& device() {
 void closeAtExit() { device().close(); }
 
 bool openWithCurrentDriver() {
+    // SDL would otherwise take over SIGINT/SIGTERM and the program could not be stopped.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kFrames) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -147,6 +147,24 @@ private slots:
         QCOMPARE(mdlIniIo::fromBytes(saved).CtlLeft, inside.x() * 15);
         QCOMPARE(mdlIniIo::fromBytes(saved).Scroll[0], 1);
     }
+
+    // The board has no close box: a window manager's close asks at the console instead
+    // of hiding the board for good.
+    void closingTheBoardAsksAtTheConsole() {
+        mdlMain::Form1_Load();
+        int ended = 0;
+        mdlMain::ScopedEndProgram end([&] { ++ended; });
+        platform::ScopedMsgBox box;
+        box.setAnswer(platform::MsgResult::No);
+        QVERIFY(!forms::board().close());
+        QVERIFY(forms::board().isVisible());
+        QCOMPARE(box.calls().size(), size_t(1));
+        QCOMPARE(box.calls()[0].title, QStringLiteral("ナナホシの終了確認"));
+        QCOMPARE(ended, 0);
+        box.setAnswer(platform::MsgResult::Yes);
+        QVERIFY(!forms::board().close());
+        QCOMPARE(ended, 1);
+    }
 };
 
 QTEST_MAIN(TstStartup)
