@@ -239,6 +239,11 @@ private slots:
         Fixture::click(f.ctl().cmdTapeBack);  // stays at record 1, whose flag still steps
         QCOMPARE(int(CurStop), 0);
         QCOMPARE(mdlM_Tape::TapePos(), 1);
+
+        // "調整" opens the engine's own settings.
+        cycle::log().clear();
+        Fixture::click(f.ctl().cmdTapeSet);
+        QCOMPARE(cycle::log(), QStringList{"dialog 音声の調節"});
     }
 
     // Announcements of a route whose fare file failed never move a stop that is not there.
