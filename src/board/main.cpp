@@ -1,10 +1,16 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "board/mdlMain.h"
 #include "platform/fonts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The board speaks Japanese whatever the desktop's locale: so do Qt's own dialogs.
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtJapanese);
     fonts::registerFaces();
     mdlMain::Form1_Load();
     return app.exec();
