@@ -9,6 +9,7 @@
 #include "check_farecsv.h"
 #include "check_farefile.h"
 #include "check_plugin.h"
+#include "check_route.h"
 #include "check_settings.h"
 #include "check_tape.h"
 #include "platform/cp932.h"
@@ -25,7 +26,7 @@ private slots:
         QTest::addColumn<QString>("harness");
         QTest::addColumn<QString>("file");
         const QDir top(QStringLiteral(DOR4_FUZZ_DIR));
-        for (const char* h : {"farefile", "tape", "plugin", "farecsv", "settings"}) {
+        for (const char* h : {"farefile", "tape", "plugin", "farecsv", "settings", "route"}) {
             for (const char* kind : {"regressions", "corpus"}) {
                 const QDir d(top.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), QLatin1String(h))));
                 for (const QString& f : d.entryList(QDir::Files))
@@ -39,7 +40,7 @@ private slots:
         static const std::map<QString, std::function<void(const QByteArray&)>> checks{
             {QStringLiteral("farefile"), fuzzcheck::farefile}, {QStringLiteral("tape"), fuzzcheck::tape},
             {QStringLiteral("plugin"), fuzzcheck::plugin},     {QStringLiteral("farecsv"), fuzzcheck::farecsv},
-            {QStringLiteral("settings"), fuzzcheck::settings},
+            {QStringLiteral("settings"), fuzzcheck::settings}, {QStringLiteral("route"), fuzzcheck::route},
         };
         const QByteArray bytes = testutil::readFile(file);
         try {

@@ -1,0 +1,3 @@
+#include "check_route.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::route)
