@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 #include "reslib/dialogs.h"
@@ -37,8 +38,6 @@ const QString& faceFor(int degitStyle) {
         default: return fonts::kDegitA;
     }
 }
-
-QRgb rgbOf(int32_t bgr) { return 0xFF000000u | reslib::bgrToRgb(bgr); }
 
 // A writable view of an RGB32 image, taken once per drawing (each QImage::scanLine
 // call would check for sharing again).
@@ -174,7 +173,7 @@ M_Degit::M_Degit(QWidget* parent) : QWidget(parent) {
     InitProperties();
     resizeToClass(degitSize_);
     image_ = QImage(size(), QImage::Format_RGB32);
-    image_.fill(rgbOf(backColor_));
+    image_.fill(bgr::toRgb(backColor_));
 }
 
 M_Degit::~M_Degit() = default;
@@ -251,7 +250,7 @@ void M_Degit::setUserSet(bool on) { userSet_ = on; }
 void M_Degit::setBackColor(int32_t color) {
     backColor_ = color;
     dropCells();
-    image_.fill(rgbOf(backColor_));
+    image_.fill(bgr::toRgb(backColor_));
     DrawDegit(value_);
 }
 
@@ -314,7 +313,7 @@ void M_Degit::ReadProperties(const QVariantMap& p) {
     userSet_ = p.value(QStringLiteral("UserSet"), true).toBool();
     backColor_ = num("BackColor", kDefaultBackColor);
     dropCells();
-    image_.fill(rgbOf(backColor_));
+    image_.fill(bgr::toRgb(backColor_));
     shownText_.clear();
     update();
 }
@@ -338,7 +337,7 @@ const QImage& M_Degit::litCell(QChar c) {
     if (it != litCells_.constEnd()) return *it;
     if (litCells_.size() > 64) litCells_.clear();
     QImage cell = unlitCell_.copy();
-    blendMask(Pixels(cell), 0, 0, masks_->mask(c), rgbOf(degitForeColor_));
+    blendMask(Pixels(cell), 0, 0, masks_->mask(c), bgr::toRgb(degitForeColor_));
     return *litCells_.insert(c, cell);
 }
 
@@ -373,7 +372,7 @@ void M_Degit::DrawDegit(const QVariant& value) {
     else text = textOf(v);
     if (shift_ >= 1) text += QString(shift_, QLatin1Char(' '));
 
-    const QRgb back = rgbOf(backColor_);
+    const QRgb back = bgr::toRgb(backColor_);
     if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
     const int places = keta_ > 0 ? keta_ : 0;
     const QString t = text.right(places);
@@ -385,7 +384,7 @@ void M_Degit::DrawDegit(const QVariant& value) {
     if (unlitCell_.isNull()) {
         unlitCell_ = QImage(cw, masks_->cellH, QImage::Format_RGB32);
         unlitCell_.fill(back);
-        blendMask(Pixels(unlitCell_), 0, 0, masks_->mask(QLatin1Char('8')), rgbOf(baseForeColor_));
+        blendMask(Pixels(unlitCell_), 0, 0, masks_->mask(QLatin1Char('8')), bgr::toRgb(baseForeColor_));
     }
 
     // The unlit row counts places from the left, the value from the right edge. A lit
@@ -411,7 +410,7 @@ void M_Degit::DrawDegit(const QVariant& value) {
             const int x = x0 + int(j) * cw;
             if (x >= 0 && x % cw == 0 && x / cw < drawn) continue;
             if (t[j] == QLatin1Char(' ') || x + cw <= 0 || x >= image_.width()) continue;
-            blendMask(px, x, 0, masks_->mask(t[j]), rgbOf(degitForeColor_));
+            blendMask(px, x, 0, masks_->mask(t[j]), bgr::toRgb(degitForeColor_));
         }
     }
     update();
@@ -426,7 +425,7 @@ void M_Degit::resizeEvent(QResizeEvent*) {
     if (image_.size() == size()) return;
     // The kept image grows and shrinks with the element; new area is background.
     QImage next(size(), QImage::Format_RGB32);
-    next.fill(rgbOf(backColor_));
+    next.fill(bgr::toRgb(backColor_));
     if (!image_.isNull()) {
         QPainter p(&next);
         p.drawImage(0, 0, image_);

@@ -14,8 +14,8 @@
 #include <QStyle>
 
 #include "console/BackwardsScrollBar.h"
-#include "console/Bgr.h"
 #include "console/CaptionButton.h"
+#include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 

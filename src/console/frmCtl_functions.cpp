@@ -21,6 +21,7 @@
 #include "options/frmOption.h"
 #include "options/mdlIniIo.h"
 #include "platform/appinfo.h"
+#include "platform/bgr.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/twips.h"
@@ -144,7 +145,7 @@ void frmCtl::Option4_Click(int index) {
         platform::msgBox(QStringLiteral("エラーです。\r\n\r\nエラーコード：") + QString::number(error) + errorText(error),
                          platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("エラー"), this);
 
-    const QColor text = QColor::fromRgb(reslib::bgrToRgb(colour));
+    const QColor text = bgr::toColor(colour);
     for (int i = 1; i <= 80; ++i) {
         QLabel* l = board.lblSeiriNum[i];
         QPalette p = l->palette();

@@ -11,7 +11,7 @@
 #include "board/forms.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
-#include "reslib/dialogs.h"
+#include "platform/bgr.h"
 #include "stopname/ChimeiCtl_B.h"
 
 namespace {
@@ -40,7 +40,7 @@ void frmOption::SetProp() {
     int32_t labelColor = 0;
     for (int n = 0; n < 3; ++n)
         if (ctl.Option4[n]->isChecked()) labelColor = Command5[n]->BackColor();
-    const QColor textColor = QColor::fromRgb(reslib::bgrToRgb(labelColor));
+    const QColor textColor = bgr::toColor(labelColor);
     for (int i = 1; i <= 80; ++i) {
         QLabel* lbl = board.lblSeiriNum[i];
         QPalette pal = lbl->palette();

@@ -15,6 +15,7 @@
 #include <QStylePainter>
 
 #include "board/M_Degit.h"
+#include "platform/bgr.h"
 #include "platform/cp932.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -176,7 +177,7 @@ void ColorButton::paintEvent(QPaintEvent*) {
     initStyleOption(&opt);
     opt.text.clear();
     p.drawControl(QStyle::CE_PushButtonBevel, opt);
-    p.fillRect(rect().adjusted(3, 3, -3, -3), QColor::fromRgb(reslib::bgrToRgb(color_)));
+    p.fillRect(rect().adjusted(3, 3, -3, -3), bgr::toColor(color_));
 }
 
 // ---- frmOption ------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/bgr.h"
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
 
@@ -175,14 +176,14 @@ int Rq3ChooseColor(QWidget* owner, int32_t& color, CustomColors& custom) {
     }
     // Qt's chooser keeps sixteen custom colours; the block's seventeenth is the caller's.
     const int n = QColorDialog::customCount();
-    for (int i = 0; i < n && i < 16; ++i) QColorDialog::setCustomColor(i, QColor::fromRgb(bgrToRgb(custom[i])));
-    QColorDialog dlg(QColor::fromRgb(bgrToRgb(color)), owner);
+    for (int i = 0; i < n && i < 16; ++i) QColorDialog::setCustomColor(i, bgr::toColor(custom[i]));
+    QColorDialog dlg(bgr::toColor(color), owner);
     dlg.setOption(QColorDialog::DontUseNativeDialog);
     const bool chosen = dlg.exec() == QDialog::Accepted;
     // Custom colours the user defined survive a cancel, as with the system chooser.
-    for (int i = 0; i < n && i < 16; ++i) custom[i] = rgbToBgr(QColorDialog::customColor(i).rgb() & 0xFFFFFFu);
+    for (int i = 0; i < n && i < 16; ++i) custom[i] = static_cast<int32_t>(bgr::fromColor(QColorDialog::customColor(i)));
     if (!chosen) return 0;
-    color = rgbToBgr(dlg.selectedColor().rgb() & 0xFFFFFFu);
+    color = static_cast<int32_t>(bgr::fromColor(dlg.selectedColor()));
     return 1;
 }
 

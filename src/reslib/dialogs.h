@@ -131,13 +131,4 @@ using ScopedChooseColor = ScopedDialog<ChooseColorCall, int>;
 using ScopedFileDlg = ScopedDialog<FileDlgCall, QString>;
 using ScopedFolderDlg = ScopedDialog<FolderDlgCall, QString>;
 
-// Colour conversions at the library's edge: 0x00BBGGRR <-> Qt's colour as 0x00RRGGBB.
-constexpr uint32_t bgrToRgb(int32_t bgr) {
-    const auto v = static_cast<uint32_t>(bgr);
-    return ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
-}
-constexpr int32_t rgbToBgr(uint32_t rgb) {
-    return static_cast<int32_t>(((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu));
-}
-
 }  // namespace reslib

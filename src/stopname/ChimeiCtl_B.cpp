@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/bgr.h"
 #include "platform/cp932.h"
 #include "platform/fonts.h"
 #include "platform/wait.h"
@@ -59,9 +60,6 @@ constexpr int64_t kStepNs = 1'000'000;
 constexpr int64_t kLateNs = 50'000'000;
 // At high speeds several steps make one frame: no more frames than a screen shows (~120 Hz).
 constexpr int64_t kFrameNs = 8'000'000;
-
-QColor fromBgr(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-int32_t toBgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
 // Characters turned for vertical writing: brackets, arrows and signs.
 constexpr char16_t kTransposed[] = {
@@ -206,7 +204,7 @@ ChimeiCtl_B::ChimeiCtl_B(QWidget* parent)
     resize(kCtlWidth, kCtlHeight);
     Picture2_->setGeometry(0, 0, kWindowWidth, kWindowHeight);
     Picture1_ = new ChimeiPicture(Picture2_);
-    Picture1_->back = fromBgr(kNewBackColor);
+    Picture1_->back = bgr::toColor(kNewBackColor);
     Picture1_->setGeometry(0, 0, kPictureWidth, kWindowHeight);
     Picture1_->image = QImage(kPictureWidth, kWindowHeight, QImage::Format_RGB32);
     clearPicture1();
@@ -221,12 +219,12 @@ ChimeiCtl_B::~ChimeiCtl_B() = default;
 
 // ---- properties ----
 
-int32_t ChimeiCtl_B::BackColor() const { return toBgr(Picture1_->back); }
+int32_t ChimeiCtl_B::BackColor() const { return static_cast<int32_t>(bgr::fromColor(Picture1_->back)); }
 
 void ChimeiCtl_B::setBackColor(int32_t color) {
     // A new background erases the picture, as a picture box does; the dots come back with the
     // next name.
-    Picture1_->back = fromBgr(color);
+    Picture1_->back = bgr::toColor(color);
     clearPicture1();
     Picture2_->back = Picture1_->back;
     Picture2_->update();
@@ -290,7 +288,7 @@ void ChimeiCtl_B::setFontBold(bool bold) {
 }
 
 void ChimeiCtl_B::ReadProperties(const QVariantMap& bag) {
-    Picture1_->back = fromBgr(bag.value(QStringLiteral("BackColor"), kDefBackColor).toInt());
+    Picture1_->back = bgr::toColor(bag.value(QStringLiteral("BackColor"), kDefBackColor).toInt());
     clearPicture1();
     Picture2_->back = Picture1_->back;
     Picture2_->update();
@@ -305,7 +303,7 @@ void ChimeiCtl_B::ReadProperties(const QVariantMap& bag) {
 }
 
 void ChimeiCtl_B::InitProperties() {
-    Picture1_->back = fromBgr(kNewBackColor);
+    Picture1_->back = bgr::toColor(kNewBackColor);
     clearPicture1();
     Picture2_->back = Picture1_->back;
     Picture2_->update();
@@ -426,7 +424,7 @@ void ChimeiCtl_B::drawPiece(int32_t x, int32_t y, const QString& ch, int code) {
     }
 
     QImage& pic = Picture1_->image;
-    const QRgb dot = fromBgr(foreColor_).rgb();
+    const QRgb dot = bgr::toRgb(foreColor_);
     const int w = pic.width(), h = pic.height();
     uchar* const bits = pic.bits();
     const qsizetype stride = pic.bytesPerLine();

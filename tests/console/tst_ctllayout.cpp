@@ -15,6 +15,7 @@
 
 #include "board/forms.h"
 #include "console/frmCtl.h"
+#include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 #include "sound/SpeechEngine.h"
@@ -177,7 +178,7 @@ private slots:
     void colours_data() {
         QTest::addColumn<QWidget*>("w");
         QTest::addColumn<QPoint>("at");
-        QTest::addColumn<uint>("bgr");
+        QTest::addColumn<uint>("colour");
         QTest::addColumn<int>("tolerance");  // button faces are shaded
         frmCtl& c = forms::console();
         const QPoint leftMiddle(4, c.Command2[0]->height() / 2);
@@ -191,9 +192,9 @@ private slots:
     void colours() {
         QFETCH(QWidget*, w);
         QFETCH(QPoint, at);
-        QFETCH(uint, bgr);
+        QFETCH(uint, colour);
         QFETCH(int, tolerance);
-        const QRgb want = qRgb(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+        const QRgb want = bgr::toRgb(colour);
         const QRgb got = pixelAt(w, at);
         QVERIFY2(near(got, want, tolerance), qPrintable(QString::number(got, 16)));
     }

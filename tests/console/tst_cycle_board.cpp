@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "cyclefixture.h"
-#include "reslib/dialogs.h"
+#include "platform/bgr.h"
 
 using namespace DataIo;
 using cycle::Fixture;
@@ -16,7 +16,7 @@ namespace {
 // Whether the stop-name picture holds any dot of the fore colour.
 bool chimeiLit() {
     const QImage& img = Fixture::board().ChimeiCtl->Picture1Image();
-    const QRgb fore = QColor::fromRgb(reslib::bgrToRgb(Fixture::board().ChimeiCtl->ForeColor())).rgb();
+    const QRgb fore = bgr::toRgb(Fixture::board().ChimeiCtl->ForeColor());
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             if ((img.pixel(x, y) & 0xFFFFFF) == (fore & 0xFFFFFF)) return true;

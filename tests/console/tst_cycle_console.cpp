@@ -14,6 +14,7 @@
 
 #include "cyclefixture.h"
 #include "options/mdlIniIo.h"
+#include "platform/bgr.h"
 #include "platform/twips.h"
 #include "platform/window.h"
 #include "reslib/dialogs.h"
@@ -263,7 +264,7 @@ private slots:
         QVERIFY(f.board().isEnabled() && f.ctl().isEnabled());
         // The stop name is drawn again: its dots are back in the name picture.
         const QImage name = f.board().ChimeiCtl->Picture1Image();
-        const QRgb fore = QColor::fromRgb(reslib::bgrToRgb(f.board().ChimeiCtl->ForeColor())).rgb();
+        const QRgb fore = bgr::toRgb(f.board().ChimeiCtl->ForeColor());
         bool lit = false;
         for (int y = 0; y < name.height() && !lit; ++y)
             for (int x = 0; x < name.width() && !lit; ++x) lit = (name.pixel(x, y) & 0xFFFFFF) == (fore & 0xFFFFFF);

@@ -94,8 +94,6 @@ QByteArray handBuilt(const Layout& l = {}) {
     return f.b;
 }
 
-int32_t bgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
-
 }  // namespace
 
 class TstIni : public QObject

@@ -14,6 +14,7 @@
 #include "board/forms.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
+#include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "stopname/ChimeiCtl_B.h"
 
@@ -27,7 +28,6 @@ private:
     Form1* board = nullptr;
     frmCtl* ctl = nullptr;
 
-    static QColor bgr(int32_t c) { return QColor((c >> 0) & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
     static QColor textColor(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
 
 private slots:
@@ -90,13 +90,13 @@ private slots:
             board->lblSeiriNum[i]->setPalette(p);
         }
         opt->SetProp();
-        for (int i = 1; i <= 80; ++i) QCOMPARE(textColor(board->lblSeiriNum[i]), bgr(colours[state]));
+        for (int i = 1; i <= 80; ++i) QCOMPARE(textColor(board->lblSeiriNum[i]), bgr::toColor(colours[state]));
 
         // And that is the colour the digits are drawn in.
         const QImage img = board->lblSeiriNum[12]->grab().toImage();
         bool found = false;
         for (int y = 0; y < img.height() && !found; ++y)
-            for (int x = 0; x < img.width() && !found; ++x) found = img.pixelColor(x, y) == bgr(colours[state]);
+            for (int x = 0; x < img.width() && !found; ++x) found = img.pixelColor(x, y) == bgr::toColor(colours[state]);
         QVERIFY(found);
         ctl->Option4[0]->setChecked(true);
     }
@@ -141,10 +141,10 @@ private slots:
             return n;
         };
         const QImage img80 = board->Degit[80]->image();
-        QCOMPARE(img80.pixelColor(0, 0), bgr(back));
-        QVERIFY(count(img80, bgr(lit)) > 0);
-        QVERIFY(count(img80, bgr(base)) > 0);
-        QCOMPARE(count(board->Degit[3]->image(), bgr(lit)), 0);
+        QCOMPARE(img80.pixelColor(0, 0), bgr::toColor(back));
+        QVERIFY(count(img80, bgr::toColor(lit)) > 0);
+        QVERIFY(count(img80, bgr::toColor(base)) > 0);
+        QCOMPARE(count(board->Degit[3]->image(), bgr::toColor(lit)), 0);
     }
 
     void stopName_data() {

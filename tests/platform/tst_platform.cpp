@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "platform/appinfo.h"
+#include "platform/bgr.h"
 #include "platform/cp932.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -23,6 +24,8 @@ private slots:
     void cp932BadBytes();
     void cp932Unencodable();
     void twipsConversion();
+    void bgrColours_data();
+    void bgrColours();
     void msgBoxReplaced();
     void waitsReplaced();
     void pathJoin_data();
@@ -84,6 +87,28 @@ void TestPlatform::twipsConversion() {
     QCOMPARE(twips::px(23), 2);
     QCOMPARE(twips::fromPx(737), 11055);
     QCOMPARE(twips::rect(30, -60, 1995, 2625), QRect(2, -4, 133, 175));
+}
+
+void TestPlatform::bgrColours_data() {
+    QTest::addColumn<uint>("stored");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("red") << 0x0000FFu << QColor(255, 0, 0);
+    QTest::newRow("green") << 0x00FF00u << QColor(0, 255, 0);
+    QTest::newRow("blue") << 0xFF0000u << QColor(0, 0, 255);
+    QTest::newRow("orange") << 0x00BEFFu << QColor(255, 190, 0);
+    QTest::newRow("mixed") << 0x123456u << QColor(0x56, 0x34, 0x12);
+}
+
+void TestPlatform::bgrColours() {
+    QFETCH(uint, stored);
+    QFETCH(QColor, color);
+    QCOMPARE(bgr::toColor(stored), color);
+    QCOMPARE(bgr::toRgb(stored), color.rgb());
+    QCOMPARE(bgr::fromColor(color), stored);
+    QCOMPARE(bgr::fromRgb(color.rgb()), stored);
+    // The top byte of a stored colour plays no part; a colour's alpha is not stored.
+    QCOMPARE(bgr::toColor(stored | 0x80000000u), color);
+    QCOMPARE(bgr::fromRgb(color.rgb() & 0x00FFFFFFu), stored);
 }
 
 void TestPlatform::msgBoxReplaced() {

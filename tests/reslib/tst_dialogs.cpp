@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/bgr.h"
 #include "platform/msgbox.h"
 #include "reslib/dialogs.h"
 #include "testutil.h"
@@ -244,7 +245,7 @@ void TestDialogs::colourBlock() {
         startColour = cd->currentColor();
         for (int i = 0; i < 16; ++i) {
             const int n = 0x010203 * (i + 1);
-            customSeen &= QColorDialog::customColor(i) == QColor((n & 0xFF), (n >> 8) & 0xFF, (n >> 16) & 0xFF);
+            customSeen &= QColorDialog::customColor(i) == bgr::toColor(n);
         }
         QColorDialog::setCustomColor(5, QColor(10, 20, 30));  // the user adds a custom colour
         cd->setCurrentColor(QColor(1, 2, 3));

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <array>
 
+#include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "reslib/bytetext.h"
 #include "stopname/ChimeiCtl_B.h"
@@ -16,15 +17,13 @@ using Dots = std::array<std::array<bool, 16>, 16>;  // [row][column]
 constexpr int32_t kFore = 0x00BEFF;
 constexpr int32_t kBack = 0x808080;
 
-QRgb rgbOf(int32_t bgr) { return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
 // The 16 x 16 dots of the cell whose top-left dot is (x, y) on the name picture.
 Dots cellAt(const QImage& pic, int x, int y) {
     Dots d{};
     for (int j = 0; j < 16; ++j)
         for (int i = 0; i < 16; ++i) {
             const int px = x + 2 * i, py = y + 2 * j;
-            d[j][i] = py < pic.height() && pic.pixel(px, py) == rgbOf(kFore);
+            d[j][i] = py < pic.height() && pic.pixel(px, py) == bgr::toRgb(kFore);
         }
     return d;
 }
@@ -32,7 +31,7 @@ Dots cellAt(const QImage& pic, int x, int y) {
 int litCount(const QImage& pic) {
     int n = 0;
     for (int y = 0; y < pic.height(); ++y)
-        for (int x = 0; x < pic.width(); ++x) n += pic.pixel(x, y) == rgbOf(kFore);
+        for (int x = 0; x < pic.width(); ++x) n += pic.pixel(x, y) == bgr::toRgb(kFore);
     return n;
 }
 
@@ -346,14 +345,14 @@ void TestChimei::properties() {
     QCOMPARE(e.ctl.BackColor(), 0x102030);
     const QImage blank = e.ctl.grab().toImage();
     for (int y = 0; y < blank.height(); ++y)
-        for (int x = 0; x < blank.width(); ++x) QCOMPARE(blank.pixel(x, y), rgbOf(0x102030));
+        for (int x = 0; x < blank.width(); ++x) QCOMPARE(blank.pixel(x, y), bgr::toRgb(0x102030));
     e.ctl.SetChimei(QStringLiteral("駅"));
     const QImage shown = e.ctl.grab().toImage();
     int red = 0;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
             const QRgb p = shown.pixel(x, y);
-            QVERIFY(p == rgbOf(0x102030) || p == qRgb(255, 0, 0));
+            QVERIFY(p == bgr::toRgb(0x102030) || p == qRgb(255, 0, 0));
             red += p == qRgb(255, 0, 0);
         }
     QVERIFY(red > 0);

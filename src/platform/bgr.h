@@ -1,5 +1,7 @@
 #pragma once
-// Colours are kept as 0x00BBGGRR (red in the low byte), the layout of the stored settings.
+// Colours are kept as 0x00BBGGRR (red in the low byte), the layout of the stored settings,
+// the controls' colour properties and the colour chooser; Qt's are 0xAARRGGBB.
+// The top byte of a stored colour is ignored.
 #include <QColor>
 #include <cstdint>
 
