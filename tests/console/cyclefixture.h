@@ -2,7 +2,6 @@
 // The console on the real windows with every wait, box, sound, speech engine and ticket
 // drawing replaced by recorders, and helpers that drive it as an operator would.
 #include <QDateTime>
-#include <QFileInfo>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -22,11 +21,13 @@
 #include "hy3builder.h"
 #include "options/frmOption.h"
 #include "platform/appinfo.h"
+#include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "platform/wait.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlSndAPI.h"
+#include "soundrecorder.h"
 #include "stopname/ChimeiCtl_B.h"
 #include "testutil.h"
 
@@ -38,24 +39,7 @@ inline QStringList& log() {
     return l;
 }
 
-class RecordingBackend : public mdlSndAPI::Backend {
-public:
-    void close(const QString&) override {}
-    bool open(const QString& alias, const QString& file, mdlSndAPI::DeviceType) override {
-        opened_ = alias.mid(appinfo::modelName().size()) + " " + QFileInfo(file).fileName();
-        return true;
-    }
-    void stop(const QString&) override {}
-    void play(const QString&, bool wait) override {
-        log() << opened_ + (wait ? " sync" : " async");
-        if (onPlay) onPlay();
-    }
-
-    std::function<void()> onPlay;  // runs as each sound starts
-
-private:
-    QString opened_;
-};
+using testsound::RecordingBackend;
 
 class RecordingEngine : public speech::Engine {
 public:
@@ -77,7 +61,7 @@ inline QStringList sounds() {
 class Fixture {
 public:
     Fixture()
-        : backend_(std::make_unique<RecordingBackend>()),
+        : backend_(std::make_unique<RecordingBackend>(log())),
           useBackend_(*backend_),
           engine_([] { return std::make_unique<RecordingEngine>(); }),
           sleep_([this](int ms) { sleeps.push_back(ms); }),
@@ -156,6 +140,16 @@ public:
 
     static QString shown(int element) { return board().Degit[element]->shownText(); }
     static QVariant value(int element) { return board().Degit[element]->Value(); }
+
+    // Whether the stop-name picture holds any dot of the fore colour.
+    static bool stopNameLit() {
+        const QImage& img = board().ChimeiCtl->Picture1Image();
+        const QRgb fore = bgr::toRgb(board().ChimeiCtl->ForeColor());
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) == (fore & 0xFFFFFF)) return true;
+        return false;
+    }
 
     QTemporaryDir dir;
     std::vector<int> sleeps;

@@ -6,24 +6,9 @@
 #include <QTimer>
 
 #include "cyclefixture.h"
-#include "platform/bgr.h"
 
 using namespace DataIo;
 using cycle::Fixture;
-
-namespace {
-
-// Whether the stop-name picture holds any dot of the fore colour.
-bool chimeiLit() {
-    const QImage& img = Fixture::board().ChimeiCtl->Picture1Image();
-    const QRgb fore = bgr::toRgb(Fixture::board().ChimeiCtl->ForeColor());
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if ((img.pixel(x, y) & 0xFFFFFF) == (fore & 0xFFFFFF)) return true;
-    return false;
-}
-
-}  // namespace
 
 class TstCycleBoard : public QObject {
     Q_OBJECT
@@ -180,7 +165,7 @@ private slots:
         f.writeRoute(1, hy3::route(3));
         QVERIFY(testutil::writeFile(f.dir.filePath("1tp.csv"), "a,0,0\r\n"));
         Fixture::setRoute("1", "2");
-        QVERIFY(chimeiLit());
+        QVERIFY(Fixture::stopNameLit());
         frmCtl& c = f.ctl();
         const QList<QWidget*> locked{c.Frame1[0], c.Frame1[1], c.Command2[0], c.Command2[1], c.grpM_Tape, c.Frame6};
         for (QWidget* w : locked) QVERIFY(w->isEnabled());
@@ -191,7 +176,7 @@ private slots:
         for (int i = 1; i <= 80; ++i) QVERIFY(Fixture::shown(i).trimmed().isEmpty());
         QVERIFY(!f.board().Timer1->isActive());
         for (M_Degit* d : f.board().TimeDegit) QCOMPARE(d->Value().toString(), QString());
-        QVERIFY(!chimeiLit());
+        QVERIFY(!Fixture::stopNameLit());
 
         Fixture::click(c.Check1);
         QVERIFY(!c.Check1->isChecked());
@@ -199,7 +184,7 @@ private slots:
         QVERIFY(!f.board().Timer1->isActive());  // the clock is hidden on this board
         QCOMPARE(Fixture::value(1).toInt(), 0);
         QCOMPARE(Fixture::value(2).toInt(), 202);
-        QVERIFY(chimeiLit());
+        QVERIFY(Fixture::stopNameLit());
     }
 };
 

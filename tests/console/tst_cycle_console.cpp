@@ -14,7 +14,6 @@
 
 #include "cyclefixture.h"
 #include "options/mdlIniIo.h"
-#include "platform/bgr.h"
 #include "platform/twips.h"
 #include "platform/window.h"
 #include "reslib/dialogs.h"
@@ -263,12 +262,7 @@ private slots:
         QVERIFY(!f.opt().isVisible());
         QVERIFY(f.board().isEnabled() && f.ctl().isEnabled());
         // The stop name is drawn again: its dots are back in the name picture.
-        const QImage name = f.board().ChimeiCtl->Picture1Image();
-        const QRgb fore = bgr::toRgb(f.board().ChimeiCtl->ForeColor());
-        bool lit = false;
-        for (int y = 0; y < name.height() && !lit; ++y)
-            for (int x = 0; x < name.width() && !lit; ++x) lit = (name.pixel(x, y) & 0xFFFFFF) == (fore & 0xFFFFFF);
-        QVERIFY(lit);
+        QVERIFY(Fixture::stopNameLit());
     }
 
     void versionButton() {

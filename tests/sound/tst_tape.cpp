@@ -1,17 +1,16 @@
 // Announcement sequencing with stand-ins for the console, the options, the sound back
 // end and the speech engine, all writing into one log.
 #include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
-#include "platform/appinfo.h"
 #include "platform/msgbox.h"
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
+#include "soundrecorder.h"
 #include "testutil.h"
 #include "tpcsvbuilder.h"
 
@@ -36,20 +35,6 @@ public:
     }
 };
 
-class RecordingBackend : public mdlSndAPI::Backend {
-public:
-    void close(const QString&) override {}
-    bool open(const QString& alias, const QString& file, mdlSndAPI::DeviceType) override {
-        opened_ = alias.mid(appinfo::modelName().size()) + " " + QFileInfo(file).fileName();
-        return true;
-    }
-    void stop(const QString&) override {}
-    void play(const QString&, bool wait) override { g_log << "sound " + opened_ + (wait ? " sync" : " async"); }
-
-private:
-    QString opened_;
-};
-
 class RecordingHost : public Host {
 public:
     PreSoundOptions options;
@@ -72,7 +57,7 @@ class TstTape : public QObject {
 
     QTemporaryDir dir_;
     RecordingHost host_;
-    RecordingBackend backend_;
+    testsound::RecordingBackend backend_{g_log, "sound "};
     int engineState_ = 1;
     int created_ = 0;
 

@@ -1,7 +1,6 @@
 // The announcements on the real console and options dialog: the voice group's caption
 // and states, and the pre-announcement options read from the dialog's controls.
 #include <QApplication>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,11 +11,11 @@
 #include "board/forms.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
-#include "platform/appinfo.h"
 #include "platform/fonts.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
+#include "soundrecorder.h"
 #include "testutil.h"
 #include "tpcsvbuilder.h"
 
@@ -36,20 +35,6 @@ public:
     }
 };
 
-class RecordingBackend : public mdlSndAPI::Backend {
-public:
-    void close(const QString&) override {}
-    bool open(const QString& alias, const QString& file, mdlSndAPI::DeviceType) override {
-        opened_ = alias.mid(appinfo::modelName().size()) + " " + QFileInfo(file).fileName();
-        return true;
-    }
-    void stop(const QString&) override {}
-    void play(const QString&, bool wait) override { g_log << "sound " + opened_ + (wait ? " sync" : " async"); }
-
-private:
-    QString opened_;
-};
-
 }  // namespace
 
 class TstTapeForms : public QObject {
@@ -64,7 +49,7 @@ private slots:
         for (const char* n : {"always.wav", "one.wav", "two.wav"})
             QVERIFY(testutil::writeFile(dir.filePath(QString::fromLatin1(n)), "x"));
         QVERIFY(testutil::writeFile(dir.filePath("21tp.csv"), tpcsv::file({{"一", 0, 2}, {"二", 0, 1}})));
-        RecordingBackend backend;
+        testsound::RecordingBackend backend(g_log, "sound ");
         mdlSndAPI::ScopedBackend useBackend(backend);
         speech::ScopedEngineFactory factory([] { return std::make_unique<RecordingEngine>(); });
 
