@@ -4,6 +4,14 @@
 #include <QStylePainter>
 #include <qdrawutil.h>
 
+namespace {
+
+// The system's 3D highlight and shadow colours.
+const QColor kEmbossLight(255, 255, 255);
+const QColor kEmbossShadow(128, 128, 128);
+
+}  // namespace
+
 CaptionButton::CaptionButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 
 void CaptionButton::setFaceColor(const QColor& c) {
@@ -39,6 +47,16 @@ void CaptionButton::paintEvent(QPaintEvent*) {
     if (down)
         r.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this) + (face_.isValid() ? 1 : 0),
                     style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this) + (face_.isValid() ? 1 : 0));
-    style()->drawItemText(&p, r, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, opt.palette,
-                          isEnabled(), caption, QPalette::ButtonText);
+    constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    if (face_.isValid() && !isEnabled()) {
+        // A coloured face stays as it is; the caption is greyed and embossed, a white copy
+        // one dot down and right under the grey, so it reads as disabled on any colour.
+        QPalette pal = opt.palette;
+        pal.setColor(QPalette::ButtonText, kEmbossLight);
+        style()->drawItemText(&p, r.translated(1, 1), flags, pal, true, caption, QPalette::ButtonText);
+        pal.setColor(QPalette::ButtonText, kEmbossShadow);
+        style()->drawItemText(&p, r, flags, pal, true, caption, QPalette::ButtonText);
+        return;
+    }
+    style()->drawItemText(&p, r, flags, opt.palette, isEnabled(), caption, QPalette::ButtonText);
 }

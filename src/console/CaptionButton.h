@@ -2,7 +2,7 @@
 // A push button whose caption wraps onto more lines when it is wider than the button,
 // as captions such as "データ戻し" on a narrow button need. A button given a face colour
 // is drawn flat in that colour with a raised edge, so the colour shows as set instead of
-// being shaded by the style.
+// being shaded by the style; disabled, it keeps that colour and greys its caption.
 #include <QColor>
 #include <QPushButton>
 

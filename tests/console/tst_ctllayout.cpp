@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
+#include <algorithm>
 
 #include "board/forms.h"
 #include "console/frmCtl.h"
@@ -27,6 +28,27 @@ QRgb pixelAt(QWidget* w, QPoint p) { return w->grab().toImage().pixel(p); }
 bool near(QRgb a, QRgb b, int tol = 24) {
     return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol &&
            std::abs(qBlue(a) - qBlue(b)) <= tol;
+}
+
+// Pixels inside a button's edge by their darkest channel. The yellow and green faces have
+// a channel at zero; a grey caption lifts it to about half, a white emboss to nearly full,
+// and an enabled black caption leaves every channel low.
+struct CaptionDots {
+    int face = 0, grey = 0, white = 0, dark = 0;
+};
+CaptionDots captionDots(QWidget* b, QRgb face) {
+    const QImage img = b->grab().toImage();
+    CaptionDots d;
+    for (int y = 3; y < img.height() - 3; ++y)
+        for (int x = 3; x < img.width() - 3; ++x) {
+            const QRgb p = img.pixel(x, y);
+            const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+            d.face += near(p, face, 40);
+            d.grey += low >= 96 && low <= 160;
+            d.white += low >= 200;
+            d.dark += std::max({qRed(p), qGreen(p), qBlue(p)}) < 64;
+        }
+    return d;
 }
 
 }  // namespace
@@ -197,6 +219,41 @@ private slots:
         const QRgb want = bgr::toRgb(colour);
         const QRgb got = pixelAt(w, at);
         QVERIFY2(near(got, want, tolerance), qPrintable(QString::number(got, 16)));
+    }
+
+    // A disabled coloured button keeps its face; its caption is greyed and embossed.
+    void disabledColouredButtons_data() {
+        QTest::addColumn<QPushButton*>("b");
+        QTest::addColumn<uint>("face");
+        frmCtl& c = forms::console();
+        QTest::newRow("Command2(0) yellow") << c.Command2[0] << 0x00FFFFu;
+        QTest::newRow("Command2(1) yellow") << c.Command2[1] << 0x00FFFFu;
+        QTest::newRow("cmdTapeBack green") << c.cmdTapeBack << 0x00C000u;
+        QTest::newRow("cmdTapeNext green") << c.cmdTapeNext << 0x00C000u;
+    }
+    void disabledColouredButtons() {
+        QFETCH(QPushButton*, b);
+        QFETCH(uint, face);
+        QVERIFY(!b->isEnabled());
+        const CaptionDots d = captionDots(b, bgr::toRgb(face));
+        QVERIFY(d.face > b->width() * b->height() / 2);
+        QVERIFY2(d.grey > 20 && d.white >= 5, qPrintable(QStringLiteral("%1 %2").arg(d.grey).arg(d.white)));
+        QCOMPARE(d.dark, 0);
+    }
+
+    // Enabled, the same button shows its black caption on the same face.
+    void enabledColouredButton() {
+        QPushButton* b = c_->Command2[1];
+        const QRgb face = bgr::toRgb(0x00FFFF);
+        const QPoint leftMiddle(4, b->height() / 2);
+        const QRgb disabledFace = pixelAt(b, leftMiddle);
+        b->setEnabled(true);
+        const CaptionDots d = captionDots(b, face);
+        const QRgb enabledFace = pixelAt(b, leftMiddle);
+        b->setEnabled(false);
+        QCOMPARE(enabledFace, disabledFace);
+        QVERIFY(d.dark > 20);
+        QCOMPARE(d.grey, 0);
     }
 
     void textColours() {
