@@ -15,9 +15,12 @@ if [ "$mode" = replay ]; then
 fi
 seconds=$1 work=$2
 shift 2
+# A harness's dictionary sits beside the harnesses as <harness>.dict.
+dict=$(cd "$(dirname "$0")" && pwd)/$(basename "$fuzzer" | sed 's/^fuzz_//').dict
+[ -f "$dict" ] && set -- -dict="$dict" "$@"
 mkdir -p "$work/corpus" "$work/crashes"
 dirs=
-for d in "$@"; do [ -d "$d" ] && dirs="$dirs $d"; done
+for d in "$@"; do case $d in -*) dirs="$dirs $d" ;; *) [ -d "$d" ] && dirs="$dirs $d" ;; esac; done
 # shellcheck disable=SC2086
 exec "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
   -artifact_prefix="$work/crashes/" ${FUZZ_ARGS:-} "$work/corpus" $dirs
