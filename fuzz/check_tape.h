@@ -4,7 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "platform/cp932.h"
-#include "sound/TapeFile.h"
+#include "formats/TapeFile.h"
 
 namespace fuzzcheck {
 

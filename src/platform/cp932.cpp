@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -68,5 +70,38 @@ QByteArray encodeLossy(const QString& text) {
 }
 
 bool canEncode(const QString& text) { return tryEncode(text).has_value(); }
+
+namespace {
+struct Variant {
+    char16_t from;
+    const char* bytes;
+};
+// The one table of variants; the character each becomes is what its bytes decode to.
+constexpr Variant kVariants[] = {
+    {0x301C, "\x81\x60"},  // WAVE DASH
+    {0x2212, "\x81\x7C"},  // MINUS SIGN
+    {0x2016, "\x81\x61"},  // DOUBLE VERTICAL LINE
+    {0x2014, "\x81\x5C"},  // EM DASH
+    {0x2015, "\x81\x5C"},  // HORIZONTAL BAR
+    {0x00A2, "\x81\x91"},  // CENT SIGN
+    {0x00A3, "\x81\x92"},  // POUND SIGN
+    {0x00AC, "\x81\xCA"},  // NOT SIGN
+};
+}  // namespace
+
+QString foldVariants(const QString& text) {
+    static const auto targets = [] {
+        std::array<QChar, std::size(kVariants)> t{};
+        for (size_t i = 0; i < std::size(kVariants); ++i) t[i] = decode(QByteArray(kVariants[i].bytes)).at(0);
+        return t;
+    }();
+    QString out = text;
+    for (size_t i = 0; i < std::size(kVariants); ++i) {
+        if (QChar(kVariants[i].from) != targets[i]) out.replace(QChar(kVariants[i].from), targets[i]);
+    }
+    return out;
+}
+
+std::optional<QByteArray> tryEncodeFolded(const QString& text) { return tryEncode(foldVariants(text)); }
 
 }  // namespace cp932

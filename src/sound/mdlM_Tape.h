@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "sound/TapeFile.h"
+#include "formats/TapeFile.h"
 
 class QWidget;
 

@@ -23,6 +23,8 @@ private slots:
     void cp932RoundTrip();
     void cp932BadBytes();
     void cp932Unencodable();
+    void cp932Variants_data();
+    void cp932Variants();
     void twipsConversion();
     void bgrColours_data();
     void bgrColours();
@@ -75,6 +77,31 @@ void TestPlatform::cp932Unencodable() {
     QVERIFY(!cp932::canEncode(QStringLiteral("한국")));
     QVERIFY(cp932::canEncode(QStringLiteral("バス停")));
     QCOMPARE(cp932::encodeLossy(QStringLiteral("A😀B")), QByteArray("A?B"));
+}
+
+void TestPlatform::cp932Variants_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("wave dash") << QStringLiteral("運賃\u301C2024") << QByteArray("\x89\x5E\x92\xC0\x81\x60" "2024");
+    QTest::newRow("minus sign") << QStringLiteral("bus\u22121") << QByteArray("bus\x81\x7C" "1");
+    QTest::newRow("double vertical line") << QStringLiteral("\u2016") << QByteArray("\x81\x61");
+    QTest::newRow("em dash") << QStringLiteral("\u2014") << QByteArray("\x81\x5C");
+    QTest::newRow("horizontal bar") << QStringLiteral("\u2015") << QByteArray("\x81\x5C");
+    QTest::newRow("cent") << QStringLiteral("\u00A2") << QByteArray("\x81\x91");
+    QTest::newRow("pound") << QStringLiteral("\u00A3") << QByteArray("\x81\x92");
+    QTest::newRow("not sign") << QStringLiteral("\u00AC") << QByteArray("\x81\xCA");
+    QTest::newRow("the forms read back stay") << QStringLiteral("\uFF5E\uFF0D") << QByteArray("\x81\x60\x81\x7C");
+}
+
+void TestPlatform::cp932Variants() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    const auto enc = cp932::tryEncodeFolded(text);
+    QVERIFY(enc.has_value());
+    QCOMPARE(*enc, bytes);
+    // Reading stays as it was: the bytes decode to the Windows forms, which fold to themselves.
+    QCOMPARE(cp932::foldVariants(cp932::decode(bytes)), cp932::decode(bytes));
+    QVERIFY(!cp932::tryEncodeFolded(QStringLiteral("~/\uD55C\uAE00")).has_value());
 }
 
 void TestPlatform::twipsConversion() {

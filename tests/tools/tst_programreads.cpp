@@ -4,7 +4,7 @@
 #include "console/DataIo.h"
 #include "hy3file.h"
 #include "platform/msgbox.h"
-#include "sound/TapeFile.h"
+#include "formats/TapeFile.h"
 #include "testutil.h"
 
 class TestProgramReads : public QObject {

@@ -1,4 +1,4 @@
-#include "sound/TapeFile.h"
+#include "formats/TapeFile.h"
 
 #include "platform/cp932.h"
 

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "platform/cp932.h"
-#include "sound/TapeFile.h"
+#include "formats/TapeFile.h"
 
 using mdlM_Tape::TapeRecord;
 using Records = QVector<TapeRecord>;
