@@ -18,7 +18,7 @@
 
 #include "board/Form1.h"
 #include "board/forms.h"
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
 #include "console/frmCtl.h"
 #include "hy3builder.h"
 #include "options/frmOption.h"

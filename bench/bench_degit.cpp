@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "platform/fonts.h"
 
 namespace {

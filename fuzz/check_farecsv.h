@@ -4,7 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "farecsv.h"
-#include "hy3file.h"
+#include "formats/hy3file.h"
 
 namespace fuzzcheck {
 

@@ -1,10 +1,10 @@
 #pragma once
-// The program's fare file reader, driven through a real file, held against the
-// converter's independent reader of the same format.
+// The program's fare file reader, driven through a real file: what it refuses or takes,
+// and the shared reader held against the writer (read, write, read gives the same table).
 #include "fuzzsupport.h"
 
-#include "console/DataIo.h"
-#include "hy3file.h"
+#include "formats/DataIo.h"
+#include "formats/hy3file.h"
 #include "platform/msgbox.h"
 
 namespace fuzzcheck {
@@ -23,14 +23,14 @@ inline void farefile(const QByteArray& bytes)
 
     platform::ScopedMsgBox box;
     const bool ok = DataIo::ReadFareFile(folder, QStringLiteral("7"), 1);
-    const hy3::Hy3Read other = hy3::readHy3(bytes);
 
     if (!ok) {
         FUZZ_CHECK(box.calls().size() == 1);
         FUZZ_CHECK(DataIo::StopCount == 301 && DataIo::CurStop == 5);
         FUZZ_CHECK(DataIo::FareTable[1].StopName == QStringLiteral("前の系統"));
         FUZZ_CHECK(DataIo::FareTable[301].Cells[150] == 99);
-        // Whatever the converter reads whole with room for section 1 the program reads too.
+        // Whatever the shared reader reads whole with room for section 1 the program reads too.
+        const hy3::Hy3Read other = hy3::readHy3(bytes);
         FUZZ_CHECK(!(other.ok && other.stops.size() >= 2));
         return;
     }
@@ -41,13 +41,9 @@ inline void farefile(const QByteArray& bytes)
         const DataIo::StopRecord& r = DataIo::FareTable[k];
         FUZZ_CHECK(r.StopName.isEmpty() && r.TicketNo == 0 && r.Cells[150] == 0);
     }
-    // The converter refuses names that are not code page 932; the program shows them as
-    // best it can. Otherwise both must have read the same records.
-    if (!other.ok) {
-        FUZZ_CHECK(other.error.message.contains(QStringLiteral("code page 932")));
-        return;
-    }
-    FUZZ_CHECK(int(other.stops.size()) == DataIo::StopCount);
+    // The table is what the shared reader reads.
+    const hy3::Hy3Read other = hy3::readHy3(bytes);
+    FUZZ_CHECK(other.ok && int(other.stops.size()) == DataIo::StopCount);
     for (int k = 1; k <= DataIo::StopCount; ++k) {
         const DataIo::StopRecord& r = DataIo::FareTable[k];
         const hy3::FareStop& s = other.stops[size_t(k - 1)];
@@ -55,6 +51,14 @@ inline void farefile(const QByteArray& bytes)
         for (int c = 1; c <= DataIo::kCells; ++c)
             FUZZ_CHECK(r.Cells[c] == s.cells[size_t(c - 1)]);
     }
+    // Written back, it reads the same; a name that did not decode is refused by the writer.
+    const hy3::Hy3Write w = hy3::writeHy3(other.stops);
+    if (!w.ok) {
+        FUZZ_CHECK(w.error.record >= 1 && w.error.record <= DataIo::StopCount);
+        return;
+    }
+    const hy3::Hy3Read back = hy3::readHy3(w.bytes);
+    FUZZ_CHECK(back.ok && back.trailingBytes == 0 && back.stops == other.stops);
 }
 
 }  // namespace fuzzcheck

@@ -9,7 +9,7 @@
 
 #include "board/Form1.h"
 #include "board/forms.h"
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
 #include "platform/msgbox.h"

@@ -10,7 +10,7 @@
 #include <QPalette>
 #include <QTimer>
 
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/forms.h"
 #include "board/panel.h"
 #include "console/frmCtl.h"

@@ -17,9 +17,9 @@
 #include <limits>
 
 #include "board/Form1.h"
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/forms.h"
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
 #include "platform/wait.h"
@@ -294,8 +294,7 @@ void frmCtl::DispData(int16_t n) {
         t.stopName = row.StopName;
         t.date = date;
         t.time = at.time().toString(QStringLiteral("HH:mm:ss"));
-        const double route = std::nearbyint(leadingValue(RouteText));
-        t.route = static_cast<int32_t>(route);
+        t.route = RouteNumberValue(RouteText);
         t.ticketNo = row.TicketNo;
         t.stopIndex = n;
         t.companyIndex = static_cast<int16_t>(Combo1->currentIndex());

@@ -16,7 +16,8 @@
 
 #include "board/Form1.h"
 #include "board/forms.h"
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
+#include "console/TapeHost.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
 #include "options/mdlIniIo.h"
@@ -105,6 +106,7 @@ void frmCtl::Form_Load() {
     forms::board().setWindowTitle(QStringLiteral("ナナホシ - 型番:") + appinfo::modelName());
     const QRegion keyShape = window::roundRectRegion(2, 2, 28, 25, 2, 2);
     for (QPushButton* b : CommandButton1) window::setRegion(b, keyShape);
+    mdlM_Tape::setHost(&console::tapeHost());
     mdlM_Tape::TapeInit();
 }
 

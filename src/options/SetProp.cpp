@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "board/Form1.h"
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/SeirikenNumSet.h"
 #include "board/forms.h"
 #include "console/frmCtl.h"

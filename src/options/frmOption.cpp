@@ -14,7 +14,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "platform/bgr.h"
 #include "platform/cp932.h"
 #include "platform/fonts.h"

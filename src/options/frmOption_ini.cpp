@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/forms.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"

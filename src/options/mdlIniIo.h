@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "options/IniRecord.h"
+#include "formats/IniFile.h"
 
 namespace mdlIniIo {
 
@@ -31,19 +31,6 @@ private:
     QString previous_;
     bool hadPrevious_;
 };
-
-// A failure of reading, writing or applying the file: its number and description, as the
-// boxes show them.
-struct IniError {
-    int code;
-    QString description;
-};
-
-// The bytes of the file for a record. Throws IniError when a text cannot be written in
-// code page 932 or is longer than a 16-bit count can say.
-QByteArray toBytes(const IniRecord& rec);
-// The record the bytes hold. Never fails: fields beyond the end read as zero and empty.
-IniRecord fromBytes(const QByteArray& bytes);
 
 // Refusals of a value a control cannot take (thrown while importing).
 IniError badValue(const QString& what);

@@ -1,16 +1,9 @@
 #include "sound/mdlM_Tape.h"
 
 #include <QFile>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QVector>
 #include <memory>
 
-#include "board/forms.h"
-#include "console/frmCtl.h"
-#include "options/frmOption.h"
 #include "platform/paths.h"
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
@@ -28,40 +21,19 @@ int g_pos = 0;                // P
 bool g_voiceReady = false;
 std::unique_ptr<speech::Engine> g_engine;
 
-class FormsHost final : public Host {
+// Before the console installs its host, and after it is gone, nothing is shown.
+class NoHost final : public Host {
 public:
-    PreSoundOptions preSoundOptions() override {
-        frmOption& o = forms::options();
-        PreSoundOptions p;
-        p.always = o.Option2[2]->isChecked();
-        p.alwaysFile = o.txtSelectSound[3]->text();
-        for (int i = 0; i < 3; ++i) p.flagFile[i] = o.txtSelectSound[4 + i]->text();
-        p.sync = o.Option7[0]->isChecked();
-        return p;
-    }
-    void setGroupCaption(const QString& caption) override { forms::console().grpM_Tape->setTitle(caption); }
-    void setGroupEnabled(bool enabled) override { forms::console().grpM_Tape->setEnabled(enabled); }
-    void enableButtons() override {
-        frmCtl& c = forms::console();
-        for (QPushButton* b : {c.cmdTapeNext, c.cmdTapeBack, c.cmdTapeStop, c.cmdTapeSet}) b->setEnabled(true);
-    }
-    QWidget* owner() override { return &forms::console(); }
+    PreSoundOptions preSoundOptions() override { return {}; }
+    void setGroupCaption(const QString&) override {}
+    void setGroupEnabled(bool) override {}
+    void enableButtons() override {}
+    QWidget* owner() override { return nullptr; }
 };
 
 Host* g_host = nullptr;
 
 bool isVista() { return reslib::GetOsInfo() == kVista; }
-
-// The route digits read as a number, written back without leading zeros ("007" gives 7).
-QString routeNumber(const QString& route) {
-    const QString t = route.trimmed();
-    qsizetype n = 0;
-    while (n < t.size() && t[n].isDigit() && t[n].unicode() < 128) ++n;
-    const QString digits = t.left(n);
-    bool ok = false;
-    const qulonglong v = digits.toULongLong(&ok);
-    return ok ? QString::number(v) : QStringLiteral("0");
-}
 
 QString flagFile(const PreSoundOptions& o, int flag) {
     if (flag >= 1 && flag <= 3) return o.flagFile[flag - 1];
@@ -71,9 +43,11 @@ QString flagFile(const PreSoundOptions& o, int flag) {
 }  // namespace
 
 Host& host() {
-    static FormsHost forms;
-    return g_host ? *g_host : forms;
+    static NoHost none;
+    return g_host ? *g_host : none;
 }
+
+void setHost(Host* h) { g_host = h; }
 
 ScopedHost::ScopedHost(Host& replacement) : previous_(g_host) { g_host = &replacement; }
 ScopedHost::~ScopedHost() { g_host = previous_; }
@@ -94,10 +68,10 @@ void TapeInit() {
     h.setGroupEnabled(false);
 }
 
-void TapeLoad(const QString& folder, const QString& route) {
+void TapeLoad(const QString& folder, const QString& routeNumber) {
     if (isVista()) return;
     Host& h = host();
-    const QString path = paths::resolveNoCase(paths::join(folder, routeNumber(route) + QStringLiteral("tp.csv")));
+    const QString path = paths::resolveNoCase(paths::join(folder, routeNumber + QStringLiteral("tp.csv")));
     QFile f(path);
     // A file that cannot be read leaves no announcements of an earlier route behind.
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) {
@@ -171,18 +145,5 @@ int TapeSoundFlag(int position) {
 }
 
 bool VoiceReady() { return g_voiceReady; }
-
-void cmdTapeNext_Click(const std::function<void(int)>& dataStep) {
-    TapeNext();
-    if (TapeStepFlag(TapePos()) == 1 && dataStep) dataStep(1);
-}
-
-void cmdTapeBack_Click(const std::function<void(int)>& dataStep) {
-    TapeBack();
-    if (TapeStepFlag(TapePos()) == 1 && dataStep) dataStep(0);
-}
-
-void cmdTapeStop_Click() { TapeStop(); }
-void cmdTapeSet_Click() { TapeAdjust(); }
 
 }  // namespace mdlM_Tape

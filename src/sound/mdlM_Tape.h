@@ -2,7 +2,6 @@
 // Spoken announcements: the announcement table of the current route, the speech engine,
 // and the console's voice group ("送り", "戻し", "■", "調整").
 #include <QString>
-#include <functional>
 
 #include "formats/TapeFile.h"
 
@@ -11,7 +10,8 @@ class QWidget;
 namespace mdlM_Tape {
 
 void TapeInit();                                            // console load, last step
-void TapeLoad(const QString& folder, const QString& route); // route set, before the fare file
+// Route set, before the fare file; routeNumber as DataIo::RouteNumberText gives it.
+void TapeLoad(const QString& folder, const QString& routeNumber);
 void TapeNext();                                            // "送り"
 void TapeBack();                                            // "戻し"
 void TapeSpeak(int position);
@@ -23,14 +23,6 @@ int TapeCount();
 int TapeStepFlag(int position);
 int TapeSoundFlag(int position);
 bool VoiceReady();
-
-// The console's voice buttons. dataStep is the console's data step (Command2 click with
-// index 1 forward, 0 back), run after the announcement when the record reached has step
-// flag 1, also when the position stayed at an end.
-void cmdTapeNext_Click(const std::function<void(int)>& dataStep);
-void cmdTapeBack_Click(const std::function<void(int)>& dataStep);
-void cmdTapeStop_Click();  // TapeStop
-void cmdTapeSet_Click();   // TapeAdjust
 
 // The pre-announcement sound settings of the options dialog, read when needed.
 struct PreSoundOptions {
@@ -51,8 +43,10 @@ public:
     virtual QWidget* owner() = 0;                              // the console window
 };
 
-// forms::console() and forms::options() unless a test put its own host in place.
+// The host the console installed at its load (or a test's); one that shows nothing
+// before that.
 Host& host();
+void setHost(Host* h);
 
 class ScopedHost {
 public:

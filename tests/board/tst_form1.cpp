@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "board/Form1.h"
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/forms.h"
 #include "board/panel.h"
 #include "console/frmCtl.h"

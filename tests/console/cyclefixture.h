@@ -14,9 +14,9 @@
 #include <optional>
 
 #include "board/Form1.h"
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/forms.h"
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
 #include "console/frmCtl.h"
 #include "hy3builder.h"
 #include "options/frmOption.h"

@@ -246,6 +246,24 @@ private slots:
         QCOMPARE(cycle::log(), QStringList{"dialog 音声の調節"});
     }
 
+    // "戻し" before any "送り" goes to record 1 without speaking it; its step flag still
+    // steps the data back, which at the first stop stays there.
+    void announcementBackFromTheStart() {
+        f.writeRoute(2, hy3::route(2));
+        QVERIFY(testutil::writeFile(f.dir.filePath("2tp.csv"), tpcsv::file({{"一", 1, 0}, {"二", 0, 0}})));
+        Fixture::setRoute("2", "1");
+        f.opt().txtSelectSound[7]->clear();
+        Fixture::click(f.ctl().cmdTapeNext);  // record 1, flag 1: one stop on
+        QCOMPARE(int(CurStop), 1);
+        Fixture::setRoute("2", "1");  // the route set starts the announcements again
+        QCOMPARE(int(CurStop), 0);
+        f.reset();
+        Fixture::click(f.ctl().cmdTapeBack);
+        QCOMPARE(mdlM_Tape::TapePos(), 1);
+        QCOMPARE(int(CurStop), 0);
+        QCOMPARE(cycle::log(), QStringList{});
+    }
+
     // Announcements of a route whose fare file failed never move a stop that is not there.
     void noRouteNoStep() {
         QVERIFY(testutil::writeFile(f.dir.filePath("8tp.csv"), tpcsv::file({{"一", 1, 0}, {"二", 1, 0}})));

@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
 #include "hy3builder.h"
 #include "platform/msgbox.h"
 

@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "platform/fonts.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include <sys/resource.h>
 
 #include "board/Form1.h"
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/forms.h"
-#include "board/mdlMain.h"
+#include "app/mdlMain.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
 #include "options/mdlIniIo.h"

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "options/frmOption.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "board/Form1.h"
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/forms.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"

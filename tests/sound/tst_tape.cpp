@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "formats/RouteNumber.h"
 #include "platform/msgbox.h"
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
@@ -180,25 +181,6 @@ private slots:
         TapeRelease();
     }
 
-    void buttonsStepTheDataByTheFlagReached() {
-        ScopedHost useHost(host_);
-        mdlSndAPI::ScopedBackend useBackend(backend_);
-        speech::ScopedEngineFactory factory([] { return std::make_unique<RecordingEngine>(); });
-        TapeInit();
-        loadFour();
-        host_.options.flagFile[0].clear();
-        host_.options.flagFile[2].clear();
-        auto step = [](int i) { g_log << QStringLiteral("data step %1").arg(i); };
-        cmdTapeBack_Click(step);  // 0 -> 1 without speech; record 1 has step flag 1
-        cmdTapeNext_Click(step);  // 2: flag 0
-        cmdTapeNext_Click(step);
-        cmdTapeNext_Click(step);  // 4: flag 1
-        cmdTapeNext_Click(step);  // stays at 4: no speech, the data still steps
-        QCOMPARE(g_log, (QStringList{"data step 0", "stop", "speak 二", "stop", "speak 三", "stop", "speak 四",
-                                     "data step 1", "data step 1"}));
-        TapeRelease();
-    }
-
     void alwaysSoundCountsOnlyForNext() {
         ScopedHost useHost(host_);
         mdlSndAPI::ScopedBackend useBackend(backend_);
@@ -254,7 +236,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(testutil::writeFile(folder.filePath(onDisk), tpcsv::file({{"x", 0, 0}})));
         host_.groupEnabled = !count;
-        TapeLoad(folder.path(), route);
+        TapeLoad(folder.path(), DataIo::RouteNumberText(route));
         QCOMPARE(TapeCount(), count);
         QCOMPARE(host_.groupEnabled, count > 0);  // a missing file disables the group
         QCOMPARE(boxes.calls().size(), std::size_t(0));

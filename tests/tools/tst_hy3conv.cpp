@@ -5,7 +5,7 @@
 
 #include "farecsv.h"
 #include "faretable.h"
-#include "hy3file.h"
+#include "formats/hy3file.h"
 #include "platform/cp932.h"
 #include "testutil.h"
 
@@ -186,7 +186,7 @@ void TestHy3Conv::refusesBadHy3() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, record);
     QFETCH(QString, fragment);
-    const Hy3Read r = readHy3(bytes);
+    const Hy3Read r = refuseBadNames(readHy3(bytes), bytes);  // as the converter reads
     QVERIFY(!r.ok);
     QCOMPARE(r.error.record, record);
     QVERIFY2(r.error.message.contains(fragment), qPrintable(r.error.message));

@@ -1,8 +1,8 @@
 // The program's own readers take the sample as it ships.
 #include <QTest>
 
-#include "console/DataIo.h"
-#include "hy3file.h"
+#include "formats/DataIo.h"
+#include "formats/hy3file.h"
 #include "platform/msgbox.h"
 #include "formats/TapeFile.h"
 #include "testutil.h"

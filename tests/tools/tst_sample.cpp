@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "farecsv.h"
-#include "hy3file.h"
+#include "formats/hy3file.h"
 #include "platform/cp932.h"
 #include "testutil.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The CSV form of a fare file: a header row, then one row per stop: stop name, ticket
 // number, cells 1..150 (missing trailing cells are 0, an empty cell is 0).
-#include "farestop.h"
+#include "formats/farestop.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 // A fare file as a table for the terminal.
-#include "farestop.h"
+#include "formats/farestop.h"
 
 #include <QString>
 

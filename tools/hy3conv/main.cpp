@@ -2,7 +2,7 @@
 // fare file as a table.
 #include "farecsv.h"
 #include "faretable.h"
-#include "hy3file.h"
+#include "formats/hy3file.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -228,7 +228,8 @@ std::optional<hy3::FareStops> loadHy3(const QString& in, int* status) {
         *status = bad(shown(in), why);
         return std::nullopt;
     }
-    hy3::Hy3Read hy = hy3::readHy3(*bytes);
+    // The converter refuses names that do not decode: they would be lost on the way.
+    hy3::Hy3Read hy = hy3::refuseBadNames(hy3::readHy3(*bytes), *bytes);
     if (!hy.ok) {
         *status = bad(shown(in), hy3::describe(hy.error));
         return std::nullopt;

@@ -1,4 +1,4 @@
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-// The announcements on the real console and options dialog: the voice group's caption
+// The announcements through the host the console installs: the voice group's caption
 // and states, and the pre-announcement options read from the dialog's controls.
 #include <QApplication>
 #include <QGroupBox>
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(c.grpM_Tape->isEnabled());
         for (QPushButton* b : {c.cmdTapeNext, c.cmdTapeBack, c.cmdTapeStop, c.cmdTapeSet}) QVERIFY(!b->isEnabled());
 
-        TapeLoad(dir.path(), "021");
+        TapeLoad(dir.path(), "21");
         for (QPushButton* b : {c.cmdTapeNext, c.cmdTapeBack, c.cmdTapeStop, c.cmdTapeSet}) QVERIFY(b->isEnabled());
 
         o.txtSelectSound[3]->setText(dir.filePath("always.wav"));

@@ -1,12 +1,11 @@
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <limits>
-#include <vector>
 
-#include "platform/cp932.h"
+#include "formats/hy3file.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 
@@ -72,17 +71,6 @@ void ClearTable() {
     for (StopRecord& r : FareTable) r = StopRecord{};
 }
 
-QString RouteNumberText(const QString& routeText) {
-    // The route is entered as digits only; its value is the digit run without leading zeros.
-    QString digits;
-    for (QChar c : routeText) {
-        if (c < u'0' || c > u'9') break;
-        if (digits.isEmpty() && c == u'0') continue;
-        digits += c;
-    }
-    return digits.isEmpty() ? QStringLiteral("0") : digits;
-}
-
 namespace msg {
 QString zeroRecords() { return QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."); }
 QString sectionTooLarge() {
@@ -108,54 +96,29 @@ namespace {
 // What reading the file came to; the file is closed by the time it is returned.
 struct Parsed {
     enum class Kind { Ok, NotFound, CannotRead, Zero, Section, TooMany, Truncated } kind = Kind::Ok;
-    std::vector<StopRecord> records;
+    hy3::FareStops records;
 };
-
-int16_t le16(const char* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(p[0])) |
-                                static_cast<uint16_t>(static_cast<uint8_t>(p[1])) << 8);
-}
 
 Parsed parse(const QString& path, int startSection) {
     using K = Parsed::Kind;
-    Parsed out;
+    using F = hy3::Hy3Fault;
     if (!QFileInfo(path).isFile()) return {K::NotFound, {}};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {K::CannotRead, {}};
+    // Bytes after the most a file's records can take are not ours to judge.
+    const QByteArray bytes = f.read(hy3::kMaxRecordBytes);
+    if (f.error() != QFileDevice::NoError) return {K::CannotRead, {}};
+    f.close();
 
-    // Reads exactly n bytes or reports why not: a short read at the end is a cut-off file.
-    auto take = [&f](qint64 n, QByteArray& into) -> K {
-        if (f.bytesAvailable() < n) return K::Truncated;
-        into = f.read(n);
-        if (into.size() != n) return f.error() == QFileDevice::NoError ? K::Truncated : K::CannotRead;
-        return K::Ok;
-    };
-
-    const qint64 size = f.size();
-    if (size == 0) return {K::Zero, {}};  // an empty file holds no records
-    QByteArray head;
-    if (K k = take(2, head); k != K::Ok) return {k, {}};
-    const int n = le16(head.constData());
+    if (bytes.isEmpty()) return {K::Zero, {}};  // an empty file holds no records
+    hy3::Hy3Read r = hy3::readHy3(bytes);
+    if (r.fault == F::TooShort) return {K::Truncated, {}};
+    const int n = r.count;
     if (n == 0) return {K::Zero, {}};
     if (n - 1 < startSection) return {K::Section, {}};
     if (n > kRows) return {K::TooMany, {}};
-
-    out.records.reserve(static_cast<size_t>(n));
-    for (int k = 1; k <= n; ++k) {
-        QByteArray bytes;
-        if (K e = take(2, bytes); e != K::Ok) return {e, {}};
-        const qint64 nameLen = static_cast<uint16_t>(le16(bytes.constData()));
-        // Check the whole record against what is left before allocating for it.
-        if (f.bytesAvailable() < nameLen + 2 + 2 * kCells) return {K::Truncated, {}};
-        StopRecord r;
-        if (K e = take(nameLen, bytes); e != K::Ok) return {e, {}};
-        r.StopName = cp932::decode(bytes);
-        if (K e = take(2 + 2 * kCells, bytes); e != K::Ok) return {e, {}};
-        r.TicketNo = le16(bytes.constData());
-        for (int c = 1; c <= kCells; ++c) r.Cells[c] = le16(bytes.constData() + 2 * c);
-        out.records.push_back(std::move(r));
-    }
-    return out;  // bytes after the last record are not ours to judge
+    if (!r.ok) return {K::Truncated, {}};
+    return {K::Ok, std::move(r.stops)};
 }
 
 }  // namespace
@@ -177,11 +140,11 @@ bool ReadFareFile(const QString& folder, const QString& routeNumberText, int16_t
     // The file was whole and fits: clear first, so rows above N never keep an older route.
     ClearTable();
     int row = 0;
-    for (const StopRecord& r : p.records) {
+    for (const hy3::FareStop& r : p.records) {
         ++row;
-        SetTableItem(row, 1, r.StopName);
-        SetTableItem(row, 2, r.TicketNo);
-        for (int c = 3; c <= kColumns; ++c) SetTableItem(row, c, r.Cells[c - 2]);
+        SetTableItem(row, 1, r.name);
+        SetTableItem(row, 2, r.ticket);
+        for (int c = 3; c <= kColumns; ++c) SetTableItem(row, c, r.cells[size_t(c - 3)]);
     }
     StopCount = static_cast<int16_t>(p.records.size());
     CurStop = static_cast<int16_t>(startSection - 1);

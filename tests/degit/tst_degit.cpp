@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 #include "reslib/dialogs.h"

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
 #include "hy3builder.h"
 #include "platform/msgbox.h"
 

@@ -1,4 +1,4 @@
-#include "board/mdlMain.h"
+#include "app/mdlMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,7 +10,7 @@
 #include <QScreen>
 
 #include "board/Form1.h"
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/forms.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"

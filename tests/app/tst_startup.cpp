@@ -10,9 +10,9 @@
 #include <QtEndian>
 
 #include "board/Form1.h"
-#include "board/M_Degit.h"
+#include "degit/M_Degit.h"
 #include "board/forms.h"
-#include "board/mdlMain.h"
+#include "app/mdlMain.h"
 #include "board/panel.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/RouteNumber.h"
+
 namespace DataIo {
 
 inline constexpr int kRows = 301;
@@ -43,10 +45,6 @@ TableResult SetTableItem(int row, int column, const QString& value);
 
 // Every row becomes empty: no name, ticket number 0, all cells 0.
 void ClearTable();
-
-// The route number as the file name uses it: the numeric value of the route digits in
-// plain decimal, without leading zeros ("00012" gives "12", "" and "000" give "0").
-QString RouteNumberText(const QString& routeText);
 
 // Reads folder + route number + ".hy3" into FareTable and sets StopCount and CurStop
 // (StartSection - 1). The whole file is checked before anything changes; on any failure

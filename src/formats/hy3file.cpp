@@ -1,4 +1,4 @@
-#include "hy3file.h"
+#include "formats/hy3file.h"
 
 #include "platform/cp932.h"
 
@@ -39,8 +39,10 @@ void put16(QByteArray& out, std::uint16_t v) {
     out.append(char(v >> 8));
 }
 
-Hy3Read fail(int record, qint64 offset, QString message) {
+Hy3Read fail(Hy3Fault fault, int count, int record, qint64 offset, QString message) {
     Hy3Read r;
+    r.count = count;
+    r.fault = fault;
     r.error = {record, offset, std::move(message)};
     return r;
 }
@@ -53,28 +55,29 @@ QString truncated(const char* what, qint64 need, qint64 left) {
 
 Hy3Read readHy3(const QByteArray& bytes) {
     Reader in(bytes);
+    using F = Hy3Fault;
     if (in.left() < 2)
-        return fail(0, 0, QStringLiteral("file is too short to hold the stop count (%1 bytes)").arg(bytes.size()));
+        return fail(F::TooShort, -1, 0, 0,
+                    QStringLiteral("file is too short to hold the stop count (%1 bytes)").arg(bytes.size()));
     const int count = in.i16();
-    if (count < 0) return fail(0, 0, QStringLiteral("stop count is negative (%1)").arg(count));
+    if (count < 0) return fail(F::NegativeCount, count, 0, 0, QStringLiteral("stop count is negative (%1)").arg(count));
     if (count > kMaxStops)
-        return fail(0, 0, QStringLiteral("file holds %1 stops; at most %2 can be used").arg(count).arg(kMaxStops));
+        return fail(F::TooManyStops, count, 0, 0,
+                    QStringLiteral("file holds %1 stops; at most %2 can be used").arg(count).arg(kMaxStops));
 
     Hy3Read r;
+    r.count = count;
     r.stops.reserve(count);
     for (int k = 1; k <= count; ++k) {
-        const qint64 start = in.pos();
-        if (in.left() < 2) return fail(k, in.pos(), truncated("name length", 2, in.left()));
+        if (in.left() < 2) return fail(F::Truncated, count, k, in.pos(), truncated("name length", 2, in.left()));
         const int len = in.u16();
-        if (in.left() < len) return fail(k, in.pos(), truncated("stop name", len, in.left()));
+        if (in.left() < len) return fail(F::Truncated, count, k, in.pos(), truncated("stop name", len, in.left()));
         const QByteArray raw = in.take(len);
         if (in.left() < 2 + 2 * kCellCount)
-            return fail(k, in.pos(), truncated("ticket number and cells", 2 + 2 * kCellCount, in.left()));
+            return fail(F::Truncated, count, k, in.pos(),
+                        truncated("ticket number and cells", 2 + 2 * kCellCount, in.left()));
         FareStop s;
         s.name = cp932::decode(raw);
-        // A byte pair that does not decode would be lost on the way to CSV.
-        if (s.name.contains(QChar(0xFFFD)))
-            return fail(k, start + 2, QStringLiteral("stop name is not valid code page 932 text"));
         s.ticket = in.i16();
         for (auto& c : s.cells) c = in.i16();
         r.stops.push_back(std::move(s));
@@ -82,6 +85,19 @@ Hy3Read readHy3(const QByteArray& bytes) {
     r.trailingBytes = in.left();
     r.ok = true;
     return r;
+}
+
+Hy3Read refuseBadNames(Hy3Read read, const QByteArray& bytes) {
+    if (!read.ok) return read;
+    qint64 offset = 2;
+    int k = 0;
+    for (const FareStop& s : read.stops) {
+        ++k;
+        if (s.name.contains(QChar(0xFFFD)))
+            return fail(Hy3Fault::BadName, read.count, k, offset + 2, QStringLiteral("stop name is not valid code page 932 text"));
+        offset += 2 + qFromLittleEndian<quint16>(bytes.constData() + offset) + 2 + 2 * kCellCount;
+    }
+    return read;
 }
 
 Hy3Write writeHy3(const FareStops& stops) {

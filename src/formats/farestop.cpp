@@ -1,4 +1,4 @@
-#include "farestop.h"
+#include "formats/farestop.h"
 
 #include "platform/cp932.h"
 

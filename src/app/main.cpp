@@ -2,7 +2,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "board/mdlMain.h"
+#include "app/mdlMain.h"
 #include "platform/fonts.h"
 
 int main(int argc, char** argv) {

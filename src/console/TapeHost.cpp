@@ -1,0 +1,44 @@
+#include "console/TapeHost.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "board/forms.h"
+#include "console/frmCtl.h"
+#include "options/frmOption.h"
+
+namespace console {
+
+namespace {
+
+// Reaches the windows through their accessors each time, so it outlives a torn-down console.
+class FormsHost final : public mdlM_Tape::Host {
+public:
+    mdlM_Tape::PreSoundOptions preSoundOptions() override {
+        frmOption& o = forms::options();
+        mdlM_Tape::PreSoundOptions p;
+        p.always = o.Option2[2]->isChecked();
+        p.alwaysFile = o.txtSelectSound[3]->text();
+        for (int i = 0; i < 3; ++i) p.flagFile[i] = o.txtSelectSound[4 + i]->text();
+        p.sync = o.Option7[0]->isChecked();
+        return p;
+    }
+    void setGroupCaption(const QString& caption) override { forms::console().grpM_Tape->setTitle(caption); }
+    void setGroupEnabled(bool enabled) override { forms::console().grpM_Tape->setEnabled(enabled); }
+    void enableButtons() override {
+        frmCtl& c = forms::console();
+        for (QPushButton* b : {c.cmdTapeNext, c.cmdTapeBack, c.cmdTapeStop, c.cmdTapeSet}) b->setEnabled(true);
+    }
+    QWidget* owner() override { return &forms::console(); }
+};
+
+}  // namespace
+
+mdlM_Tape::Host& tapeHost() {
+    static FormsHost host;
+    return host;
+}
+
+}  // namespace console

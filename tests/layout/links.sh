@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The libraries link one way, and a test links only what it exercises: read from CMake's
+# own graph of a freshly configured tree.
+#   links.sh SOURCE_DIR
+set -euo pipefail
+src=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cmake -S "$src" -B "$tmp/b" -G Ninja -DDOR4_BENCH=OFF --graphviz="$tmp/g.dot" >/dev/null
+
+# "a -> b" for every edge between targets of the project (the comments name them).
+edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | sort -u)
+libs="platform reslib formats degit stopname sound windows app hy3core"
+is_lib() { [[ " $libs " == *" $1 "* ]]; }
+
+lib_edges=$(while read -r a b; do if is_lib "$a" && is_lib "$b"; then echo "$a $b"; fi; done <<<"$edges")
+if ! tsort <<<"$lib_edges" >/dev/null 2>"$tmp/tsort"; then
+  echo "the libraries link in a cycle:"; cat "$tmp/tsort"; exit 1
+fi
+
+# Everything a target links, directly or through others.
+closure() {
+  local seen=" $1 " todo=("$1") t
+  while ((${#todo[@]})); do
+    t=${todo[0]}; todo=("${todo[@]:1}")
+    while read -r a b; do
+      [[ "$a" == "$t" && "$seen" != *" $b "* ]] && { seen+="$b "; todo+=("$b"); }
+    done <<<"$edges"
+  done
+  echo "$seen"
+}
+
+fail=0
+check() {  # target, then what it must not link
+  local t=$1; shift
+  local all; all=$(closure "$t")
+  [[ "$all" == *" $t "* ]] || { echo "no target $t"; fail=1; return; }
+  for bad in "$@"; do
+    if [[ "$all" == *"$bad"* ]]; then echo "$t links $bad"; fail=1; fi
+  done
+}
+window_or_audio=(windows app sound SDL2 mecab espeak)
+for t in degit_tst_degit stopname_tst_chimei stopname_tst_chimeiscroll formats_tst_dataio formats_tst_tapefile \
+         reslib_tst_plugin reslib_tst_dialogs reslib_tst_bytetext platform_tst_platform \
+         tools_tst_hy3conv tools_tst_programreads tools_tst_sample hy3conv fault_tst_fault_farefile; do
+  check "$t" "${window_or_audio[@]}"
+done
+for t in sound_tst_tape sound_tst_speech sound_tst_sndplay; do check "$t" windows app; done
+exit $fail
