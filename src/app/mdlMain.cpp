@@ -57,11 +57,8 @@ private:
 
 }  // namespace
 
-ScopedEndProgram::ScopedEndProgram(std::function<void()> fn) : previous_(std::move(g_endProgram)) {
-    g_endProgram = std::move(fn);
-}
+ScopedEndProgram::ScopedEndProgram(std::function<void()> fn) : ScopedReplace(g_endProgram, std::move(fn)) {}
 
-ScopedEndProgram::~ScopedEndProgram() { g_endProgram = std::move(previous_); }
 
 void ResetAllDegit() {
     Form1& board = forms::board();

@@ -1,6 +1,7 @@
 #pragma once
 // The main module: how the program starts and how it ends.
 #include <functional>
+#include "platform/scoped.h"
 
 namespace mdlMain {
 
@@ -19,15 +20,9 @@ bool frmCtl_QueryUnload();
 
 // What ends the program after the shut-down (the application's event loop by default);
 // a test replaces it for its duration.
-class ScopedEndProgram {
+class ScopedEndProgram : platform::ScopedReplace<std::function<void()>> {
 public:
     explicit ScopedEndProgram(std::function<void()> fn);
-    ~ScopedEndProgram();
-    ScopedEndProgram(const ScopedEndProgram&) = delete;
-    ScopedEndProgram& operator=(const ScopedEndProgram&) = delete;
-
-private:
-    std::function<void()> previous_;
 };
 
 }  // namespace mdlMain

@@ -80,10 +80,7 @@ private:
 
 }  // namespace
 
-Form1::ScopedClock::ScopedClock(std::function<QTime()> now) : previous_(std::move(g_clock)) {
-    g_clock = std::move(now);
-}
-Form1::ScopedClock::~ScopedClock() { g_clock = std::move(previous_); }
+Form1::ScopedClock::ScopedClock(std::function<QTime()> now) : ScopedReplace(g_clock, std::move(now)) {}
 
 Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setFixedSize(twips::px(11055), twips::px(4605));

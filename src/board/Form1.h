@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include "platform/scoped.h"
 
 class QLabel;
 class QTimer;
@@ -47,15 +48,9 @@ public:
     void Timer1_Timer();
 
     // The clock's time source; a test replaces it for its duration.
-    class ScopedClock {
+    class ScopedClock : platform::ScopedReplace<std::function<QTime()>> {
     public:
         explicit ScopedClock(std::function<QTime()> now);
-        ~ScopedClock();
-        ScopedClock(const ScopedClock&) = delete;
-        ScopedClock& operator=(const ScopedClock&) = delete;
-
-    private:
-        std::function<QTime()> previous_;
     };
 
 protected:

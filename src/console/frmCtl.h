@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "console/PictureBox.h"
+#include "platform/scoped.h"
 
 class QAction;
 class QImage;
@@ -140,15 +141,9 @@ public:
     // ---- replaceable for tests ---------------------------------------------------------
     // The clock the ticket date, the ticket time and the version year come from.
     static QDateTime now();
-    class ScopedNow {
+    class ScopedNow : platform::ScopedReplace<std::function<QDateTime()>> {
     public:
         explicit ScopedNow(std::function<QDateTime()> fn);
-        ~ScopedNow();
-        ScopedNow(const ScopedNow&) = delete;
-        ScopedNow& operator=(const ScopedNow&) = delete;
-
-    private:
-        std::function<QDateTime()> previous_;
     };
 
     // What the ticket preview hands the plug-in bridge.
@@ -163,15 +158,9 @@ public:
         int16_t companyIndex = -1;
     };
     // The bridge's RQ4_DrawSeiriken unless a test put its own drawer in place.
-    class ScopedTicketDrawer {
+    class ScopedTicketDrawer : platform::ScopedReplace<std::function<void(const TicketDraw&, QImage&)>> {
     public:
         explicit ScopedTicketDrawer(std::function<void(const TicketDraw&, QImage&)> fn);
-        ~ScopedTicketDrawer();
-        ScopedTicketDrawer(const ScopedTicketDrawer&) = delete;
-        ScopedTicketDrawer& operator=(const ScopedTicketDrawer&) = delete;
-
-    private:
-        std::function<void(const TicketDraw&, QImage&)> previous_;
     };
 
 protected:

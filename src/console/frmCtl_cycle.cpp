@@ -87,14 +87,10 @@ void drawTicket(const frmCtl::TicketDraw& t, QImage& dc) {
 
 QDateTime frmCtl::now() { return g_now ? g_now() : QDateTime::currentDateTime(); }
 
-frmCtl::ScopedNow::ScopedNow(std::function<QDateTime()> fn) : previous_(std::move(g_now)) { g_now = std::move(fn); }
-frmCtl::ScopedNow::~ScopedNow() { g_now = std::move(previous_); }
+frmCtl::ScopedNow::ScopedNow(std::function<QDateTime()> fn) : ScopedReplace(g_now, std::move(fn)) {}
 
 frmCtl::ScopedTicketDrawer::ScopedTicketDrawer(std::function<void(const TicketDraw&, QImage&)> fn)
-    : previous_(std::move(g_drawer)) {
-    g_drawer = std::move(fn);
-}
-frmCtl::ScopedTicketDrawer::~ScopedTicketDrawer() { g_drawer = std::move(previous_); }
+    : ScopedReplace(g_drawer, std::move(fn)) {}
 
 // ---- wiring ----------------------------------------------------------------------------
 

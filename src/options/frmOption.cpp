@@ -16,7 +16,6 @@
 
 #include "degit/M_Degit.h"
 #include "platform/bgr.h"
-#include "platform/cp932.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "platform/twips.h"
@@ -602,20 +601,11 @@ void frmOption::Option3_Click(int) {
 
 // ---- choosers ----------------------------------------------------------------------
 
-bool frmOption::acceptPath(const QString& path) {
-    if (cp932::canEncode(path)) return true;
-    platform::msgBox(QStringLiteral("選択された場所の名前には、設定ファイルに保存できない文字が含まれています。\n"
-                                    "別の名前の場所を選択してください。\n\n") +
-                         path,
-                     platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, QString(), this);
-    return false;
-}
-
 QString frmOption::GetPathString() { return reslib::Rq3FolderDlg(this, QStringLiteral("フォルダーを選択してください")); }
 
 void frmOption::Command3_Click(int index) {
     const QString path = GetPathString();
-    if (!path.isEmpty() && acceptPath(path)) Text2[index]->setText(path);
+    if (!path.isEmpty()) Text2[index]->setText(path);
 }
 
 // Only an existing folder is opened: the text is typed by the user and must never run
@@ -624,12 +614,12 @@ void frmOption::Command10_Click(int index) { window::openFolder(Text2[index]->te
 
 void frmOption::cmdSelectSound_Click(int index) {
     const QString path = reslib::Rq3FileDlg(this, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択"));
-    if (!path.isEmpty() && acceptPath(path)) txtSelectSound[index]->setText(path);
+    if (!path.isEmpty()) txtSelectSound[index]->setText(path);
 }
 
 void frmOption::Command6_Click(int index) {
     const QString path = reslib::Rq3FileDlg(this, 0, panelFilter(), QString(), QStringLiteral("パネル画像の選択"));
-    if (!path.isEmpty() && acceptPath(path)) txtSelectPanel[index]->setText(path);
+    if (!path.isEmpty()) txtSelectPanel[index]->setText(path);
 }
 
 void frmOption::GetBtnColor(ColorButton* objBtn) {

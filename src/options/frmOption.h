@@ -166,9 +166,6 @@ public:
     // The page in front (0..5).
     int currentPage() const { return page_; }
 
-    // A chosen path must survive the settings file, which holds paths in code page 932.
-    // False, after saying so in a box, when it cannot.
-    bool acceptPath(const QString& path);
 
 public slots:
     // There is no cancel: Esc and the window's close do nothing.

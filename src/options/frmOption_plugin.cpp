@@ -52,9 +52,8 @@ bool frmOption::SetPlgin(const QString& plgFile) {
 void frmOption::Command1_Click() {
     const QString path = reslib::Rq3FileDlg(this, 0, {QStringLiteral("整理券プラグイン(*.4SP)"), QStringLiteral("*.4SP")},
                                             QString(), QStringLiteral("プラグインの選択"));
+    // The chooser refuses a path the settings file (code page 932) cannot hold.
     if (path.isEmpty()) return;
-    // The settings file keeps the path in code page 932; refuse it before anything changes.
-    if (!acceptPath(path)) return;
 
     forms::console().Combo1->clear();
     if (SetPlgin(path)) {

@@ -71,15 +71,8 @@ namespace {
 std::optional<QString> g_fileName;
 }
 
-ScopedIniFileName::ScopedIniFileName(const QString& path)
-    : previous_(g_fileName.value_or(QString())), hadPrevious_(g_fileName.has_value()) {
-    g_fileName = path;
-}
+ScopedIniFileName::ScopedIniFileName(const QString& path) : ScopedReplace(g_fileName, path) {}
 
-ScopedIniFileName::~ScopedIniFileName() {
-    if (hadPrevious_) g_fileName = previous_;
-    else g_fileName.reset();
-}
 
 QString iniFileName() {
     if (g_fileName) return *g_fileName;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "formats/IniFile.h"
+#include "platform/scoped.h"
 
 namespace mdlIniIo {
 
@@ -20,16 +21,9 @@ void LoadIni();
 QString iniFileName();
 
 // Puts the file elsewhere while alive (tests).
-class ScopedIniFileName {
+class ScopedIniFileName : platform::ScopedReplace<std::optional<QString>> {
 public:
     explicit ScopedIniFileName(const QString& path);
-    ~ScopedIniFileName();
-    ScopedIniFileName(const ScopedIniFileName&) = delete;
-    ScopedIniFileName& operator=(const ScopedIniFileName&) = delete;
-
-private:
-    QString previous_;
-    bool hadPrevious_;
 };
 
 // Refusals of a value a control cannot take (thrown while importing).

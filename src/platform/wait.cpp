@@ -21,10 +21,8 @@ void doEvents() {
     QCoreApplication::processEvents();
 }
 
-ScopedSleep::ScopedSleep(std::function<void(int)> fn) : previous_(std::move(g_sleep)) { g_sleep = std::move(fn); }
-ScopedSleep::~ScopedSleep() { g_sleep = std::move(previous_); }
+ScopedSleep::ScopedSleep(std::function<void(int)> fn) : ScopedReplace(g_sleep, std::move(fn)) {}
 
-ScopedDoEvents::ScopedDoEvents(std::function<void()> fn) : previous_(std::move(g_doEvents)) { g_doEvents = std::move(fn); }
-ScopedDoEvents::~ScopedDoEvents() { g_doEvents = std::move(previous_); }
+ScopedDoEvents::ScopedDoEvents(std::function<void()> fn) : ScopedReplace(g_doEvents, std::move(fn)) {}
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Blocking waits and "let pending window events run once". Tests replace both.
 #include <functional>
+#include "platform/scoped.h"
 
 namespace platform {
 
@@ -10,26 +11,14 @@ void sleepMs(int ms);
 // Lets pending window events run once.
 void doEvents();
 
-class ScopedSleep {
+class ScopedSleep : platform::ScopedReplace<std::function<void(int)>> {
 public:
     explicit ScopedSleep(std::function<void(int)> fn);
-    ~ScopedSleep();
-    ScopedSleep(const ScopedSleep&) = delete;
-    ScopedSleep& operator=(const ScopedSleep&) = delete;
-
-private:
-    std::function<void(int)> previous_;
 };
 
-class ScopedDoEvents {
+class ScopedDoEvents : platform::ScopedReplace<std::function<void()>> {
 public:
     explicit ScopedDoEvents(std::function<void()> fn);
-    ~ScopedDoEvents();
-    ScopedDoEvents(const ScopedDoEvents&) = delete;
-    ScopedDoEvents& operator=(const ScopedDoEvents&) = delete;
-
-private:
-    std::function<void()> previous_;
 };
 
 }  // namespace platform

@@ -105,9 +105,7 @@ bool openFolder(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
 }
 
-ScopedOpenFolder::ScopedOpenFolder(std::function<bool(const QString&)> fn) : previous_(std::move(g_openFolder)) {
-    g_openFolder = std::move(fn);
-}
-ScopedOpenFolder::~ScopedOpenFolder() { g_openFolder = std::move(previous_); }
+ScopedOpenFolder::ScopedOpenFolder(std::function<bool(const QString&)> fn)
+    : ScopedReplace(g_openFolder, std::move(fn)) {}
 
 }  // namespace window

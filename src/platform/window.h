@@ -3,6 +3,7 @@
 #include <QRegion>
 #include <QString>
 #include <functional>
+#include "platform/scoped.h"
 
 class QWidget;
 
@@ -27,15 +28,9 @@ void raiseOnce(QWidget* w);
 bool openFolder(const QString& path);
 
 // Replaces the file manager while alive (tests); receives the absolute folder path.
-class ScopedOpenFolder {
+class ScopedOpenFolder : platform::ScopedReplace<std::function<bool(const QString&)>> {
 public:
     explicit ScopedOpenFolder(std::function<bool(const QString&)> fn);
-    ~ScopedOpenFolder();
-    ScopedOpenFolder(const ScopedOpenFolder&) = delete;
-    ScopedOpenFolder& operator=(const ScopedOpenFolder&) = delete;
-
-private:
-    std::function<bool(const QString&)> previous_;
 };
 
 }  // namespace window

@@ -13,7 +13,6 @@ QString GetOsInfo() {
     return QSysInfo::prettyProductName();
 }
 
-ScopedOsInfo::ScopedOsInfo(QString answer) : previous_(g_answer) { g_answer = std::move(answer); }
-ScopedOsInfo::~ScopedOsInfo() { g_answer = previous_; }
+ScopedOsInfo::ScopedOsInfo(QString answer) : ScopedReplace(g_answer, std::move(answer)) {}
 
 }  // namespace reslib

@@ -2,21 +2,16 @@
 // The running system's name, as the companion library reports it.
 #include <QString>
 #include <optional>
+#include "platform/scoped.h"
 
 namespace reslib {
 
 QString GetOsInfo();
 
 // Makes GetOsInfo answer the given text while alive (tests).
-class ScopedOsInfo {
+class ScopedOsInfo : platform::ScopedReplace<std::optional<QString>> {
 public:
     explicit ScopedOsInfo(QString answer);
-    ~ScopedOsInfo();
-    ScopedOsInfo(const ScopedOsInfo&) = delete;
-    ScopedOsInfo& operator=(const ScopedOsInfo&) = delete;
-
-private:
-    std::optional<QString> previous_;
 };
 
 }  // namespace reslib

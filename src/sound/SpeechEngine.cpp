@@ -153,19 +153,13 @@ std::unique_ptr<Engine> create() {
 }
 
 ScopedEngineFactory::ScopedEngineFactory(std::function<std::unique_ptr<Engine>()> factory)
-    : previous_(std::move(g_factory)) {
-    g_factory = std::move(factory);
-}
-ScopedEngineFactory::~ScopedEngineFactory() { g_factory = std::move(previous_); }
+    : ScopedReplace(g_factory, std::move(factory)) {}
 
 int execDialog(QDialog& dialog) {
     if (g_exec) return g_exec(dialog);
     return dialog.exec();
 }
 
-ScopedDialogExec::ScopedDialogExec(std::function<int(QDialog&)> fn) : previous_(std::move(g_exec)) {
-    g_exec = std::move(fn);
-}
-ScopedDialogExec::~ScopedDialogExec() { g_exec = std::move(previous_); }
+ScopedDialogExec::ScopedDialogExec(std::function<int(QDialog&)> fn) : ScopedReplace(g_exec, std::move(fn)) {}
 
 }  // namespace speech

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include "platform/scoped.h"
 
 class QDialog;
 class QWidget;
@@ -38,29 +39,17 @@ std::unique_ptr<Engine> createEngine(const Config& config);
 // What the announcements create; tests put a recording engine here.
 std::unique_ptr<Engine> create();
 
-class ScopedEngineFactory {
+class ScopedEngineFactory : platform::ScopedReplace<std::function<std::unique_ptr<Engine>()>> {
 public:
     explicit ScopedEngineFactory(std::function<std::unique_ptr<Engine>()> factory);
-    ~ScopedEngineFactory();
-    ScopedEngineFactory(const ScopedEngineFactory&) = delete;
-    ScopedEngineFactory& operator=(const ScopedEngineFactory&) = delete;
-
-private:
-    std::function<std::unique_ptr<Engine>()> previous_;
 };
 
 // Runs a modal dialog; tests answer in its place.
 int execDialog(QDialog& dialog);
 
-class ScopedDialogExec {
+class ScopedDialogExec : platform::ScopedReplace<std::function<int(QDialog&)>> {
 public:
     explicit ScopedDialogExec(std::function<int(QDialog&)> fn);
-    ~ScopedDialogExec();
-    ScopedDialogExec(const ScopedDialogExec&) = delete;
-    ScopedDialogExec& operator=(const ScopedDialogExec&) = delete;
-
-private:
-    std::function<int(QDialog&)> previous_;
 };
 
 }  // namespace speech

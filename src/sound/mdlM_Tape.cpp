@@ -49,8 +49,7 @@ Host& host() {
 
 void setHost(Host* h) { g_host = h; }
 
-ScopedHost::ScopedHost(Host& replacement) : previous_(g_host) { g_host = &replacement; }
-ScopedHost::~ScopedHost() { g_host = previous_; }
+ScopedHost::ScopedHost(Host& replacement) : ScopedReplace(g_host, &replacement) {}
 
 void TapeInit() {
     Host& h = host();

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "formats/TapeFile.h"
+#include "platform/scoped.h"
 
 class QWidget;
 
@@ -48,15 +49,9 @@ public:
 Host& host();
 void setHost(Host* h);
 
-class ScopedHost {
+class ScopedHost : platform::ScopedReplace<Host*> {
 public:
     explicit ScopedHost(Host& replacement);
-    ~ScopedHost();
-    ScopedHost(const ScopedHost&) = delete;
-    ScopedHost& operator=(const ScopedHost&) = delete;
-
-private:
-    Host* previous_;
 };
 
 }  // namespace mdlM_Tape

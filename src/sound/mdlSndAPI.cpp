@@ -54,8 +54,7 @@ Backend& backend() {
     return g_backend ? *g_backend : sdl;
 }
 
-ScopedBackend::ScopedBackend(Backend& replacement) : previous_(g_backend) { g_backend = &replacement; }
-ScopedBackend::~ScopedBackend() { g_backend = previous_; }
+ScopedBackend::ScopedBackend(Backend& replacement) : ScopedReplace(g_backend, &replacement) {}
 
 std::optional<DeviceType> deviceTypeOf(const QString& file) {
     const QString ext = file.right(3).toUpper().trimmed();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include "platform/scoped.h"
 
 namespace mdlSndAPI {
 
@@ -34,15 +35,9 @@ public:
 // The SDL2_mixer back end used unless a test put its own in place.
 Backend& backend();
 
-class ScopedBackend {
+class ScopedBackend : platform::ScopedReplace<Backend*> {
 public:
     explicit ScopedBackend(Backend& replacement);
-    ~ScopedBackend();
-    ScopedBackend(const ScopedBackend&) = delete;
-    ScopedBackend& operator=(const ScopedBackend&) = delete;
-
-private:
-    Backend* previous_;
 };
 
 }  // namespace mdlSndAPI

@@ -38,12 +38,8 @@ void waitEvents(int64_t deadlineNs) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-ScopedClock::ScopedClock(std::function<int64_t()> fn) : previous_(std::move(g_clock)) { g_clock = std::move(fn); }
-ScopedClock::~ScopedClock() { g_clock = std::move(previous_); }
+ScopedClock::ScopedClock(std::function<int64_t()> fn) : ScopedReplace(g_clock, std::move(fn)) {}
 
-ScopedWaitEvents::ScopedWaitEvents(std::function<void(int64_t)> fn) : previous_(std::move(g_wait)) {
-    g_wait = std::move(fn);
-}
-ScopedWaitEvents::~ScopedWaitEvents() { g_wait = std::move(previous_); }
+ScopedWaitEvents::ScopedWaitEvents(std::function<void(int64_t)> fn) : ScopedReplace(g_wait, std::move(fn)) {}
 
 }  // namespace chimei

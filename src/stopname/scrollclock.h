@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include "platform/scoped.h"
 
 namespace chimei {
 
@@ -17,26 +18,14 @@ int64_t nowNs();
 // latest. Returns early once events have been handled; never spins.
 void waitEvents(int64_t deadlineNs);
 
-class ScopedClock {
+class ScopedClock : platform::ScopedReplace<std::function<int64_t()>> {
 public:
     explicit ScopedClock(std::function<int64_t()> fn);
-    ~ScopedClock();
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
-
-private:
-    std::function<int64_t()> previous_;
 };
 
-class ScopedWaitEvents {
+class ScopedWaitEvents : platform::ScopedReplace<std::function<void(int64_t)>> {
 public:
     explicit ScopedWaitEvents(std::function<void(int64_t)> fn);
-    ~ScopedWaitEvents();
-    ScopedWaitEvents(const ScopedWaitEvents&) = delete;
-    ScopedWaitEvents& operator=(const ScopedWaitEvents&) = delete;
-
-private:
-    std::function<void(int64_t)> previous_;
 };
 
 }  // namespace chimei

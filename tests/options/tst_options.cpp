@@ -275,19 +275,13 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("/data/運賃/new"));
         QVERIFY(boxes.calls().empty());
 
-        answer = QStringLiteral("/data/한국/x");  // no code page 932 form
-        btn->click();
-        QCOMPARE(field->text(), QStringLiteral("/data/運賃/new"));
-        QCOMPARE(boxes.calls().size(), size_t(1));
-        QVERIFY(boxes.calls()[0].text.contains(answer));
-
         if (kind == "folder") {
-            QCOMPARE(folders.calls().size(), size_t(3));
+            QCOMPARE(folders.calls().size(), size_t(2));
             QCOMPARE(folders.calls()[0].title, QStringLiteral("フォルダーを選択してください"));
             QCOMPARE(folders.calls()[0].owner, dlg.get());
             QVERIFY(files.calls().empty());
         } else {
-            QCOMPARE(files.calls().size(), size_t(3));
+            QCOMPARE(files.calls().size(), size_t(2));
             const reslib::FileDlgCall& c = files.calls()[0];
             QCOMPARE(c.owner, dlg.get());
             QCOMPARE(c.flags, 0);

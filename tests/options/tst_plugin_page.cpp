@@ -187,9 +187,6 @@ private slots:
                                 << refused << title << critical << QStringList{};
         QTest::newRow("missing file") << u"gone.4SP"_qs << QByteArray() << refused << title << critical
                                       << QStringList{};
-        QTest::newRow("path not in code page 932")
-            << u"한국.4SP"_qs << kDirectional << QString() << QString() << int(platform::MsgIcon::Exclamation)
-            << kFullCompanies;
     }
 
     void refusedSecondPlugin() {

@@ -93,6 +93,7 @@ private slots:
     void colourCancelled();
     void fileChooser();
     void fileChooserRefusesForeignNames();
+    void folderChooserRefusesForeignNames();
     void folderChooser();
 };
 
@@ -319,6 +320,20 @@ void TestDialogs::fileChooserRefusesForeignNames() {
              QString());
     QCOMPARE(box.calls().size(), size_t(1));
     QVERIFY(box.calls().front().text.contains(name));
+}
+
+void TestDialogs::folderChooserRefusesForeignNames() {
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("한국"));  // not in code page 932
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("한국")));
+    platform::ScopedMsgBox box;
+    whenModal([&](QDialog* dlg) {
+        qobject_cast<QFileDialog*>(dlg)->setDirectory(folder);
+        dlg->accept();
+    });
+    QCOMPARE(Rq3FolderDlg(nullptr, QStringLiteral("フォルダーを選択してください")), QString());
+    QCOMPARE(box.calls().size(), size_t(1));
+    QVERIFY(box.calls().front().text.contains(folder));
 }
 
 void TestDialogs::folderChooser() {
