@@ -29,7 +29,8 @@ inline void farecsv(const QByteArray& bytes)
         FUZZ_CHECK(hb.ok && hb.trailingBytes == 0 && hb.stops == r.stops);
     }
 
-    const hy3::Hy3Read h = hy3::readHy3(bytes);
+    // As the converter reads: a name that does not decode is refused.
+    const hy3::Hy3Read h = hy3::refuseBadNames(hy3::readHy3(bytes), bytes);
     if (!h.ok) {
         FUZZ_CHECK(!h.error.message.isEmpty());
         return;
