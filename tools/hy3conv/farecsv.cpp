@@ -1,6 +1,9 @@
 #include "farecsv.h"
 
+#include "msg.h"
+#include "names.h"
 #include "platform/cp932.h"
+#include "utf8check.h"
 
 #include <QList>
 #include <QStringList>
@@ -18,28 +21,6 @@ CsvRead fail(int line, int column, QString message) {
     CsvRead r;
     r.error = {line, column, std::move(message)};
     return r;
-}
-
-// Offset of the first byte that does not start a well-formed UTF-8 sequence, or -1.
-qsizetype firstBadUtf8(const QByteArray& b) {
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
-    const qsizetype n = b.size();
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        int len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; if (c == 0xE0) lo = 0xA0; if (c == 0xED) hi = 0x9F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; if (c == 0xF0) lo = 0x90; if (c == 0xF4) hi = 0x8F; }
-        else return i;
-        if (i + len > n) return i;
-        if (p[i + 1] < lo || p[i + 1] > hi) return i;
-        for (int k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return i;
-        i += len;
-    }
-    return -1;
 }
 
 struct Fields {
@@ -61,7 +42,7 @@ Fields splitLine(const QString& line) {
             for (;;) {
                 if (i >= n) {
                     f.badColumn = column;
-                    f.message = QStringLiteral("quoted field is not closed on this line");
+                    f.message = Msg::tr("quoted field is not closed on this line");
                     return f;
                 }
                 if (line[i] == u'"') {
@@ -73,7 +54,7 @@ Fields splitLine(const QString& line) {
             }
             if (i < n && line[i] != u',') {
                 f.badColumn = column;
-                f.message = QStringLiteral("unexpected text after the closing quote");
+                f.message = Msg::tr("unexpected text after the closing quote");
                 return f;
             }
         } else {
@@ -90,8 +71,20 @@ Fields splitLine(const QString& line) {
 
 enum class Num { Ok, NotWhole, OutOfRange };
 
+// Japanese input methods type full-width digits and signs; a spreadsheet keeps them.
+QString halfWidthNumber(const QString& text) {
+    QString t = text.trimmed();
+    for (QChar& c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19) c = QChar(char16_t(u - 0xFF10 + u'0'));
+        else if (u == 0xFF0B) c = u'+';
+        else if (u == 0xFF0D || u == 0x2212) c = u'-';
+    }
+    return t;
+}
+
 Num parseCell(const QString& text, std::int16_t* out) {
-    const QString t = text.trimmed();
+    const QString t = halfWidthNumber(text);
     if (t.isEmpty()) { *out = 0; return Num::Ok; }
     qsizetype i = 0;
     bool negative = false;
@@ -136,7 +129,7 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
     QByteArray bytes = input;
     if (bytes.startsWith(kBom)) {
         if (enc == Encoding::Cp932)
-            return fail(1, 0, QStringLiteral("file starts with a UTF-8 byte-order mark: it is UTF-8 text, not code page 932"));
+            return fail(1, 0, Msg::tr("file starts with a UTF-8 byte-order mark: it is UTF-8 text, not code page 932"));
         bytes.remove(0, kBom.size());
     }
     QList<QByteArray> lines = bytes.split('\n');
@@ -152,15 +145,15 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
         QString line;
         if (enc == Encoding::Utf8) {
             if (const qsizetype bad = firstBadUtf8(raw); bad >= 0)
-                return fail(lineNo, 0, QStringLiteral("not valid UTF-8 text (byte %1 of the line is 0x%2); "
-                                                      "for a code page 932 (Shift_JIS) file use --encoding cp932")
+                return fail(lineNo, 0, Msg::tr("not valid UTF-8 text (byte %1 of the line is 0x%2); "
+                                               "for a code page 932 (Shift_JIS) file use --encoding cp932")
                                            .arg(bad + 1)
                                            .arg(quint8(raw[bad]), 2, 16, QLatin1Char('0')));
             line = QString::fromUtf8(raw);
         } else {
             line = cp932::decode(raw);
             if (const qsizetype bad = line.indexOf(QChar(0xFFFD)); bad >= 0)
-                return fail(lineNo, 0, QStringLiteral("not valid code page 932 text (character %1 of the line)").arg(bad + 1));
+                return fail(lineNo, 0, Msg::tr("not valid code page 932 text (character %1 of the line)").arg(bad + 1));
         }
 
         const Fields f = splitLine(line);
@@ -170,45 +163,52 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
         if (!haveHeader) {
             std::int16_t dummy;
             if (f.values.size() >= 2 && !f.values[1].trimmed().isEmpty() && parseCell(f.values[1], &dummy) == Num::Ok)
-                return fail(lineNo, 0, QStringLiteral("the first row must be a header (stop name, ticket number, 1, 2, ...), "
-                                                      "but it looks like a stop"));
+                return fail(lineNo, 0, Msg::tr("the first row must be a header (stop name, ticket number, 1, 2, ...), "
+                                               "but it looks like a stop"));
             haveHeader = true;
             continue;
         }
 
         if (int(r.stops.size()) == kMaxStops)
-            return fail(lineNo, 0, QStringLiteral("more than %1 stops; a fare file holds at most %1").arg(kMaxStops));
+            return fail(lineNo, 0, Msg::tr("more than %1 stops; a fare file holds at most %1").arg(kMaxStops));
 
         for (qsizetype c = kColumns; c < f.values.size(); ++c)
             if (!f.values[c].trimmed().isEmpty())
-                return fail(lineNo, int(c) + 1, QStringLiteral("too many columns: a row holds at most %1 "
-                                                               "(stop name, ticket number, cells 1 to %2)")
+                return fail(lineNo, int(c) + 1, Msg::tr("too many columns: a row holds at most %1 "
+                                                        "(stop name, ticket number, cells 1 to %2)")
                                                     .arg(kColumns)
                                                     .arg(kCellCount));
 
         FareStop s;
-        s.name = f.values[0];
+        // What a Windows system writes as code page 932 reads as the same character here.
+        s.name = cp932::foldVariants(f.values[0]);
         // Only LF ends a row here, so a CR inside one would reach the board as a line break.
         if (s.name.contains(u'\r'))
-            return fail(lineNo, 1, QStringLiteral("stop name holds a carriage return (CR) inside the row"));
-        if (QString why = nameProblem(s.name); !why.isEmpty()) return fail(lineNo, 1, why);
+            return fail(lineNo, 1, Msg::tr("stop name holds a carriage return (CR) inside the row"));
+        if (QString why = nameIssue(s.name); !why.isEmpty()) return fail(lineNo, 1, why);
         const qsizetype last = std::min<qsizetype>(f.values.size(), kColumns);
         for (qsizetype c = 1; c < last; ++c) {
             std::int16_t v = 0;
             switch (parseCell(f.values[c], &v)) {
             case Num::Ok: break;
             case Num::NotWhole:
-                return fail(lineNo, int(c) + 1, QStringLiteral("\"%1\" is not a whole number").arg(f.values[c].trimmed()));
+                return fail(lineNo, int(c) + 1, Msg::tr("\"%1\" is not a whole number").arg(f.values[c].trimmed()));
             case Num::OutOfRange:
-                return fail(lineNo, int(c) + 1, QStringLiteral("%1 is outside -32768..32767").arg(f.values[c].trimmed()));
+                return fail(lineNo, int(c) + 1, Msg::tr("%1 is outside -32768..32767").arg(f.values[c].trimmed()));
             }
             if (c == 1) s.ticket = v;
             else s.cells[c - 2] = v;
         }
+        CsvRowInfo info;
+        info.line = lineNo;
+        info.fields = int(last);
+        info.blank.resize(size_t(last));
+        for (qsizetype c = 1; c < last; ++c) info.blank[size_t(c)] = f.values[c].trimmed().isEmpty();
         r.stops.push_back(std::move(s));
+        r.rows.push_back(std::move(info));
     }
-    if (!haveHeader) return fail(0, 0, QStringLiteral("file is empty: a header row and one row per stop are needed"));
-    if (r.stops.empty()) return fail(0, 0, QStringLiteral("no stop rows after the header row"));
+    if (!haveHeader) return fail(0, 0, Msg::tr("file is empty: a header row and one row per stop are needed"));
+    if (r.stops.empty()) return fail(0, 0, Msg::tr("no stop rows after the header row"));
     r.ok = true;
     return r;
 }
@@ -232,11 +232,11 @@ CsvWrite writeCsv(const FareStops& stops, const CsvWriteOptions& opt) {
     for (const FareStop& s : stops) {
         ++lineNo;
         if (s.name.contains(u'\n') || s.name.contains(u'\r')) {
-            w.error = {lineNo, 1, QStringLiteral("stop name holds a line break, which a CSV row cannot carry")};
+            w.error = {lineNo, 1, Msg::tr("stop name holds a line break, which a CSV row cannot carry")};
             return w;
         }
         if (opt.encoding == Encoding::Cp932) {
-            if (QString why = nameProblem(s.name); !why.isEmpty()) {
+            if (QString why = nameIssue(cp932::foldVariants(s.name)); !why.isEmpty()) {
                 w.error = {lineNo, 1, why};
                 return w;
             }
@@ -248,9 +248,9 @@ CsvWrite writeCsv(const FareStops& stops, const CsvWriteOptions& opt) {
     }
 
     if (opt.encoding == Encoding::Cp932) {
-        auto enc = cp932::tryEncode(text);
+        auto enc = cp932::tryEncodeFolded(text);
         if (!enc) {  // every name was checked; only a non-name character could get here
-            w.error = {0, 0, QStringLiteral("text cannot be written in code page 932")};
+            w.error = {0, 0, Msg::tr("text cannot be written in code page 932")};
             return w;
         }
         w.bytes = *enc;
@@ -263,12 +263,12 @@ CsvWrite writeCsv(const FareStops& stops, const CsvWriteOptions& opt) {
 
 QString describe(const CsvError& e) {
     if (e.line <= 0) return e.message;
-    if (e.column <= 0) return QStringLiteral("line %1: %2").arg(e.line).arg(e.message);
-    if (e.column > kColumns) return QStringLiteral("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message);
-    QString what = e.column == 1   ? QStringLiteral("stop name")
-                   : e.column == 2 ? QStringLiteral("ticket number")
-                                   : QStringLiteral("cell %1").arg(e.column - 2);
-    return QStringLiteral("line %1, column %2 (%3): %4").arg(e.line).arg(e.column).arg(what, e.message);
+    if (e.column <= 0) return Msg::tr("line %1: %2").arg(e.line).arg(e.message);
+    if (e.column > kColumns) return Msg::tr("line %1, column %2: %3").arg(e.line).arg(e.column).arg(e.message);
+    QString what = e.column == 1   ? Msg::tr("stop name")
+                   : e.column == 2 ? Msg::tr("ticket number")
+                                   : Msg::tr("cell %1").arg(e.column - 2);
+    return Msg::tr("line %1, column %2 (%3): %4").arg(e.line).arg(e.column).arg(what, e.message);
 }
 
 }  // namespace hy3

@@ -1,6 +1,7 @@
 #pragma once
 // The CSV form of a fare file: a header row, then one row per stop: stop name, ticket
-// number, cells 1..150 (missing trailing cells are 0, an empty cell is 0).
+// number, cells 1..150 (missing trailing cells are 0, an empty cell is 0). Number cells
+// may be written in full-width digits; names have the Windows variants folded.
 #include "formats/farestop.h"
 
 #include <QByteArray>
@@ -16,8 +17,16 @@ struct CsvError {
     QString message;
 };
 
+// Where a stop came from in the table, for the fare checks: which cells were written.
+struct CsvRowInfo {
+    int line = 0;             // physical line of the row
+    int fields = 0;           // columns the row has, at most 152
+    std::vector<bool> blank;  // by column (0 = name, 1 = ticket, 2.. = cells): given but empty
+};
+
 struct CsvRead {
     FareStops stops;
+    std::vector<CsvRowInfo> rows;  // one per stop
     bool ok = false;
     CsvError error;
 };

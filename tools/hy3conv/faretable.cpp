@@ -1,5 +1,7 @@
 #include "faretable.h"
 
+#include "msg.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -48,11 +50,10 @@ QString formatTable(const FareStops& stops, const TableOptions& opt) {
                 if (s.cells[k] != 0) { cols.push_back(k); break; }
     }
 
-    const QString stopHead = QStringLiteral("stop"), nameHead = QStringLiteral("name"),
-                  ticketHead = QStringLiteral("ticket");
-    int stopW = std::max<int>(stopHead.size(), QString::number(stops.size()).size());
+    const QString stopHead = Msg::tr("stop"), nameHead = Msg::tr("name"), ticketHead = Msg::tr("ticket");
+    int stopW = std::max<int>(displayWidth(stopHead), QString::number(stops.size()).size());
     int nameW = displayWidth(nameHead);
-    int ticketW = ticketHead.size();
+    int ticketW = displayWidth(ticketHead);
     for (const FareStop& s : stops) {
         nameW = std::max(nameW, displayWidth(printable(s.name)));
         ticketW = std::max<int>(ticketW, QString::number(s.ticket).size());

@@ -1,51 +1,83 @@
-// hy3conv: converts fare data between CSV tables and .hy3 fare files, and prints a
-// fare file as a table.
+// hy3conv: converts fare data between CSV tables and .hy3 fare files, checks it, prints
+// a fare file as a table, and makes a route from a GTFS-JP feed.
+#include "farecheck.h"
 #include "farecsv.h"
 #include "faretable.h"
+#include "gtfsfeed.h"
+#include "gtfsimport.h"
 #include "formats/hy3file.h"
+#include "hy3messages.h"
+#include "msg.h"
+#include "syserror.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
+
+using hy3::Msg;
 
 namespace {
 
 constexpr int kOk = 0, kBadInput = 1, kUsage = 2;
 constexpr qint64 kMaxInputBytes = 64 * 1024 * 1024;
+constexpr int kShownPerKind = 20;  // findings of one kind printed before the rest are counted
 const char* const kProg = "hy3conv";
 
-const char* const kHelp =
-    "Usage: hy3conv to-hy3 [-e ENC] INPUT.csv OUTPUT.hy3\n"
-    "  or:  hy3conv to-csv [-e ENC] [--bom] [--full] INPUT.hy3 OUTPUT.csv\n"
-    "  or:  hy3conv show [--cells=A-B] INPUT.hy3\n"
-    "Convert bus fare data between CSV tables and .hy3 fare files.\n"
-    "\n"
-    "Commands:\n"
-    "  to-hy3   make a fare file from a CSV table\n"
-    "  to-csv   write a fare file as a CSV table\n"
-    "  show     print a fare file as a table (a 0 cell shows as '.')\n"
-    "\n"
-    "The CSV table has a header row, then one row per stop: stop name, ticket number,\n"
-    "cells 1 to 150 (missing trailing cells and empty cells are 0). At most 301 stops.\n"
-    "\n"
-    "Options:\n"
-    "  -e, --encoding=ENC  text encoding of the CSV table: utf-8 (the default; a\n"
-    "                      byte-order mark is accepted) or cp932 (Shift_JIS)\n"
-    "      --bom           to-csv: start UTF-8 output with a byte-order mark\n"
-    "      --full          to-csv: write all 150 cells of every row\n"
-    "      --cells=A-B     show: print cells A to B (1..150); by default the cells\n"
-    "                      that are not 0 at some stop\n"
-    "  -h, --help          print this help and exit\n"
-    "      --version       print the version and exit\n"
-    "\n"
-    "A file name of - means standard input or standard output.\n"
-    "Nothing is written when the input has an error.\n"
-    "\n"
-    "Exit status: 0 success, 1 bad input or a file that cannot be read or written,\n"
-    "2 wrong usage.\n";
+QString helpText() {
+    return Msg::tr(
+        "Usage: hy3conv to-hy3 [-e ENC] [--strict] INPUT.csv OUTPUT.hy3\n"
+        "  or:  hy3conv to-csv [-e ENC] [--bom] [--full] INPUT.hy3 OUTPUT.csv\n"
+        "  or:  hy3conv show [--cells=A-B] INPUT.hy3\n"
+        "  or:  hy3conv check [-e ENC] [--strict] FILE\n"
+        "  or:  hy3conv gtfs-list FEED [--route ROUTE_ID]\n"
+        "  or:  hy3conv from-gtfs FEED --trip TRIP_ID --route-number N [--out DIR]\n"
+        "                         [--merge-stops] [--strict]\n"
+        "Convert bus fare data between CSV tables and .hy3 fare files.\n"
+        "\n"
+        "Commands:\n"
+        "  to-hy3     make a fare file from a CSV table\n"
+        "  to-csv     write a fare file as a CSV table\n"
+        "  show       print a fare file as a table (a 0 cell shows as '.')\n"
+        "  check      check the fares of a .hy3 file or a CSV table\n"
+        "  gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route\n"
+        "  from-gtfs  make N.hy3, Ntp.csv and yomi.csv from one trip of a feed\n"
+        "\n"
+        "The CSV table has a header row, then one row per stop: stop name, ticket number,\n"
+        "cells 1 to 150 (missing trailing cells and empty cells are 0). At most 301 stops.\n"
+        "A FEED is a GTFS folder or a .zip of one.\n"
+        "\n"
+        "Options:\n"
+        "  -e, --encoding=ENC  text encoding of the CSV table: utf-8 (the default; a\n"
+        "                      byte-order mark is accepted) or cp932 (Shift_JIS)\n"
+        "      --bom           to-csv: start UTF-8 output with a byte-order mark\n"
+        "      --full          to-csv: write all 150 cells of every row\n"
+        "      --cells=A-B     show: print cells A to B (1..150); by default the cells\n"
+        "                      that are not 0 at some stop\n"
+        "      --strict        to-hy3, check, from-gtfs: treat warnings about the fares\n"
+        "                      as errors\n"
+        "      --route=ID      gtfs-list: list the trips of this route\n"
+        "      --trip=ID       from-gtfs: the trip whose stops make the route\n"
+        "      --route-number=N  from-gtfs: the route number the files are named after\n"
+        "      --out=DIR       from-gtfs: the folder to write to (the current folder)\n"
+        "      --merge-stops   from-gtfs: give consecutive stops whose fares to every\n"
+        "                      later stop are equal one ticket number (for trips of\n"
+        "                      more than 80 stops)\n"
+        "  -h, --help          print this help and exit\n"
+        "      --version       print the version and exit\n"
+        "\n"
+        "A file name of - means standard input or standard output.\n"
+        "Nothing is written when the input has an error.\n"
+        "\n"
+        "Exit status: 0 success, 1 bad input or a file that cannot be read or written,\n"
+        "2 wrong usage.\n");
+}
 
 void put(std::FILE* f, const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f); }
 
@@ -53,31 +85,32 @@ void say(const QString& text) { put(stderr, (QString::fromLatin1(kProg) + QStrin
 
 int usage(const QString& text) {
     say(text);
-    put(stderr, QStringLiteral("Try '%1 --help' for more information.\n").arg(QLatin1String(kProg)).toUtf8());
+    put(stderr, (Msg::tr("Try '%1 --help' for more information.").arg(QLatin1String(kProg)) + u'\n').toUtf8());
     return kUsage;
 }
 
 int bad(const QString& file, const QString& text) {
-    say(file + QStringLiteral(": ") + text);
+    say(file.isEmpty() ? text : file + QStringLiteral(": ") + text);
     return kBadInput;
 }
 
-QString shown(const QString& path) { return path == u"-" ? QStringLiteral("(standard input)") : path; }
+QString shown(const QString& path) { return path == u"-" ? Msg::tr("(standard input)") : path; }
+QString shownOut(const QString& path) { return path == u"-" ? Msg::tr("(standard output)") : path; }
 
 std::optional<QByteArray> readInput(const QString& path, QString* why) {
     QFile f;
     const bool ok = path == u"-" ? f.open(stdin, QIODevice::ReadOnly) : (f.setFileName(path), f.open(QIODevice::ReadOnly));
     if (!ok) {
-        *why = QStringLiteral("cannot read: %1").arg(f.errorString());
+        *why = Msg::tr("cannot read: %1").arg(hy3::fileReason(f));
         return std::nullopt;
     }
     QByteArray data = f.read(kMaxInputBytes + 1);
     if (data.size() > kMaxInputBytes) {
-        *why = QStringLiteral("file is larger than %1 bytes; this is not fare data").arg(kMaxInputBytes);
+        *why = Msg::tr("file is larger than %1 bytes; this is not fare data").arg(kMaxInputBytes);
         return std::nullopt;
     }
     if (f.error() != QFileDevice::NoError) {
-        *why = QStringLiteral("cannot read: %1").arg(f.errorString());
+        *why = Msg::tr("cannot read: %1").arg(hy3::fileReason(f));
         return std::nullopt;
     }
     return data;
@@ -88,14 +121,14 @@ bool writeOutput(const QString& path, const QByteArray& bytes, QString* why) {
     if (path == u"-") {
         put(stdout, bytes);
         if (std::fflush(stdout) != 0) {
-            *why = QStringLiteral("cannot write to standard output");
+            *why = Msg::tr("cannot write to standard output");
             return false;
         }
         return true;
     }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *why = QStringLiteral("cannot write: %1").arg(f.errorString());
+        *why = Msg::tr("cannot write: %1").arg(hy3::fileReason(f));
         return false;
     }
     return true;
@@ -107,7 +140,11 @@ struct Args {
     hy3::Encoding encoding = hy3::Encoding::Utf8;
     bool bom = false;
     bool full = false;
+    bool strict = false;
+    bool merge = false;
     hy3::TableOptions cells;
+    QString route, trip, routeNumber, out;
+    bool haveRoute = false;
     bool help = false;
 };
 
@@ -134,16 +171,27 @@ bool parseRange(const QString& text, hy3::TableOptions* out) {
     return true;
 }
 
+// The route number as the program names its files: digits, read as a number, written
+// without leading zeros (route 012 reads 12.hy3).
+std::optional<QString> routeFileNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > 5) return std::nullopt;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    return QString::number(text.toInt());
+}
+
+const QStringList kCommands = {"to-hy3", "to-csv", "show", "check", "gtfs-list", "from-gtfs"};
+
 // Returns the exit status of a usage error, or nothing when the arguments are good.
 std::optional<int> parseArgs(const QStringList& argv, Args* a) {
-    if (argv.isEmpty()) return usage(QStringLiteral("missing command"));
+    if (argv.isEmpty()) return usage(Msg::tr("missing command"));
     qsizetype i = 0;
     const QString first = argv[0];
     if (first == u"-h" || first == u"--help") { a->help = true; return std::nullopt; }
     if (first == u"--version") { a->command = first; return std::nullopt; }
-    if (first == u"to-hy3" || first == u"to-csv" || first == u"show") a->command = first;
-    else if (first.startsWith(u'-') && first != u"-") return usage(QStringLiteral("unrecognized option '%1'").arg(first));
-    else return usage(QStringLiteral("unknown command '%1'").arg(first));
+    if (kCommands.contains(first)) a->command = first;
+    else if (first.startsWith(u'-') && first != u"-") return usage(Msg::tr("unrecognized option '%1'").arg(first));
+    else return usage(Msg::tr("unknown command '%1'").arg(first));
     ++i;
 
     bool optionsEnd = false;
@@ -173,39 +221,100 @@ std::optional<int> parseArgs(const QStringList& argv, Args* a) {
         auto onlyFor = [&](std::initializer_list<const char16_t*> commands) -> std::optional<int> {
             for (const char16_t* c : commands)
                 if (a->command == QStringView(c)) return std::nullopt;
-            return usage(QStringLiteral("option '%1' does not apply to '%2'").arg(name, a->command));
+            return usage(Msg::tr("option '%1' does not apply to '%2'").arg(name, a->command));
         };
+        auto flag = [&](std::initializer_list<const char16_t*> commands, bool* target) -> std::optional<int> {
+            if (auto e = onlyFor(commands)) return e;
+            if (hasValue) return usage(Msg::tr("option '%1' takes no value").arg(name));
+            *target = true;
+            return std::nullopt;
+        };
+        auto text = [&](std::initializer_list<const char16_t*> commands, QString* target) -> std::optional<int> {
+            if (auto e = onlyFor(commands)) return e;
+            if (!takeValue()) return usage(Msg::tr("option '%1' needs a value").arg(name));
+            *target = value;
+            return std::nullopt;
+        };
+        std::optional<int> e;
         if (name == u"-h" || name == u"--help") {
-            if (hasValue) return usage(QStringLiteral("option '%1' takes no value").arg(name));
+            if (hasValue) return usage(Msg::tr("option '%1' takes no value").arg(name));
             a->help = true;
         } else if (name == u"-e" || name == u"--encoding") {
-            if (auto e = onlyFor({u"to-hy3", u"to-csv"})) return e;
-            if (!takeValue()) return usage(QStringLiteral("option '%1' needs a value").arg(name));
+            if ((e = onlyFor({u"to-hy3", u"to-csv", u"check"}))) return e;
+            if (!takeValue()) return usage(Msg::tr("option '%1' needs a value").arg(name));
             auto enc = encodingNamed(value);
-            if (!enc) return usage(QStringLiteral("unknown encoding '%1' (use utf-8 or cp932)").arg(value));
+            if (!enc) return usage(Msg::tr("unknown encoding '%1' (use utf-8 or cp932)").arg(value));
             a->encoding = *enc;
-        } else if (name == u"--bom" || name == u"--full") {
-            if (auto e = onlyFor({u"to-csv"})) return e;
-            if (hasValue) return usage(QStringLiteral("option '%1' takes no value").arg(name));
-            (name == u"--bom" ? a->bom : a->full) = true;
+        } else if (name == u"--bom") {
+            if ((e = flag({u"to-csv"}, &a->bom))) return e;
+        } else if (name == u"--full") {
+            if ((e = flag({u"to-csv"}, &a->full))) return e;
+        } else if (name == u"--strict") {
+            if ((e = flag({u"to-hy3", u"check", u"from-gtfs"}, &a->strict))) return e;
+        } else if (name == u"--merge-stops") {
+            if ((e = flag({u"from-gtfs"}, &a->merge))) return e;
         } else if (name == u"--cells") {
             if (auto e = onlyFor({u"show"})) return e;
-            if (!takeValue()) return usage(QStringLiteral("option '%1' needs a value").arg(name));
+            if (!takeValue()) return usage(Msg::tr("option '%1' needs a value").arg(name));
             if (!parseRange(value, &a->cells))
-                return usage(QStringLiteral("invalid cell range '%1' (use A-B within 1..%2)").arg(value).arg(hy3::kCellCount));
+                return usage(Msg::tr("invalid cell range '%1' (use A-B within 1..%2)").arg(value).arg(hy3::kCellCount));
+        } else if (name == u"--route") {
+            if ((e = text({u"gtfs-list"}, &a->route))) return e;
+            a->haveRoute = true;
+        } else if (name == u"--trip") {
+            if ((e = text({u"from-gtfs"}, &a->trip))) return e;
+        } else if (name == u"--route-number") {
+            if ((e = text({u"from-gtfs"}, &a->routeNumber))) return e;
+            if (!routeFileNumber(a->routeNumber))
+                return usage(Msg::tr("invalid route number '%1' (use 1 to 5 digits)").arg(a->routeNumber));
+        } else if (name == u"--out") {
+            if ((e = text({u"from-gtfs"}, &a->out))) return e;
         } else {
-            return usage(QStringLiteral("unrecognized option '%1'").arg(arg));
+            return usage(Msg::tr("unrecognized option '%1'").arg(arg));
         }
     }
     if (a->help) return std::nullopt;
 
-    const qsizetype want = a->command == u"show" ? 1 : 2;
-    if (a->files.size() < want)
-        return usage(a->files.isEmpty() ? QStringLiteral("missing input file") : QStringLiteral("missing output file"));
-    if (a->files.size() > want) return usage(QStringLiteral("too many arguments: '%1'").arg(a->files[want]));
-    if (a->bom && a->encoding == hy3::Encoding::Cp932)
-        return usage(QStringLiteral("option '--bom' needs UTF-8 output"));
+    const bool oneFile = a->command == u"show" || a->command == u"check" || a->command == u"gtfs-list" ||
+                         a->command == u"from-gtfs";
+    const qsizetype want = oneFile ? 1 : 2;
+    if (a->files.size() < want) {
+        if (a->command.contains(u"gtfs")) return usage(Msg::tr("missing feed (a GTFS folder or .zip file)"));
+        return usage(a->files.isEmpty() ? Msg::tr("missing input file") : Msg::tr("missing output file"));
+    }
+    if (a->files.size() > want) return usage(Msg::tr("too many arguments: '%1'").arg(a->files[want]));
+    if (a->bom && a->encoding == hy3::Encoding::Cp932) return usage(Msg::tr("option '--bom' needs UTF-8 output"));
+    if (a->command == u"from-gtfs") {
+        if (a->trip.isEmpty()) return usage(Msg::tr("from-gtfs needs --trip (see 'hy3conv gtfs-list')"));
+        if (a->routeNumber.isEmpty()) return usage(Msg::tr("from-gtfs needs --route-number"));
+    }
+    if (a->command.contains(u"gtfs") && a->files[0] == u"-") return usage(Msg::tr("a feed cannot be read from standard input"));
     return std::nullopt;
+}
+
+// Prints the findings of the fare checks; returns the number of warnings.
+int report(const QString& file, const std::vector<hy3::FareFinding>& findings, const hy3::FareStops& stops,
+           const std::vector<hy3::CsvRowInfo>* rows, bool toStdout) {
+    std::map<hy3::Finding, int> seen;
+    int warnings = 0;
+    for (const hy3::FareFinding& f : findings) {
+        if (f.warning()) ++warnings;
+        if (++seen[f.kind] > kShownPerKind) continue;
+        const QString text = (f.warning() ? Msg::tr("%1: warning: %2") : Msg::tr("%1: note: %2")).arg(file, hy3::describe(f, stops, rows));
+        if (toStdout) put(stdout, (text + u'\n').toUtf8());
+        else say(text);
+    }
+    for (const auto& [kind, count] : seen) {
+        if (count <= kShownPerKind) continue;
+        const QString text = Msg::tr("%1: ... and %2 more of the same kind").arg(file).arg(count - kShownPerKind);
+        if (toStdout) put(stdout, (text + u'\n').toUtf8());
+        else say(text);
+    }
+    return warnings;
+}
+
+int strictRefusal(const QString& file, int warnings) {
+    return bad(file, Msg::tr("%1 warnings about the fares, and --strict is given; nothing is written").arg(warnings));
 }
 
 int toHy3(const Args& a) {
@@ -215,9 +324,11 @@ int toHy3(const Args& a) {
     if (!bytes) return bad(shown(in), why);
     const hy3::CsvRead csv = hy3::readCsv(*bytes, a.encoding);
     if (!csv.ok) return bad(shown(in), hy3::describe(csv.error));
+    const int warnings = report(shown(in), hy3::checkFares(csv.stops, &csv.rows), csv.stops, &csv.rows, false);
+    if (a.strict && warnings > 0) return strictRefusal(shown(in), warnings);
     const hy3::Hy3Write hy = hy3::writeHy3(csv.stops);
-    if (!hy.ok) return bad(shown(in), hy3::describe(hy.error));
-    if (!writeOutput(out, hy.bytes, &why)) return bad(out == u"-" ? QStringLiteral("(standard output)") : out, why);
+    if (!hy.ok) return bad(shown(in), hy3::describeLocalized(hy.error));
+    if (!writeOutput(out, hy.bytes, &why)) return bad(shownOut(out), why);
     return kOk;
 }
 
@@ -228,14 +339,13 @@ std::optional<hy3::FareStops> loadHy3(const QString& in, int* status) {
         *status = bad(shown(in), why);
         return std::nullopt;
     }
-    // The converter refuses names that do not decode: they would be lost on the way.
     hy3::Hy3Read hy = hy3::refuseBadNames(hy3::readHy3(*bytes), *bytes);
     if (!hy.ok) {
-        *status = bad(shown(in), hy3::describe(hy.error));
+        *status = bad(shown(in), hy3::describeLocalized(hy.error));
         return std::nullopt;
     }
     if (hy.trailingBytes > 0)
-        say(QStringLiteral("%1: warning: %2 bytes after the last record are ignored").arg(shown(in)).arg(hy.trailingBytes));
+        say(Msg::tr("%1: warning: %2 bytes after the last record are ignored").arg(shown(in)).arg(hy.trailingBytes));
     return std::move(hy.stops);
 }
 
@@ -248,10 +358,11 @@ int toCsv(const Args& a) {
     if (!csv.ok) {
         // The line is where the stop would stand in the CSV; for the user the record counts.
         hy3::Hy3Error e{csv.error.line - 1, -1, csv.error.message};
-        return bad(shown(in), hy3::describe(e));
+        QString where = e.record > 0 ? Msg::tr("record %1").arg(e.record) : QString();
+        return bad(shown(in), where.isEmpty() ? e.message : Msg::tr("%1: %2").arg(where, e.message));
     }
     QString why;
-    if (!writeOutput(out, csv.bytes, &why)) return bad(out == u"-" ? QStringLiteral("(standard output)") : out, why);
+    if (!writeOutput(out, csv.bytes, &why)) return bad(shownOut(out), why);
     return kOk;
 }
 
@@ -260,21 +371,153 @@ int show(const Args& a) {
     int status = kOk;
     const auto stops = loadHy3(in, &status);
     if (!stops) return status;
-    QString text = QStringLiteral("%1: %2 stops\n").arg(shown(in)).arg(stops->size());
+    QString text = Msg::tr("%1: %2 stops").arg(shown(in)).arg(stops->size()) + u'\n';
     text += hy3::formatTable(*stops, a.cells);
     put(stdout, text.toUtf8());
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
 }
 
+int check(const Args& a) {
+    const QString in = a.files[0];
+    hy3::FareStops stops;
+    std::vector<hy3::CsvRowInfo> rows;
+    const bool isHy3 = in.endsWith(QStringLiteral(".hy3"), Qt::CaseInsensitive);
+    if (isHy3) {
+        int status = kOk;
+        auto s = loadHy3(in, &status);
+        if (!s) return status;
+        stops = std::move(*s);
+    } else {
+        QString why;
+        const auto bytes = readInput(in, &why);
+        if (!bytes) return bad(shown(in), why);
+        hy3::CsvRead csv = hy3::readCsv(*bytes, a.encoding);
+        if (!csv.ok) return bad(shown(in), hy3::describe(csv.error));
+        stops = std::move(csv.stops);
+        rows = std::move(csv.rows);
+    }
+    const auto findings = hy3::checkFares(stops, isHy3 ? nullptr : &rows);
+    const int warnings = report(shown(in), findings, stops, isHy3 ? nullptr : &rows, true);
+    put(stdout, ((warnings ? Msg::tr("%1: %2 stops, %3 warnings").arg(shown(in)).arg(stops.size()).arg(warnings)
+                           : Msg::tr("%1: %2 stops, no warnings").arg(shown(in)).arg(stops.size())) +
+                 u'\n')
+                    .toUtf8());
+    std::fflush(stdout);
+    return a.strict && warnings > 0 ? kBadInput : kOk;
+}
+
+std::optional<hy3::GtfsFeed> openFeed(const QString& path, int* status) {
+    hy3::GtfsError e;
+    auto feed = hy3::GtfsFeed::open(path, &e);
+    if (!feed) *status = bad(QString(), e.message);
+    return feed;
+}
+
+int gtfsList(const Args& a) {
+    int status = kOk;
+    const QString path = a.files[0];
+    auto feed = openFeed(path, &status);
+    if (!feed) return status;
+    hy3::GtfsError e;
+    QString text;
+    if (!a.haveRoute) {
+        auto routes = hy3::listRoutes(*feed, &e);
+        if (!routes) return bad(path, e.message);
+        text = Msg::tr("route_id\tshort name\tlong name") + u'\n';
+        for (const auto& r : *routes) text += r.id + u'\t' + r.shortName + u'\t' + r.longName + u'\n';
+    } else {
+        auto trips = hy3::listTrips(*feed, a.route, &e);
+        if (!trips) return bad(path, e.message);
+        text = Msg::tr("trip_id\theadsign\tfirst stop\tlast stop\tstops\tdeparts") + u'\n';
+        for (const auto& t : *trips)
+            text += QStringList{t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops), t.firstDeparture}.join(u'\t') + u'\n';
+    }
+    // Names in a feed may hold anything; keep control characters off the terminal.
+    for (QChar& c : text)
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) c = u'?';
+    put(stdout, text.toUtf8());
+    return std::fflush(stdout) == 0 ? kOk : kBadInput;
+}
+
+int fromGtfs(const Args& a) {
+    int status = kOk;
+    const QString path = a.files[0];
+    auto feed = openFeed(path, &status);
+    if (!feed) return status;
+    hy3::GtfsError e;
+    auto imp = hy3::importTrip(*feed, {a.trip, a.merge}, &e);
+    if (!imp) return bad(path, e.message);
+
+    const QString number = *routeFileNumber(a.routeNumber);
+    const QDir dir(a.out.isEmpty() ? QStringLiteral(".") : a.out);
+    const QString hyPath = dir.filePath(number + QStringLiteral(".hy3")), tpPath = dir.filePath(number + QStringLiteral("tp.csv")),
+                  yomiPath = dir.filePath(QStringLiteral("yomi.csv"));
+
+    const int warnings = report(hyPath, hy3::checkFares(imp->stops, nullptr), imp->stops, nullptr, false);
+    if (a.strict && warnings > 0) return strictRefusal(path, warnings);
+    const hy3::Hy3Write hy = hy3::writeHy3(imp->stops);
+    if (!hy.ok) return bad(path, hy3::describeLocalized(hy.error));
+
+    QByteArray oldYomi;
+    bool haveYomi = QFile::exists(yomiPath);
+    if (haveYomi) {
+        QString why;
+        auto bytes = readInput(yomiPath, &why);
+        if (!bytes) return bad(yomiPath, why);
+        oldYomi = *bytes;
+    }
+    auto yomi = hy3::mergeReadings(haveYomi ? &oldYomi : nullptr, imp->readings, &e);
+    if (!yomi) return bad(yomiPath, e.message);
+
+    // Every file is written in full before any of them replaces what was there.
+    const std::pair<QString, const QByteArray*> outputs[] = {{hyPath, &hy.bytes}, {tpPath, &imp->announcements}, {yomiPath, &yomi->bytes}};
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    for (const auto& [name, bytes] : outputs) {
+        auto f = std::make_unique<QSaveFile>(name);
+        if (!f->open(QIODevice::WriteOnly) || f->write(*bytes) != bytes->size())
+            return bad(name, Msg::tr("cannot write: %1").arg(hy3::fileReason(*f)));
+        files.push_back(std::move(f));
+    }
+    for (auto& f : files)
+        if (!f->commit()) return bad(f->fileName(), Msg::tr("cannot write: %1").arg(hy3::fileReason(*f)));
+
+    QString s;
+    s += Msg::tr("trip %1 of route %2 (for %3): %4, %5, %6")
+             .arg(imp->tripId, imp->routeId, imp->headsign, hyPath, tpPath, yomiPath) + u'\n';
+    s += Msg::tr("stops: %1 (ticket numbers 1 to %2)").arg(imp->stops.size()).arg(imp->tickets) + u'\n';
+    s += Msg::tr("cells filled: %1 of %2").arg(imp->cellsFilled).arg(imp->cellsInTriangle) + u'\n';
+    s += Msg::tr("stop pairs without a fare: %1").arg(imp->pairsWithoutFare) + u'\n';
+    for (const auto& [j, k] : imp->missingPairs)
+        s += Msg::tr("  from stop %1 (%2) to stop %3 (%4)")
+                 .arg(j)
+                 .arg(imp->stops[size_t(j - 1)].name)
+                 .arg(k)
+                 .arg(imp->stops[size_t(k - 1)].name) + u'\n';
+    if (imp->pairsWithoutFare > int(imp->missingPairs.size()))
+        s += Msg::tr("  ... and %1 more").arg(imp->pairsWithoutFare - int(imp->missingPairs.size())) + u'\n';
+    if (imp->stopsWithoutOwnFare > 0)
+        s += Msg::tr("stops without a fare to themselves (their own ticket stays dark): %1").arg(imp->stopsWithoutOwnFare) + u'\n';
+    s += Msg::tr("fare rules with contains_id (ignored): %1").arg(imp->containsRulesIgnored) + u'\n';
+    s += Msg::tr("readings: %1 added to yomi.csv, %2 already there kept, %3 names without a reading")
+             .arg(yomi->added)
+             .arg(yomi->kept)
+             .arg(imp->namesWithoutReading) + u'\n';
+    put(stdout, s.toUtf8());
+    std::fflush(stdout);
+    return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    hy3::installTranslations();
     QStringList list;
     for (int i = 1; i < argc; ++i) list << QFile::decodeName(argv[i]);
     Args a;
     if (auto status = parseArgs(list, &a)) return *status;
     if (a.help) {
-        put(stdout, kHelp);
+        put(stdout, helpText().toUtf8());
         return kOk;
     }
     if (a.command == u"--version") {
@@ -288,5 +531,8 @@ int main(int argc, char** argv) {
     }
     if (a.command == u"to-hy3") return toHy3(a);
     if (a.command == u"to-csv") return toCsv(a);
+    if (a.command == u"check") return check(a);
+    if (a.command == u"gtfs-list") return gtfsList(a);
+    if (a.command == u"from-gtfs") return fromGtfs(a);
     return show(a);
 }

@@ -1,0 +1,656 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="ja" sourcelanguage="en">
+<context>
+    <name>hy3conv</name>
+    <message>
+        <source>line %1, column 2 (ticket number)</source>
+        <translation>%1行目、2列目（整理券番号）</translation>
+    </message>
+    <message>
+        <source>line %1, column %2 (cell %3)</source>
+        <translation>%1行目、%2列目（セル%3）</translation>
+    </message>
+    <message>
+        <source>stop %1 (%2), ticket number</source>
+        <translation>%1番目の停留所（%2）、整理券番号</translation>
+    </message>
+    <message>
+        <source>stop %1 (%2), cell %3</source>
+        <translation>%1番目の停留所（%2）、セル%3</translation>
+    </message>
+    <message>
+        <source>the cell is empty inside the fare triangle (ticket %1 is issued here); it reads as 0</source>
+        <translation>運賃の三角形の内側のセルが空です（ここでは整理券%1を発行します）。0として読みます</translation>
+    </message>
+    <message>
+        <source>the ticket number is missing; it reads as 0</source>
+        <translation>整理券番号がありません。0として読みます</translation>
+    </message>
+    <message>
+        <source>ticket number %1 after tickets have been issued</source>
+        <translation>整理券の発行が始まった後に整理券番号%1があります</translation>
+    </message>
+    <message>
+        <source>ticket number %1 is lower than ticket %2 of an earlier stop</source>
+        <translation>整理券番号%1が、前の停留所の整理券%2より小さくなっています</translation>
+    </message>
+    <message>
+        <source>%1 above the fare triangle: the stop issues ticket %2, so cell %3 should be 0</source>
+        <translation>運賃の三角形の外側に%1があります。この停留所は整理券%2を発行するので、セル%3は0のはずです</translation>
+    </message>
+    <message>
+        <source>%1 has more than 4 digits; the board shows only 4</source>
+        <translation>%1は5桁以上です。運賃表示器は4桁しか表示しません</translation>
+    </message>
+    <message>
+        <source>%1 is above 4999; doubled at the late-night fare it needs 5 digits and the board shows 4</source>
+        <translation>%1は4999を超えています。深夜料金で2倍になると5桁になり、運賃表示器は4桁しか表示しません</translation>
+    </message>
+    <message>
+        <source>fare %1 is lower than %2 at stop %3</source>
+        <translation>運賃%1は、%3番目の停留所での%2より安くなっています</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>quoted field is not closed on this line</source>
+        <translation>引用符で始まる欄がこの行の中で閉じていません</translation>
+    </message>
+    <message>
+        <source>unexpected text after the closing quote</source>
+        <translation>閉じる引用符の後に余分な文字があります</translation>
+    </message>
+    <message>
+        <source>file starts with a UTF-8 byte-order mark: it is UTF-8 text, not code page 932</source>
+        <translation>ファイルがUTF-8のバイト順マークで始まっています。コードページ932ではなくUTF-8のテキストです</translation>
+    </message>
+    <message>
+        <source>not valid UTF-8 text (byte %1 of the line is 0x%2); for a code page 932 (Shift_JIS) file use --encoding cp932</source>
+        <translation>正しいUTF-8のテキストではありません（行の%1バイト目が0x%2）。コードページ932（Shift_JIS）のファイルには --encoding cp932 を指定してください</translation>
+    </message>
+    <message>
+        <source>not valid code page 932 text (character %1 of the line)</source>
+        <translation>正しいコードページ932のテキストではありません（行の%1文字目）</translation>
+    </message>
+    <message>
+        <source>the first row must be a header (stop name, ticket number, 1, 2, ...), but it looks like a stop</source>
+        <translation>1行目は見出し（停留所名、整理券番号、1、2、…）でなければなりませんが、停留所の行のようです</translation>
+    </message>
+    <message>
+        <source>more than %1 stops; a fare file holds at most %1</source>
+        <translation>停留所が%1を超えています。運賃データに入るのは%1までです</translation>
+    </message>
+    <message>
+        <source>too many columns: a row holds at most %1 (stop name, ticket number, cells 1 to %2)</source>
+        <translation>列が多すぎます。1行に入るのは%1列（停留所名、整理券番号、セル1～%2）までです</translation>
+    </message>
+    <message>
+        <source>stop name holds a carriage return (CR) inside the row</source>
+        <translation>停留所名の中に復帰文字（CR）があります</translation>
+    </message>
+    <message>
+        <source>"%1" is not a whole number</source>
+        <translation>「%1」は整数ではありません</translation>
+    </message>
+    <message>
+        <source>%1 is outside -32768..32767</source>
+        <translation>%1は-32768～32767の範囲外です</translation>
+    </message>
+    <message>
+        <source>file is empty: a header row and one row per stop are needed</source>
+        <translation>ファイルが空です。見出しの行と、停留所ごとに1行が必要です</translation>
+    </message>
+    <message>
+        <source>no stop rows after the header row</source>
+        <translation>見出しの行の後に停留所の行がありません</translation>
+    </message>
+    <message>
+        <source>stop name holds a line break, which a CSV row cannot carry</source>
+        <translation>停留所名に改行があります。CSVの行には入れられません</translation>
+    </message>
+    <message>
+        <source>text cannot be written in code page 932</source>
+        <translation>テキストをコードページ932で書けません</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>%1行目: %2</translation>
+    </message>
+    <message>
+        <source>line %1, column %2: %3</source>
+        <translation>%1行目、%2列目: %3</translation>
+    </message>
+    <message>
+        <source>stop name</source>
+        <translation>停留所名</translation>
+    </message>
+    <message>
+        <source>ticket number</source>
+        <translation>整理券番号</translation>
+    </message>
+    <message>
+        <source>cell %1</source>
+        <translation>セル%1</translation>
+    </message>
+    <message>
+        <source>line %1, column %2 (%3): %4</source>
+        <translation>%1行目、%2列目（%3）: %4</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>番号</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>停留所名</translation>
+    </message>
+    <message>
+        <source>ticket</source>
+        <translation>整理券</translation>
+    </message>
+    <message>
+        <source>%1: line %2: not valid UTF-8 text (byte 0x%3)</source>
+        <translation>%1: %2行目: 正しいUTF-8のテキストではありません（バイト0x%3）</translation>
+    </message>
+    <message>
+        <source>%1: line %2: a quoted field is not closed</source>
+        <translation>%1: %2行目: 引用符で始まる欄が閉じていません</translation>
+    </message>
+    <message>
+        <source>%1: the file is empty; a header row is needed</source>
+        <translation>%1: ファイルが空です。見出しの行が必要です</translation>
+    </message>
+    <message>
+        <source>not a zip archive</source>
+        <translation>zip書庫ではありません</translation>
+    </message>
+    <message>
+        <source>the archive is damaged (inconsistent)</source>
+        <translation>書庫が壊れています（内容が矛盾しています）</translation>
+    </message>
+    <message>
+        <source>the archive is damaged (CRC error)</source>
+        <translation>書庫が壊れています（CRCエラー）</translation>
+    </message>
+    <message>
+        <source>the archive ends too early</source>
+        <translation>書庫が途中で終わっています</translation>
+    </message>
+    <message>
+        <source>compression method not supported</source>
+        <translation>対応していない圧縮方式です</translation>
+    </message>
+    <message>
+        <source>the archive is encrypted</source>
+        <translation>書庫が暗号化されています</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>メモリーが足りません</translation>
+    </message>
+    <message>
+        <source>cannot read the file</source>
+        <translation>ファイルを読めません</translation>
+    </message>
+    <message>
+        <source>libzip error %1</source>
+        <translation>libzipのエラー%1</translation>
+    </message>
+    <message>
+        <source>not a readable zip archive: %1</source>
+        <translation>読めるzip書庫ではありません: %1</translation>
+    </message>
+    <message>
+        <source>%1: no such folder or file</source>
+        <translation>%1: そのフォルダーもファイルもありません</translation>
+    </message>
+    <message>
+        <source>%1: not a feed folder nor a readable zip archive: %2</source>
+        <translation>%1: フィードのフォルダーでも読めるzip書庫でもありません: %2</translation>
+    </message>
+    <message>
+        <source>%1: the file is larger than %2 bytes</source>
+        <translation>%1: ファイルが%2バイトより大きいです</translation>
+    </message>
+    <message>
+        <source>%1: cannot read: %2</source>
+        <translation>%1: 読めません: %2</translation>
+    </message>
+    <message>
+        <source>%1 in the archive: cannot read: %2</source>
+        <translation>書庫の中の%1: 読めません: %2</translation>
+    </message>
+    <message>
+        <source>the feed has no %1</source>
+        <translation>フィードに%1がありません</translation>
+    </message>
+    <message>
+        <source>%1: the header has no column %2</source>
+        <translation>%1: 見出しに%2の列がありません</translation>
+    </message>
+    <message>
+        <source>%1: line %2</source>
+        <translation>%1: %2行目</translation>
+    </message>
+    <message>
+        <source>%1: stop_sequence "%2" is not a whole number</source>
+        <translation>%1: stop_sequence「%2」は整数ではありません</translation>
+    </message>
+    <message>
+        <source>stop_times.txt: line %1: trip %2 has stop_sequence %3 twice (also on line %4)</source>
+        <translation>stop_times.txt: %1行目: 便%2にstop_sequence %3が2回あります（%4行目にも）</translation>
+    </message>
+    <message>
+        <source>%1: fare_id "%2" is not in fare_attributes.txt</source>
+        <translation>%1: fare_id「%2」がfare_attributes.txtにありません</translation>
+    </message>
+    <message>
+        <source>%1: fare %2 is in %3; the board shows yen</source>
+        <translation>%1: 運賃%2の通貨は%3です。運賃表示器は円で表示します</translation>
+    </message>
+    <message>
+        <source>%1: price "%2" of fare %3 is not a whole number of yen</source>
+        <translation>%1: 運賃%3の金額「%2」は円の整数ではありません</translation>
+    </message>
+    <message>
+        <source>%1: price %2 of fare %3 is above 32767, the most a fare file holds</source>
+        <translation>%1: 運賃%3の金額%2は、運賃データに入る最大の32767を超えています</translation>
+    </message>
+    <message>
+        <source>"%1" holds a line break</source>
+        <translation>「%1」に改行があります</translation>
+    </message>
+    <message>
+        <source>"%1" holds "%2" (%3), which code page 932 cannot hold</source>
+        <translation>「%1」に、コードページ932で書けない「%2」（%3）があります</translation>
+    </message>
+    <message>
+        <source>trips.txt: no trip runs on route %1</source>
+        <translation>trips.txt: 路線%1を走る便がありません</translation>
+    </message>
+    <message>
+        <source>trips.txt: there is no trip %1</source>
+        <translation>trips.txt: 便%1がありません</translation>
+    </message>
+    <message>
+        <source>stop_times.txt: trip %1 has %2 stops; a route needs at least 2</source>
+        <translation>stop_times.txt: 便%1の停留所は%2か所です。系統には2か所以上が必要です</translation>
+    </message>
+    <message>
+        <source>trip %1 has %2 stops; a fare file holds at most %3</source>
+        <translation>便%1の停留所は%2か所です。運賃データに入るのは%3か所までです</translation>
+    </message>
+    <message>
+        <source>stop_times.txt: line %1: stop %2 is not in stops.txt</source>
+        <translation>stop_times.txt: %1行目: 停留所%2がstops.txtにありません</translation>
+    </message>
+    <message>
+        <source>stops.txt: the name of stop %1 cannot be written on the board: %2</source>
+        <translation>stops.txt: 停留所%1の名前を運賃表示器に書けません: %2</translation>
+    </message>
+    <message>
+        <source>stops.txt: stop %1: %2</source>
+        <translation>stops.txt: 停留所%1: %2</translation>
+    </message>
+    <message>
+        <source>trip %1 needs %2 ticket numbers even with consecutive stops of equal fares merged; the board shows at most %3</source>
+        <translation>便%1は、運賃の等しい連続した停留所をまとめても整理券番号が%2必要です。運賃表示器に出せるのは%3までです</translation>
+    </message>
+    <message>
+        <source>trip %1 has %2 stops, and the board shows at most %3 ticket numbers; --merge-stops gives consecutive stops whose fares to every later stop are equal one ticket number</source>
+        <translation>便%1の停留所は%2か所ですが、運賃表示器に出せる整理券番号は%3までです。--merge-stops を付けると、先のどの停留所までの運賃も等しい連続した停留所に同じ整理券番号を付けます</translation>
+    </message>
+    <message>
+        <source>trips.txt: the headsign of trip %1 cannot be written: %2</source>
+        <translation>trips.txt: 便%1の行き先を書けません: %2</translation>
+    </message>
+    <message>
+        <source>the announcements cannot be written in code page 932</source>
+        <translation>放送データをコードページ932で書けません</translation>
+    </message>
+    <message>
+        <source>yomi.csv: the existing reading list is neither UTF-8 nor code page 932 text</source>
+        <translation>yomi.csv: 今ある読みの一覧がUTF-8でもコードページ932でもありません</translation>
+    </message>
+    <message>
+        <source>name length</source>
+        <translation>名前の長さ</translation>
+    </message>
+    <message>
+        <source>ticket number and cells</source>
+        <translation>整理券番号とセル</translation>
+    </message>
+    <message>
+        <source>file ends inside the %1: %2 bytes needed, %3 left</source>
+        <translation>%1の途中でファイルが終わっています。%2バイト必要ですが、残りは%3バイトです</translation>
+    </message>
+    <message>
+        <source>file is too short to hold the stop count (%1 bytes)</source>
+        <translation>ファイルが短すぎて停留所の数が入っていません（%1バイト）</translation>
+    </message>
+    <message>
+        <source>stop count is negative (%1)</source>
+        <translation>停留所の数が負です（%1）</translation>
+    </message>
+    <message>
+        <source>file holds %1 stops; at most %2 can be used</source>
+        <translation>ファイルの停留所は%1か所です。使えるのは%2か所までです</translation>
+    </message>
+    <message>
+        <source>%1 stops; a fare file holds at most %2</source>
+        <translation>停留所が%1か所あります。運賃データに入るのは%2か所までです</translation>
+    </message>
+    <message>
+        <source>stop name is not valid code page 932 text</source>
+        <translation>停留所名が正しいコードページ932のテキストではありません</translation>
+    </message>
+    <message>
+        <source>record %1 (byte %2)</source>
+        <translation>%1番目の停留所（%2バイト目）</translation>
+    </message>
+    <message>
+        <source>record %1</source>
+        <translation>%1番目の停留所</translation>
+    </message>
+    <message>
+        <source>byte %1</source>
+        <translation>%1バイト目</translation>
+    </message>
+    <message>
+        <source>Usage: hy3conv to-hy3 [-e ENC] [--strict] INPUT.csv OUTPUT.hy3
+  or:  hy3conv to-csv [-e ENC] [--bom] [--full] INPUT.hy3 OUTPUT.csv
+  or:  hy3conv show [--cells=A-B] INPUT.hy3
+  or:  hy3conv check [-e ENC] [--strict] FILE
+  or:  hy3conv gtfs-list FEED [--route ROUTE_ID]
+  or:  hy3conv from-gtfs FEED --trip TRIP_ID --route-number N [--out DIR]
+                         [--merge-stops] [--strict]
+Convert bus fare data between CSV tables and .hy3 fare files.
+
+Commands:
+  to-hy3     make a fare file from a CSV table
+  to-csv     write a fare file as a CSV table
+  show       print a fare file as a table (a 0 cell shows as '.')
+  check      check the fares of a .hy3 file or a CSV table
+  gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route
+  from-gtfs  make N.hy3, Ntp.csv and yomi.csv from one trip of a feed
+
+The CSV table has a header row, then one row per stop: stop name, ticket number,
+cells 1 to 150 (missing trailing cells and empty cells are 0). At most 301 stops.
+A FEED is a GTFS folder or a .zip of one.
+
+Options:
+  -e, --encoding=ENC  text encoding of the CSV table: utf-8 (the default; a
+                      byte-order mark is accepted) or cp932 (Shift_JIS)
+      --bom           to-csv: start UTF-8 output with a byte-order mark
+      --full          to-csv: write all 150 cells of every row
+      --cells=A-B     show: print cells A to B (1..150); by default the cells
+                      that are not 0 at some stop
+      --strict        to-hy3, check, from-gtfs: treat warnings about the fares
+                      as errors
+      --route=ID      gtfs-list: list the trips of this route
+      --trip=ID       from-gtfs: the trip whose stops make the route
+      --route-number=N  from-gtfs: the route number the files are named after
+      --out=DIR       from-gtfs: the folder to write to (the current folder)
+      --merge-stops   from-gtfs: give consecutive stops whose fares to every
+                      later stop are equal one ticket number (for trips of
+                      more than 80 stops)
+  -h, --help          print this help and exit
+      --version       print the version and exit
+
+A file name of - means standard input or standard output.
+Nothing is written when the input has an error.
+
+Exit status: 0 success, 1 bad input or a file that cannot be read or written,
+2 wrong usage.
+</source>
+        <translation>使い方: hy3conv to-hy3 [-e 文字コード] [--strict] 入力.csv 出力.hy3
+  または: hy3conv to-csv [-e 文字コード] [--bom] [--full] 入力.hy3 出力.csv
+  または: hy3conv show [--cells=A-B] 入力.hy3
+  または: hy3conv check [-e 文字コード] [--strict] ファイル
+  または: hy3conv gtfs-list フィード [--route 路線ID]
+  または: hy3conv from-gtfs フィード --trip 便ID --route-number 系統番号 [--out フォルダー]
+                             [--merge-stops] [--strict]
+バスの運賃データを、CSVの表と運賃データ（.hy3）の間で変換します。
+
+コマンド:
+  to-hy3     CSVの表から運賃データを作る
+  to-csv     運賃データをCSVの表に書き出す
+  show       運賃データを表にして表示する（0のセルは「.」）
+  check      .hy3 ファイルかCSVの表の運賃を検査する
+  gtfs-list  GTFS-JPフィードの路線か、1つの路線の便を一覧にする
+  from-gtfs  フィードの1つの便から N.hy3、Ntp.csv、yomi.csv を作る
+
+CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、整理券番号、
+セル1～150（後ろの足りないセルと空のセルは0）。停留所は301か所まで。
+フィードはGTFSのフォルダーか、それを固めた .zip ファイルです。
+
+オプション:
+  -e, --encoding=文字コード  CSVの表の文字コード: utf-8（既定。バイト順マーク
+                      があってもよい）か cp932（Shift_JIS）
+      --bom           to-csv: UTF-8の出力の先頭にバイト順マークを付ける
+      --full          to-csv: どの行にも150セルすべてを書く
+      --cells=A-B     show: セルAからBまで（1～150）を表示する。既定では
+                      どこかの停留所で0でないセル
+      --strict        to-hy3、check、from-gtfs: 運賃についての警告を
+                      エラーとして扱う
+      --route=ID      gtfs-list: この路線の便を一覧にする
+      --trip=ID       from-gtfs: 系統にする便
+      --route-number=N  from-gtfs: ファイル名にする系統番号
+      --out=フォルダー  from-gtfs: 書き出すフォルダー（既定は今のフォルダー）
+      --merge-stops   from-gtfs: 先のどの停留所までの運賃も等しい連続した
+                      停留所に同じ整理券番号を付ける（停留所が80か所を
+                      超える便のため）
+  -h, --help          この説明を表示して終わる
+      --version       版を表示して終わる
+
+ファイル名の - は標準入力か標準出力です。
+入力に誤りがあるときは何も書きません。
+
+終了状態: 0 成功、1 入力の誤りかファイルを読み書きできない、
+2 使い方の誤り。
+</translation>
+    </message>
+    <message>
+        <source>Try '%1 --help' for more information.</source>
+        <translation>詳しくは '%1 --help' を実行してください。</translation>
+    </message>
+    <message>
+        <source>(standard input)</source>
+        <translation>（標準入力）</translation>
+    </message>
+    <message>
+        <source>(standard output)</source>
+        <translation>（標準出力）</translation>
+    </message>
+    <message>
+        <source>cannot read: %1</source>
+        <translation>読めません: %1</translation>
+    </message>
+    <message>
+        <source>file is larger than %1 bytes; this is not fare data</source>
+        <translation>ファイルが%1バイトより大きいです。運賃データではありません</translation>
+    </message>
+    <message>
+        <source>cannot write to standard output</source>
+        <translation>標準出力に書けません</translation>
+    </message>
+    <message>
+        <source>cannot write: %1</source>
+        <translation>書けません: %1</translation>
+    </message>
+    <message>
+        <source>missing command</source>
+        <translation>コマンドがありません</translation>
+    </message>
+    <message>
+        <source>unrecognized option '%1'</source>
+        <translation>'%1' というオプションはありません</translation>
+    </message>
+    <message>
+        <source>unknown command '%1'</source>
+        <translation>'%1' というコマンドはありません</translation>
+    </message>
+    <message>
+        <source>option '%1' does not apply to '%2'</source>
+        <translation>オプション '%1' は '%2' には使えません</translation>
+    </message>
+    <message>
+        <source>option '%1' takes no value</source>
+        <translation>オプション '%1' には値を付けません</translation>
+    </message>
+    <message>
+        <source>option '%1' needs a value</source>
+        <translation>オプション '%1' には値が必要です</translation>
+    </message>
+    <message>
+        <source>unknown encoding '%1' (use utf-8 or cp932)</source>
+        <translation>'%1' という文字コードはありません（utf-8 か cp932 を指定してください）</translation>
+    </message>
+    <message>
+        <source>invalid cell range '%1' (use A-B within 1..%2)</source>
+        <translation>セルの範囲 '%1' が正しくありません（1～%2の中で A-B の形に指定してください）</translation>
+    </message>
+    <message>
+        <source>invalid route number '%1' (use 1 to 5 digits)</source>
+        <translation>系統番号 '%1' が正しくありません（1～5桁の数字で指定してください）</translation>
+    </message>
+    <message>
+        <source>missing feed (a GTFS folder or .zip file)</source>
+        <translation>フィード（GTFSのフォルダーか .zip ファイル）がありません</translation>
+    </message>
+    <message>
+        <source>missing input file</source>
+        <translation>入力ファイルがありません</translation>
+    </message>
+    <message>
+        <source>missing output file</source>
+        <translation>出力ファイルがありません</translation>
+    </message>
+    <message>
+        <source>too many arguments: '%1'</source>
+        <translation>引数が多すぎます: '%1'</translation>
+    </message>
+    <message>
+        <source>option '--bom' needs UTF-8 output</source>
+        <translation>オプション '--bom' はUTF-8で出力するときだけ使えます</translation>
+    </message>
+    <message>
+        <source>from-gtfs needs --trip (see 'hy3conv gtfs-list')</source>
+        <translation>from-gtfs には --trip が必要です（'hy3conv gtfs-list' で調べられます）</translation>
+    </message>
+    <message>
+        <source>from-gtfs needs --route-number</source>
+        <translation>from-gtfs には --route-number が必要です</translation>
+    </message>
+    <message>
+        <source>a feed cannot be read from standard input</source>
+        <translation>フィードは標準入力から読めません</translation>
+    </message>
+    <message>
+        <source>%1: warning: %2</source>
+        <translation>%1: 警告: %2</translation>
+    </message>
+    <message>
+        <source>%1: note: %2</source>
+        <translation>%1: 情報: %2</translation>
+    </message>
+    <message>
+        <source>%1: ... and %2 more of the same kind</source>
+        <translation>%1: …ほかに同じ種類が%2件あります</translation>
+    </message>
+    <message>
+        <source>%1 warnings about the fares, and --strict is given; nothing is written</source>
+        <translation>運賃についての警告が%1件あり、--strict が指定されているので、何も書きません</translation>
+    </message>
+    <message>
+        <source>%1: warning: %2 bytes after the last record are ignored</source>
+        <translation>%1: 警告: 最後の停留所の後の%2バイトは無視します</translation>
+    </message>
+    <message>
+        <source>%1: %2 stops</source>
+        <translation>%1: 停留所%2か所</translation>
+    </message>
+    <message>
+        <source>%1: %2 stops, %3 warnings</source>
+        <translation>%1: 停留所%2か所、警告%3件</translation>
+    </message>
+    <message>
+        <source>%1: %2 stops, no warnings</source>
+        <translation>%1: 停留所%2か所、警告なし</translation>
+    </message>
+    <message>
+        <source>route_id	short name	long name</source>
+        <translation>route_id	略称	正式名称</translation>
+    </message>
+    <message>
+        <source>trip_id	headsign	first stop	last stop	stops	departs</source>
+        <translation>trip_id	行き先	始発	終点	停留所数	発車時刻</translation>
+    </message>
+    <message>
+        <source>trip %1 of route %2 (for %3): %4, %5, %6</source>
+        <translation>路線%2の便%1（%3行き）: %4、%5、%6</translation>
+    </message>
+    <message>
+        <source>stops: %1 (ticket numbers 1 to %2)</source>
+        <translation>停留所: %1か所（整理券番号1～%2）</translation>
+    </message>
+    <message>
+        <source>cells filled: %1 of %2</source>
+        <translation>運賃の入ったセル: %2のうち%1</translation>
+    </message>
+    <message>
+        <source>stop pairs without a fare: %1</source>
+        <translation>運賃のない停留所の組: %1</translation>
+    </message>
+    <message>
+        <source>  from stop %1 (%2) to stop %3 (%4)</source>
+        <translation>  %1番目（%2）から%3番目（%4）まで</translation>
+    </message>
+    <message>
+        <source>  ... and %1 more</source>
+        <translation>  …ほかに%1組</translation>
+    </message>
+    <message>
+        <source>stops without a fare to themselves (their own ticket stays dark): %1</source>
+        <translation>自分自身までの運賃がない停留所（その停留所の整理券は消灯）: %1</translation>
+    </message>
+    <message>
+        <source>fare rules with contains_id (ignored): %1</source>
+        <translation>contains_id のある運賃規則（使いません）: %1</translation>
+    </message>
+    <message>
+        <source>readings: %1 added to yomi.csv, %2 already there kept, %3 names without a reading</source>
+        <translation>読み: yomi.csvに%1件追加、もとからある%2件はそのまま、読みのない名前%3件</translation>
+    </message>
+    <message>
+        <source>stop name "%1" holds "%2" (%3), which code page 932 cannot hold</source>
+        <translation>停留所名「%1」に、コードページ932で書けない「%2」（%3）があります</translation>
+    </message>
+    <message>
+        <source>stop name is %1 bytes long; at most %2 fit</source>
+        <translation>停留所名が%1バイトあります。入るのは%2バイトまでです</translation>
+    </message>
+    <message>
+        <source>input or output error</source>
+        <translation>入出力エラー</translation>
+    </message>
+    <message>
+        <source>the folder does not exist</source>
+        <translation>フォルダーがありません</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>フォルダーです</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>ファイルがありません</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>権限がありません</translation>
+    </message>
+</context>
+</TS>
