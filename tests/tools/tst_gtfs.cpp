@@ -1,0 +1,286 @@
+// Routes from GTFS-JP feeds: the files hy3conv writes, read back by the program's own
+// readers, and the messages for feeds it cannot use.
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "console/DataIo.h"
+#include "formats/TapeFile.h"
+#include "gtfsfixture.h"
+#include "gtfsimport.h"
+#include "hy3file.h"
+#include "platform/cp932.h"
+#include "platform/msgbox.h"
+#include "testutil.h"
+
+using namespace hy3;
+using gtfsfixture::Translations;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+
+Run hy3conv(const QStringList& args, const QString& lang = QStringLiteral("C")) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(v));
+    env.insert(QStringLiteral("LANG"), lang);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HY3CONV_EXE), args);
+    p.waitForFinished(60000);
+    Run r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+bool writeFeedFolder(const QString& dir, const QMap<QString, QByteArray>& files) {
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (!testutil::writeFile(dir + u'/' + it.key(), it.value())) return false;
+    return true;
+}
+
+// The expected triangle of trip T1 (see the fixture): row k, cells 1..k.
+const std::vector<std::vector<int>> kT1 = {
+    {170}, {200, 0}, {230, 170, 0}, {230, 200, 170, 0}, {230, 0, 200, 170, 0}};
+
+}  // namespace
+
+class TestGtfs : public QObject {
+    Q_OBJECT
+private slots:
+    void fromFeed_data();
+    void fromFeed();
+    void summary();
+    void listsRoutesAndTrips();
+    void longTripNeedsMerging();
+    void refusals_data();
+    void refusals();
+    void keepsReadingsOfTheUser();
+    void japaneseMessages();
+};
+
+void TestGtfs::fromFeed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("form");
+    QTest::newRow("folder, current translations") << "folder" << int(Translations::Current);
+    QTest::newRow("folder, older translations") << "folder" << int(Translations::Older);
+    QTest::newRow("zip, current translations") << "zip" << int(Translations::Current);
+    QTest::newRow("zip with the tables in a folder, older translations") << "zip-folder" << int(Translations::Older);
+}
+
+void TestGtfs::fromFeed() {
+    QFETCH(QString, kind);
+    QFETCH(int, form);
+    QTemporaryDir dir;
+    const auto files = gtfsfixture::feed(Translations(form));
+    QString feed = dir.filePath("feed");
+    if (kind == u"folder") QVERIFY(writeFeedFolder(feed, files));
+    else QVERIFY(testutil::writeFile(feed += ".zip", gtfsfixture::zipped(files, kind == u"zip" ? QString() : QStringLiteral("feed"))));
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+
+    const Run r = hy3conv({"from-gtfs", feed, "--trip", "T1", "--route-number", "0012", "--out", out});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({"12.hy3", "12tp.csv", "yomi.csv"}));
+
+    // The fare file as the program reads it when route 12 is set.
+    platform::ScopedMsgBox boxes;
+    QVERIFY(DataIo::ReadFareFile(out, QStringLiteral("12"), 1));
+    QVERIFY(boxes.calls().empty());
+    QCOMPARE(int(DataIo::StopCount), 5);
+    const QStringList names = {"七星駅前", "市役所前", "緑ヶ丘～東口", "桜台, 北", "星ヶ丘営業所"};
+    for (int k = 1; k <= 5; ++k) {
+        const DataIo::StopRecord& row = DataIo::FareTable[k];
+        QCOMPARE(row.StopName, names[k - 1]);
+        QCOMPARE(int(row.TicketNo), k);
+        for (int c = 1; c <= kCellCount; ++c) {
+            const int want = c <= k ? kT1[size_t(k - 1)][size_t(c - 1)] : 0;
+            QVERIFY2(row.Cells[c] == want, qPrintable(QStringLiteral("stop %1 cell %2: %3").arg(k).arg(c).arg(row.Cells[c])));
+        }
+    }
+    // U+301C went into the file as the bytes Windows writes for it.
+    QVERIFY(testutil::readFile(out + "/12.hy3").contains(QByteArray("\x81\x60")));
+
+    // The announcements as the program reads them.
+    const QByteArray tpBytes = testutil::readFile(out + "/12tp.csv");
+    const auto tape = mdlM_Tape::parseTapeFile(tpBytes);
+    QCOMPARE(tape.size(), 5);
+    QCOMPARE(tape[0].Text, QStringLiteral("このバスは星ヶ丘営業所行きです。"));
+    QCOMPARE(int(tape[0].StepFlag), 0);
+    QCOMPARE(tape[1].Text, QStringLiteral("次は、市役所前です。"));
+    QCOMPARE(tape[3].Text, QStringLiteral("次は、桜台, 北です。"));
+    QCOMPARE(tape[4].Text, QStringLiteral("次は、終点、星ヶ丘営業所です。"));
+    for (int i = 1; i < 5; ++i) QCOMPARE(int(tape[i].StepFlag), 1);
+    QVERIFY(tpBytes.endsWith("\r\n"));
+
+    QCOMPARE(QString::fromUtf8(testutil::readFile(out + "/yomi.csv")),
+             QStringLiteral("七星駅前,ななほしえきまえ\n市役所前,しやくしょまえ\n緑ヶ丘～東口,みどりがおかひがしぐち\n"
+                            "\"桜台, 北\",\"さくらだい,きた\"\n"));
+}
+
+void TestGtfs::summary() {
+    QTemporaryDir dir;
+    QVERIFY(writeFeedFolder(dir.filePath("feed"), gtfsfixture::feed(Translations::Current)));
+    const Run r = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip=T1", "--route-number=7", "--out", dir.path()});
+    QCOMPARE(r.code, 0);
+    for (const char* line : {"stops: 5 (ticket numbers 1 to 5)", "cells filled: 10 of 15", "stop pairs without a fare: 1",
+                             "  from stop 2 (市役所前) to stop 5 (星ヶ丘営業所)", "fare rules with contains_id (ignored): 1",
+                             "stops without a fare to themselves (their own ticket stays dark): 4",
+                             "readings: 4 added to yomi.csv, 0 already there kept, 1 names without a reading"})
+        QVERIFY2(r.out.contains(QString::fromUtf8(line) + u'\n'), qPrintable(r.out));
+    QCOMPARE(r.err, QString());
+
+    // A trip without a headsign goes to its last stop.
+    const Run t2 = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip=T2", "--route-number=8", "--out", dir.path()});
+    QCOMPARE(t2.code, 0);
+    QCOMPARE(mdlM_Tape::parseTapeFile(testutil::readFile(dir.filePath("8tp.csv")))[0].Text,
+             QStringLiteral("このバスは緑ヶ丘～東口行きです。"));
+}
+
+void TestGtfs::listsRoutesAndTrips() {
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("feed.zip");
+    QVERIFY(testutil::writeFile(zip, gtfsfixture::zipped(gtfsfixture::feed(Translations::Current))));
+    Run r = hy3conv({"gtfs-list", zip});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("route_id\tshort name\tlong name\nR1\t1\t七星駅前～星ヶ丘営業所\nR2\t2\t環状線\n"));
+    r = hy3conv({"gtfs-list", zip, "--route", "R1"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("trip_id\theadsign\tfirst stop\tlast stop\tstops\tdeparts\n"
+                                   "T1\t星ヶ丘営業所\t七星駅前\t星ヶ丘営業所\t5\t07:00:00\n"
+                                   "T2\t\t七星駅前\t緑ヶ丘〜東口\t3\t08:00:00\n"));
+    r = hy3conv({"gtfs-list", zip, "--route", "R9"});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("hy3conv: %1: trips.txt: no trip runs on route R9\n").arg(zip));
+}
+
+void TestGtfs::longTripNeedsMerging() {
+    QTemporaryDir dir;
+    QVERIFY(writeFeedFolder(dir.filePath("feed"), gtfsfixture::feed(Translations::Current)));
+    QVERIFY(testutil::writeFile(dir.filePath("3.hy3"), "keep me"));
+    Run r = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip", "T81", "--route-number", "3", "--out", dir.path()});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("trip T81 has 81 stops, and the board shows at most 80 ticket numbers; --merge-stops"), qPrintable(r.err));
+    QCOMPARE(testutil::readFile(dir.filePath("3.hy3")), QByteArray("keep me"));
+    QVERIFY(!QFile::exists(dir.filePath("3tp.csv")));
+    QVERIFY(!QFile::exists(dir.filePath("yomi.csv")));
+
+    r = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip", "T81", "--route-number", "3", "--out", dir.path(), "--merge-stops"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    // The terminus has no later stop, so it always joins the ticket of the stop before.
+    QVERIFY2(r.out.contains("stops: 81 (ticket numbers 1 to 40)\n"), qPrintable(r.out));
+    const Hy3Read hy = readHy3(testutil::readFile(dir.filePath("3.hy3")));
+    QVERIFY(hy.ok);
+    QCOMPARE(hy.stops.size(), size_t(81));
+    // Stops 2i-1 and 2i share zone i, so they share ticket i; a ticket's fare is the
+    // fare from its zone.
+    for (int k = 1; k <= 81; ++k) {
+        const FareStop& s = hy.stops[size_t(k - 1)];
+        const int zone = (k + 1) / 2, ticket = std::min(zone, 40);
+        QCOMPARE(int(s.ticket), ticket);
+        for (int t = 1; t <= 80; ++t) QCOMPARE(int(s.cells[size_t(t - 1)]), t <= ticket ? 170 + 10 * (zone - t) : 0);
+    }
+    QCOMPARE(mdlM_Tape::parseTapeFile(testutil::readFile(dir.filePath("3tp.csv"))).size(), 81);
+}
+
+void TestGtfs::refusals_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("replace");  // what the file becomes; empty: the file is removed
+    QTest::addColumn<QString>("trip");
+    QTest::addColumn<QString>("message");
+    const auto f = gtfsfixture::feed(Translations::Current);
+    QTest::newRow("unknown trip") << "" << QByteArray() << "T9" << "trips.txt: there is no trip T9";
+    QTest::newRow("no stop_times.txt") << "stop_times.txt" << QByteArray() << "T1" << "the feed has no stop_times.txt";
+    QTest::newRow("stop not in stops.txt") << "stop_times.txt"
+                                           << QByteArray("trip_id,stop_id,stop_sequence\nT1,S1,1\nT1,S404,2\n") << "T1"
+                                           << "stop_times.txt: line 3: stop S404 is not in stops.txt";
+    QTest::newRow("sequence twice") << "stop_times.txt" << QByteArray("trip_id,stop_id,stop_sequence\nT1,S1,1\nT1,S2,1\n")
+                                    << "T1" << "stop_times.txt: line 3: trip T1 has stop_sequence 1 twice (also on line 2)";
+    QTest::newRow("name code page 932 cannot hold")
+        << "stops.txt" << QStringLiteral("stop_id,stop_name\nS1,𠮷野\nS2,B\nS3,C\nS4,D\nS5,E\n").toUtf8() << "T1"
+        << QStringLiteral("stops.txt: the name of stop S1 cannot be written on the board: \"𠮷野\" holds \"𠮷\" (U+20BB7)");
+    QTest::newRow("not UTF-8") << "stops.txt" << QByteArray("stop_id,stop_name\nS1,A\nS2,\x89\x77\x91\x4f\n") << "T1"
+                               << "stops.txt: line 3: not valid UTF-8 text (byte 0x89)";
+    QTest::newRow("column missing") << "trips.txt" << QByteArray("route_id,trip\nR1,T1\n") << "T1"
+                                    << "trips.txt: the header has no column trip_id";
+    QTest::newRow("quote not closed") << "routes.txt" << QByteArray() << "T1" << "";  // routes.txt is not needed
+    QTest::newRow("fare in dollars") << "fare_attributes.txt" << QByteArray("fare_id,price,currency_type\nF170,1.70,USD\n")
+                                     << "T1" << "fare_attributes.txt: line 2: fare F170 is in USD; the board shows yen";
+    QTest::newRow("fare not whole yen") << "fare_attributes.txt" << QByteArray("fare_id,price,currency_type\nF170,170.5,JPY\n")
+                                        << "T1" << "price \"170.5\" of fare F170 is not a whole number of yen";
+    QTest::newRow("rule without its fare") << "fare_attributes.txt" << QByteArray("fare_id,price,currency_type\nF200,200,JPY\n")
+                                           << "T1" << "fare_rules.txt: line 2: fare_id \"F170\" is not in fare_attributes.txt";
+    QTest::newRow("fare beyond a fare file") << "fare_attributes.txt" << QByteArray("fare_id,price\nF170,40000\n") << "T1"
+                                             << "price 40000 of fare F170 is above 32767";
+    QTest::newRow("quoted field left open") << "translations.txt" << QByteArray("trans_id,lang,translation\n\"x,ja-Hrkt,y\n")
+                                            << "T1" << "translations.txt: line 2: a quoted field is not closed";
+    Q_UNUSED(f);
+}
+
+void TestGtfs::refusals() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, replace);
+    QFETCH(QString, trip);
+    QFETCH(QString, message);
+    auto files = gtfsfixture::feed(Translations::Current);
+    if (!file.isEmpty()) {
+        if (replace.isEmpty()) files.remove(file);
+        else files[file] = replace;
+    }
+    QTemporaryDir dir;
+    const QString feed = dir.filePath("feed.zip");
+    QVERIFY(testutil::writeFile(feed, gtfsfixture::zipped(files)));
+    const Run r = hy3conv({"from-gtfs", feed, "--trip", trip, "--route-number", "5", "--out", dir.path()});
+    if (message.isEmpty()) {
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        return;
+    }
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.startsWith(QStringLiteral("hy3conv: %1: ").arg(feed)) && r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"feed.zip"}));
+
+    // The reader in the library says the same.
+    GtfsError e;
+    const GtfsFeed mem = GtfsFeed::fromFiles(files);
+    QVERIFY(!importTrip(mem, {trip, false}, &e));
+    QVERIFY2(e.message.contains(message), qPrintable(e.message));
+}
+
+void TestGtfs::keepsReadingsOfTheUser() {
+    QTemporaryDir dir;
+    QVERIFY(writeFeedFolder(dir.filePath("feed"), gtfsfixture::feed(Translations::Current)));
+    // A list saved in code page 932 by a Windows editor, with a corrected reading.
+    const QByteArray mine = cp932::tryEncode(QStringLiteral("市役所前,しやくしょまい\r\n本町,ほんまち\r\n")).value();
+    QVERIFY(testutil::writeFile(dir.filePath("yomi.csv"), mine));
+    const Run r = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip=T1", "--route-number=1", "--out", dir.path()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains("readings: 3 added to yomi.csv, 1 already there kept"));
+    QCOMPARE(QString::fromUtf8(testutil::readFile(dir.filePath("yomi.csv"))),
+             QStringLiteral("市役所前,しやくしょまい\n本町,ほんまち\n七星駅前,ななほしえきまえ\n緑ヶ丘～東口,みどりがおかひがしぐち\n"
+                            "\"桜台, 北\",\"さくらだい,きた\"\n"));
+}
+
+void TestGtfs::japaneseMessages() {
+    QTemporaryDir dir;
+    QVERIFY(writeFeedFolder(dir.filePath("feed"), gtfsfixture::feed(Translations::Current)));
+    const QString ja = QStringLiteral("ja_JP.UTF-8");
+    Run r = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip", "T81", "--route-number", "3", "--out", dir.path()}, ja);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("hy3conv: %1: 便T81の停留所は81か所ですが、運賃表示器に出せる整理券番号は80までです。"
+                                   "--merge-stops を付けると、先のどの停留所までの運賃も等しい連続した停留所に同じ整理券番号を付けます\n")
+                        .arg(dir.filePath("feed")));
+    r = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip", "T1", "--route-number", "3", "--out", dir.path()}, ja);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("停留所: 5か所（整理券番号1～5）\n")), qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("運賃のない停留所の組: 1\n")));
+}
+
+QTEST_GUILESS_MAIN(TestGtfs)
+#include "tst_gtfs.moc"
