@@ -1,8 +1,10 @@
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "farecheck.h"
 #include "farecsv.h"
 #include "faretable.h"
 #include "formats/hy3file.h"
@@ -50,8 +52,12 @@ struct Run {
     QString err;
 };
 
-Run hy3conv(const QStringList& args, const QByteArray& input = {}) {
+Run hy3conv(const QStringList& args, const QByteArray& input = {}, const QString& lang = QStringLiteral("C")) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(v));
+    env.insert(QStringLiteral("LANG"), lang);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(HY3CONV_EXE), args);
     p.write(input);
     p.closeWriteChannel();
@@ -84,6 +90,12 @@ private slots:
     void cliErrorsWriteNothing();
     void cliUsage_data();
     void cliUsage();
+    void readsWhatWindowsAndInputMethodsWrite();
+    void fareChecks_data();
+    void fareChecks();
+    void checkCommand();
+    void japaneseMessages_data();
+    void japaneseMessages();
 };
 
 void TestHy3Conv::writesHandComputedBytes() {
@@ -240,7 +252,7 @@ void TestHy3Conv::csvErrors_data() {
     row("word as ticket", "name,ticket,1\nA,x,170\n", 2, 2, "\"x\" is not a whole number");
     row("exponent", "name,ticket,1,2\nA,1,170,1e3\n", 2, 4, "\"1e3\" is not a whole number");
     row("sign alone", "name,ticket,1\nA,1,-\n", 2, 3, "\"-\" is not a whole number");
-    row("full-width digits", "name,ticket,1\nA,1,１７０\n", 2, 3, "not a whole number");
+    row("full-width letters", "name,ticket,1\nA,1,１７Ｏ\n", 2, 3, "not a whole number");
     row("above the range", "name,ticket,1\nA,1,32768\n", 2, 3, "32768 is outside -32768..32767");
     row("below the range", "name,ticket,1\nA,-32769\n", 2, 2, "-32769 is outside -32768..32767");
     row("far above the range", "name,ticket,1\nA,1,99999999999999999999999\n", 2, 3, "is outside -32768..32767");
@@ -421,7 +433,7 @@ void TestHy3Conv::cliUsage() {
     QFETCH(QStringList, args);
     QFETCH(int, code);
     QFETCH(QString, message);
-    const Run r = hy3conv(args, "name,ticket\nA,1\n");
+    const Run r = hy3conv(args, "name,ticket,1\nA,1,170\n");
     QCOMPARE(r.code, code);
     QVERIFY(r.out.isEmpty());
     const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
@@ -434,6 +446,129 @@ void TestHy3Conv::cliUsage() {
     QCOMPARE(help.code, 0);
     QVERIFY(help.out.startsWith("Usage: hy3conv to-hy3"));
     QCOMPARE(hy3conv({"show", "-h"}).code, 0);
+}
+
+void TestHy3Conv::readsWhatWindowsAndInputMethodsWrite() {
+    // U+301C and U+2212 as Linux and macOS input methods type them, full-width digits.
+    const QString text = QStringLiteral("name,ticket,1,2\n緑ヶ丘〜東口,１,１７０\n−１番,２,＋１８０,−１\n");
+    const CsvRead r = readCsv(text.toUtf8(), Encoding::Utf8);
+    QVERIFY2(r.ok, qPrintable(describe(r.error)));
+    QCOMPARE(r.stops[0].name, QStringLiteral("緑ヶ丘～東口"));
+    QCOMPARE(int(r.stops[0].ticket), 1);
+    QCOMPARE(int(r.stops[0].cells[0]), 170);
+    QCOMPARE(int(r.stops[1].cells[0]), 180);
+    QCOMPARE(int(r.stops[1].cells[1]), -1);
+    const Hy3Write hy = writeHy3(r.stops);
+    QVERIFY(hy.ok);
+    QVERIFY(hy.bytes.contains(QByteArray("\x97\xce\x83\x96\x8b\x75\x81\x60")));  // 緑ヶ丘～ as Windows writes it
+    QVERIFY(hy.bytes.contains(QByteArray("\x81\x7c\x82\x50\x94\xd4")));          // －１番
+    // The CSV writer folds the same way for code page 932.
+    const CsvWrite w = writeCsv({stop(QStringLiteral("〜"), 1)}, {Encoding::Cp932});
+    QVERIFY(w.ok);
+    QVERIFY(w.bytes.contains("\x81\x60"));
+}
+
+void TestHy3Conv::fareChecks_data() {
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QStringList>("findings");  // describe() of each, in order
+    const QString head = QStringLiteral("name,ticket,1,2,3\n");
+    QTest::newRow("a clean triangle") << head + "A,1,170\nB,2,180,170\nC,3,200,180,170\n" << QStringList();
+    QTest::newRow("empty cell inside the triangle")
+        << head + "A,1,170\nB,2,,170\nC,3,200,180\n"
+        << QStringList{"line 3, column 3 (cell 1): the cell is empty inside the fare triangle (ticket 2 is issued here); it reads as 0",
+                       "line 4, column 5 (cell 3): the cell is empty inside the fare triangle (ticket 3 is issued here); it reads as 0"};
+    QTest::newRow("missing ticket number")
+        << head + "A,1,170\nB,,180,170\n" << QStringList{"line 3, column 2 (ticket number): the ticket number is missing; it reads as 0"};
+    QTest::newRow("ticket number falls")
+        << head + "A,2,0,170\nB,1,180\n"
+        << QStringList{"line 3, column 2 (ticket number): ticket number 1 is lower than ticket 2 of an earlier stop"};
+    QTest::newRow("fare above the triangle")
+        << head + "A,1,170,160\n"
+        << QStringList{"line 2, column 4 (cell 2): 160 above the fare triangle: the stop issues ticket 1, so cell 2 should be 0"};
+    QTest::newRow("five digits")
+        << head + "A,1,12345\n" << QStringList{"line 2, column 3 (cell 1): 12345 has more than 4 digits; the board shows only 4"};
+    QTest::newRow("late-night fare past four digits")
+        << head + "A,1,9999\nB,2,4999,170\n"
+        << QStringList{"line 2, column 3 (cell 1): 9999 is above 4999; doubled at the late-night fare it needs 5 digits and the board shows 4",
+                       "line 3, column 3 (cell 1): fare 4999 is lower than 9999 at stop 1"};
+    QTest::newRow("out-of-service stops before the first ticket")
+        << head + "Depot,0\nA,2,0,170\nB,3,0,180,170\n" << QStringList();
+}
+
+void TestHy3Conv::fareChecks() {
+    QFETCH(QString, csv);
+    QFETCH(QStringList, findings);
+    const CsvRead r = readCsv(csv.toUtf8(), Encoding::Utf8);
+    QVERIFY2(r.ok, qPrintable(describe(r.error)));
+    QStringList got;
+    for (const FareFinding& f : checkFares(r.stops, &r.rows)) got << describe(f, r.stops, &r.rows);
+    QCOMPARE(got, findings);
+}
+
+void TestHy3Conv::checkCommand() {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("r.csv"), hy = dir.filePath("r.hy3");
+    QVERIFY(testutil::writeFile(csv, "name,ticket,1,2\nA,1,170\nB,2,12345,170\nC,3,9999,200,170\n"));
+    Run r = hy3conv({"to-hy3", "--strict", csv, hy});
+    QCOMPARE(r.code, 1);
+    QVERIFY(!QFile::exists(hy));
+    QVERIFY2(r.err.contains(QStringLiteral("hy3conv: %1: warning: line 3, column 3 (cell 1): 12345 has more than 4 digits").arg(csv)), qPrintable(r.err));
+    QVERIFY2(r.err.endsWith(QStringLiteral("hy3conv: %1: 2 warnings about the fares, and --strict is given; nothing is written\n").arg(csv)), qPrintable(r.err));
+
+    r = hy3conv({"to-hy3", csv, hy});  // without --strict the warnings do not stop it
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err.count(QStringLiteral(": warning: ")), 2);
+    QVERIFY(r.err.contains(QStringLiteral(": note: line 4, column 3 (cell 1): fare 9999 is lower than 12345 at stop 2")));
+
+    r = hy3conv({"check", hy});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(QString::fromUtf8(r.out).contains(QStringLiteral("%1: warning: stop 2 (B), cell 1: 12345 has more than 4 digits").arg(hy)), r.out.constData());
+    QVERIFY(QString::fromUtf8(r.out).endsWith(QStringLiteral("%1: 3 stops, 2 warnings\n").arg(hy)));
+    QCOMPARE(hy3conv({"check", "--strict", hy}).code, 1);
+    QCOMPARE(hy3conv({"check", "--strict", QStringLiteral(SAMPLE_DIR "/1.hy3")}).code, 0);
+    QCOMPARE(hy3conv({"check", "--strict", QStringLiteral(SAMPLE_DIR "/src/2.csv")}).code, 0);
+
+    // Many findings of one kind are counted, not all printed.
+    QString many = csvHeader(80) + QStringLiteral("A,1");
+    for (int k = 1; k <= 80; ++k) many += QStringLiteral(",170");
+    QVERIFY(testutil::writeFile(csv, (many + u'\n').toUtf8()));
+    r = hy3conv({"check", csv});
+    QCOMPARE(QString::fromUtf8(r.out).count(QStringLiteral("above the fare triangle")), 20);
+    QVERIFY(QString::fromUtf8(r.out).contains(QStringLiteral("... and 59 more of the same kind")));
+}
+
+void TestHy3Conv::japaneseMessages_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("message");  // the whole of standard error
+    const QByteArray csv("name,ticket,1\nA,1,17x\n");
+    QTest::newRow("cell, Japanese") << QStringList{"to-hy3", "-", "-"} << csv << "ja_JP.UTF-8"
+                                    << QStringLiteral("hy3conv: （標準入力）: 2行目、3列目（セル1）: 「17x」は整数ではありません\n");
+    QTest::newRow("cell, LC_ALL=C") << QStringList{"to-hy3", "-", "-"} << csv << "C"
+                                    << "hy3conv: (standard input): line 2, column 3 (cell 1): \"17x\" is not a whole number\n";
+    QTest::newRow("usage, Japanese") << QStringList{"convert"} << QByteArray() << "ja_JP.UTF-8"
+                                     << QStringLiteral("hy3conv: 'convert' というコマンドはありません\n詳しくは 'hy3conv --help' を実行してください。\n");
+    QTest::newRow("missing file, Japanese") << QStringList{"show", "/nonexistent/1.hy3"} << QByteArray() << "ja_JP.UTF-8"
+                                            << QStringLiteral("hy3conv: /nonexistent/1.hy3: 読めません: フォルダーがありません\n");
+    QTest::newRow("cut fare file, Japanese") << QStringList{"show", "-"} << manyStops(3).chopped(10) << "ja_JP.UTF-8"
+                                             << QStringLiteral("hy3conv: （標準入力）: 3番目の停留所（618バイト目）: 整理券番号とセルの途中でファイルが終わっています。302バイト必要ですが、残りは292バイトです\n");
+    QTest::newRow("warning, Japanese") << QStringList{"to-hy3", "-", "-"} << QByteArray("name,ticket,1\nA,1,12345\n") << "ja_JP.UTF-8"
+                                       << QStringLiteral("hy3conv: （標準入力）: 警告: 2行目、3列目（セル1）: 12345は5桁以上です。運賃表示器は4桁しか表示しません\n");
+}
+
+void TestHy3Conv::japaneseMessages() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, lang);
+    QFETCH(QString, message);
+    const Run r = hy3conv(args, input, lang);
+    QCOMPARE(r.err, message);
+
+    const Run help = hy3conv({"--help"}, {}, QStringLiteral("ja_JP.UTF-8"));
+    QCOMPARE(help.code, 0);
+    QVERIFY(QString::fromUtf8(help.out).startsWith(QStringLiteral("使い方: hy3conv to-hy3")));
+    QVERIFY(!QString::fromUtf8(help.out).contains(QStringLiteral("Convert bus fare data")));
 }
 
 QTEST_GUILESS_MAIN(TestHy3Conv)
