@@ -8,6 +8,7 @@
 
 #include "check_farecsv.h"
 #include "check_farefile.h"
+#include "check_gtfs.h"
 #include "check_panel.h"
 #include "check_plugin.h"
 #include "check_route.h"
@@ -27,7 +28,7 @@ private slots:
         QTest::addColumn<QString>("harness");
         QTest::addColumn<QString>("file");
         const QDir top(QStringLiteral(DOR4_FUZZ_DIR));
-        for (const char* h : {"farefile", "tape", "plugin", "farecsv", "settings", "route", "panel"}) {
+        for (const char* h : {"farefile", "tape", "plugin", "farecsv", "gtfs", "settings", "route", "panel"}) {
             for (const char* kind : {"regressions", "corpus"}) {
                 const QDir d(top.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), QLatin1String(h))));
                 for (const QString& f : d.entryList(QDir::Files))
@@ -42,7 +43,7 @@ private slots:
             {QStringLiteral("farefile"), fuzzcheck::farefile}, {QStringLiteral("tape"), fuzzcheck::tape},
             {QStringLiteral("plugin"), fuzzcheck::plugin},     {QStringLiteral("farecsv"), fuzzcheck::farecsv},
             {QStringLiteral("settings"), fuzzcheck::settings}, {QStringLiteral("route"), fuzzcheck::route},
-            {QStringLiteral("panel"), fuzzcheck::panel},
+            {QStringLiteral("panel"), fuzzcheck::panel},       {QStringLiteral("gtfs"), fuzzcheck::gtfs},
         };
         const QByteArray bytes = testutil::readFile(file);
         try {

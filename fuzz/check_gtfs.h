@@ -1,0 +1,99 @@
+#pragma once
+// The feed reader: a zip archive (input starting "PK"), or the tables of a feed packed
+// as "=== name.txt" lines each followed by that file's text. Whatever it makes of the
+// input must be a route the program can read: at most 301 stops and 80 ticket numbers,
+// a fare file that reads back the same, one announcement per stop.
+#include "fuzzsupport.h"
+
+#include "formats/TapeFile.h"
+#include "gtfsfeed.h"
+#include "gtfsimport.h"
+#include "formats/hy3file.h"
+
+#include <QMap>
+
+namespace fuzzcheck {
+
+namespace gtfsdetail {
+
+inline QMap<QString, QByteArray> unpack(const QByteArray& bytes)
+{
+    QMap<QString, QByteArray> files;
+    QString name = QStringLiteral("stops.txt");
+    QByteArray text;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.startsWith("=== ")) {
+            files[name] += text;
+            name = QString::fromLatin1(line.mid(4).trimmed());
+            text.clear();
+        } else {
+            text += line + '\n';
+        }
+    }
+    files[name] += text;
+    return files;
+}
+
+inline void route(const hy3::GtfsFeed& feed, const QString& trip)
+{
+    for (const bool merge : {false, true}) {
+        hy3::GtfsError e;
+        const auto imp = hy3::importTrip(feed, {trip, merge}, &e);
+        if (!imp) {
+            FUZZ_CHECK(!e.message.isEmpty());
+            continue;
+        }
+        const size_t n = imp->stops.size();
+        FUZZ_CHECK(n >= 2 && n <= size_t(hy3::kMaxStops) && imp->stopIds.size() == n);
+        FUZZ_CHECK(imp->tickets >= 1 && imp->tickets <= hy3::kMaxTickets);
+        int last = 0;
+        for (const hy3::FareStop& s : imp->stops) {
+            FUZZ_CHECK(s.ticket == last || s.ticket == last + 1);
+            last = s.ticket;
+            for (int c = s.ticket; c < hy3::kCellCount; ++c) FUZZ_CHECK(s.cells[size_t(c)] == 0);
+        }
+        const hy3::Hy3Write w = hy3::writeHy3(imp->stops);
+        FUZZ_CHECK(w.ok);
+        const hy3::Hy3Read back = hy3::readHy3(w.bytes);
+        FUZZ_CHECK(back.ok && back.stops == imp->stops);
+        const auto tape = mdlM_Tape::parseTapeFile(imp->announcements);
+        FUZZ_CHECK(size_t(tape.size()) == n);
+        for (qsizetype i = 0; i < tape.size(); ++i) FUZZ_CHECK(tape[i].StepFlag == (i == 0 ? 0 : 1));
+        const auto yomi = hy3::mergeReadings(nullptr, imp->readings, &e);
+        FUZZ_CHECK(yomi && yomi->added == int(imp->readings.size()));
+        // A list read back keeps every name it holds.
+        const auto again = hy3::mergeReadings(&yomi->bytes, imp->readings, &e);
+        FUZZ_CHECK(again && again->added == 0 && again->bytes == yomi->bytes);
+    }
+}
+
+}  // namespace gtfsdetail
+
+inline void gtfs(const QByteArray& bytes)
+{
+    hy3::GtfsError e;
+    std::optional<hy3::GtfsFeed> feed;
+    if (bytes.startsWith("PK")) {
+        feed = hy3::GtfsFeed::openZip(bytes, &e);
+        if (!feed) {
+            FUZZ_CHECK(!e.message.isEmpty());
+            return;
+        }
+    } else {
+        feed = hy3::GtfsFeed::fromFiles(gtfsdetail::unpack(bytes));
+    }
+    if (auto routes = hy3::listRoutes(*feed, &e)) {
+        for (size_t r = 0; r < routes->size() && r < 3; ++r) {
+            if (auto trips = hy3::listTrips(*feed, (*routes)[r].id, &e)) {
+                for (size_t t = 0; t < trips->size() && t < 3; ++t) gtfsdetail::route(*feed, (*trips)[t].id);
+            }
+        }
+    }
+    // Trips may run on routes routes.txt does not list.
+    if (auto trips = feed->table(QStringLiteral("trips.txt"), false, &e)) {
+        const int id = trips->column(QStringLiteral("trip_id"));
+        for (size_t t = 0; t < trips->rows.size() && t < 3; ++t) gtfsdetail::route(*feed, trips->cell(t, id));
+    }
+}
+
+}  // namespace fuzzcheck

@@ -1,0 +1,3 @@
+#include "check_gtfs.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::gtfs)
