@@ -136,7 +136,7 @@ struct Fares {
             key(any, origin, any),           key(route, any, destination),  key(any, any, destination),
             key(route, any, any),            key(any, any, any),
         };
-        // A stop with no zone has "" as its zone, so only rules without that zone match it.
+        // A stop without a zone_id looks up "", which only rules leaving the zone empty have.
         for (const QString& k : keys)
             if (auto it = price.constFind(k); it != price.constEnd()) return *it;
         return std::nullopt;
