@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
 #include "formats/TapeFile.h"
+#include "formats/hy3file.h"
 #include "gtfsfixture.h"
 #include "gtfsimport.h"
-#include "hy3file.h"
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
 #include "testutil.h"

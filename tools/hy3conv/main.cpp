@@ -3,9 +3,10 @@
 #include "farecheck.h"
 #include "farecsv.h"
 #include "faretable.h"
+#include "formats/RouteNumber.h"
+#include "formats/hy3file.h"
 #include "gtfsfeed.h"
 #include "gtfsimport.h"
-#include "formats/hy3file.h"
 #include "hy3messages.h"
 #include "msg.h"
 #include "syserror.h"
@@ -171,13 +172,13 @@ bool parseRange(const QString& text, hy3::TableOptions* out) {
     return true;
 }
 
-// The route number as the program names its files: digits, read as a number, written
-// without leading zeros (route 012 reads 12.hy3).
+// The route number names the files as the program names them (route 012 reads
+// 12.hy3); what the console's keypad cannot enter, up to five digits, is refused.
 std::optional<QString> routeFileNumber(const QString& text) {
     if (text.isEmpty() || text.size() > 5) return std::nullopt;
     for (QChar c : text)
         if (c < u'0' || c > u'9') return std::nullopt;
-    return QString::number(text.toInt());
+    return DataIo::RouteNumberText(text);
 }
 
 const QStringList kCommands = {"to-hy3", "to-csv", "show", "check", "gtfs-list", "from-gtfs"};
