@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="ja" sourcelanguage="en">
 <context>
     <name>hy3conv</name>
@@ -91,7 +92,7 @@
         <translation>停留所名の中に復帰文字（CR）があります</translation>
     </message>
     <message>
-        <source>"%1" is not a whole number</source>
+        <source>&quot;%1&quot; is not a whole number</source>
         <translation>「%1」は整数ではありません</translation>
     </message>
     <message>
@@ -235,7 +236,7 @@
         <translation>%1: %2行目</translation>
     </message>
     <message>
-        <source>%1: stop_sequence "%2" is not a whole number</source>
+        <source>%1: stop_sequence &quot;%2&quot; is not a whole number</source>
         <translation>%1: stop_sequence「%2」は整数ではありません</translation>
     </message>
     <message>
@@ -243,7 +244,7 @@
         <translation>stop_times.txt: %1行目: 便%2にstop_sequence %3が2回あります（%4行目にも）</translation>
     </message>
     <message>
-        <source>%1: fare_id "%2" is not in fare_attributes.txt</source>
+        <source>%1: fare_id &quot;%2&quot; is not in fare_attributes.txt</source>
         <translation>%1: fare_id「%2」がfare_attributes.txtにありません</translation>
     </message>
     <message>
@@ -251,7 +252,7 @@
         <translation>%1: 運賃%2の通貨は%3です。運賃表示器は円で表示します</translation>
     </message>
     <message>
-        <source>%1: price "%2" of fare %3 is not a whole number of yen</source>
+        <source>%1: price &quot;%2&quot; of fare %3 is not a whole number of yen</source>
         <translation>%1: 運賃%3の金額「%2」は円の整数ではありません</translation>
     </message>
     <message>
@@ -259,11 +260,11 @@
         <translation>%1: 運賃%3の金額%2は、運賃データに入る最大の32767を超えています</translation>
     </message>
     <message>
-        <source>"%1" holds a line break</source>
+        <source>&quot;%1&quot; holds a line break</source>
         <translation>「%1」に改行があります</translation>
     </message>
     <message>
-        <source>"%1" holds "%2" (%3), which code page 932 cannot hold</source>
+        <source>&quot;%1&quot; holds &quot;%2&quot; (%3), which code page 932 cannot hold</source>
         <translation>「%1」に、コードページ932で書けない「%2」（%3）があります</translation>
     </message>
     <message>
@@ -371,7 +372,7 @@ Convert bus fare data between CSV tables and .hy3 fare files.
 Commands:
   to-hy3     make a fare file from a CSV table
   to-csv     write a fare file as a CSV table
-  show       print a fare file as a table (a 0 cell shows as '.')
+  show       print a fare file as a table (a 0 cell shows as &apos;.&apos;)
   check      check the fares of a .hy3 file or a CSV table
   gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route
   from-gtfs  make N.hy3, Ntp.csv and yomi.csv from one trip of a feed
@@ -453,8 +454,8 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
 </translation>
     </message>
     <message>
-        <source>Try '%1 --help' for more information.</source>
-        <translation>詳しくは '%1 --help' を実行してください。</translation>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>詳しくは &apos;%1 --help&apos; を実行してください。</translation>
     </message>
     <message>
         <source>(standard input)</source>
@@ -485,36 +486,36 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
         <translation>コマンドがありません</translation>
     </message>
     <message>
-        <source>unrecognized option '%1'</source>
-        <translation>'%1' というオプションはありません</translation>
+        <source>unrecognized option &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; というオプションはありません</translation>
     </message>
     <message>
-        <source>unknown command '%1'</source>
-        <translation>'%1' というコマンドはありません</translation>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>&apos;%1&apos; というコマンドはありません</translation>
     </message>
     <message>
-        <source>option '%1' does not apply to '%2'</source>
-        <translation>オプション '%1' は '%2' には使えません</translation>
+        <source>option &apos;%1&apos; does not apply to &apos;%2&apos;</source>
+        <translation>オプション &apos;%1&apos; は &apos;%2&apos; には使えません</translation>
     </message>
     <message>
-        <source>option '%1' takes no value</source>
-        <translation>オプション '%1' には値を付けません</translation>
+        <source>option &apos;%1&apos; takes no value</source>
+        <translation>オプション &apos;%1&apos; には値を付けません</translation>
     </message>
     <message>
-        <source>option '%1' needs a value</source>
-        <translation>オプション '%1' には値が必要です</translation>
+        <source>option &apos;%1&apos; needs a value</source>
+        <translation>オプション &apos;%1&apos; には値が必要です</translation>
     </message>
     <message>
-        <source>unknown encoding '%1' (use utf-8 or cp932)</source>
-        <translation>'%1' という文字コードはありません（utf-8 か cp932 を指定してください）</translation>
+        <source>unknown encoding &apos;%1&apos; (use utf-8 or cp932)</source>
+        <translation>&apos;%1&apos; という文字コードはありません（utf-8 か cp932 を指定してください）</translation>
     </message>
     <message>
-        <source>invalid cell range '%1' (use A-B within 1..%2)</source>
-        <translation>セルの範囲 '%1' が正しくありません（1～%2の中で A-B の形に指定してください）</translation>
+        <source>invalid cell range &apos;%1&apos; (use A-B within 1..%2)</source>
+        <translation>セルの範囲 &apos;%1&apos; が正しくありません（1～%2の中で A-B の形に指定してください）</translation>
     </message>
     <message>
-        <source>invalid route number '%1' (use 1 to 5 digits)</source>
-        <translation>系統番号 '%1' が正しくありません（1～5桁の数字で指定してください）</translation>
+        <source>invalid route number &apos;%1&apos; (use 1 to 5 digits)</source>
+        <translation>系統番号 &apos;%1&apos; が正しくありません（1～5桁の数字で指定してください）</translation>
     </message>
     <message>
         <source>missing feed (a GTFS folder or .zip file)</source>
@@ -529,16 +530,16 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
         <translation>出力ファイルがありません</translation>
     </message>
     <message>
-        <source>too many arguments: '%1'</source>
-        <translation>引数が多すぎます: '%1'</translation>
+        <source>too many arguments: &apos;%1&apos;</source>
+        <translation>引数が多すぎます: &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>option '--bom' needs UTF-8 output</source>
-        <translation>オプション '--bom' はUTF-8で出力するときだけ使えます</translation>
+        <source>option &apos;--bom&apos; needs UTF-8 output</source>
+        <translation>オプション &apos;--bom&apos; はUTF-8で出力するときだけ使えます</translation>
     </message>
     <message>
-        <source>from-gtfs needs --trip (see 'hy3conv gtfs-list')</source>
-        <translation>from-gtfs には --trip が必要です（'hy3conv gtfs-list' で調べられます）</translation>
+        <source>from-gtfs needs --trip (see &apos;hy3conv gtfs-list&apos;)</source>
+        <translation>from-gtfs には --trip が必要です（&apos;hy3conv gtfs-list&apos; で調べられます）</translation>
     </message>
     <message>
         <source>from-gtfs needs --route-number</source>
@@ -625,7 +626,7 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
         <translation>読み: yomi.csvに%1件追加、もとからある%2件はそのまま、読みのない名前%3件</translation>
     </message>
     <message>
-        <source>stop name "%1" holds "%2" (%3), which code page 932 cannot hold</source>
+        <source>stop name &quot;%1&quot; holds &quot;%2&quot; (%3), which code page 932 cannot hold</source>
         <translation>停留所名「%1」に、コードページ932で書けない「%2」（%3）があります</translation>
     </message>
     <message>
