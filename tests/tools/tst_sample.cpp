@@ -85,7 +85,7 @@ void TestSample::fareFilesAreMadeFromTheirSources() {
     for (const QString& csv : sources) {
         const QString base = csv.chopped(4), made = dir.filePath(base + QStringLiteral(".hy3"));
         QProcess p;
-        p.start(QStringLiteral(HY3CONV_EXE), {"to-hy3", kSample + QStringLiteral("/src/") + csv, made});
+        p.start(QStringLiteral(HY3CONV_EXE), {"to-hy3", "--strict", kSample + QStringLiteral("/src/") + csv, made});
         QVERIFY(p.waitForFinished(30000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
         const QByteArray shipped = testutil::readFile(kSample + u'/' + base + QStringLiteral(".hy3"));

@@ -16,33 +16,34 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-int lineOf(const QByteArray& bytes, qsizetype offset) { return int(bytes.left(offset).count('\n')) + 1; }
-
 }  // namespace
 
 int GtfsTable::column(const QString& name) const { return int(header.indexOf(name)); }
 
-std::optional<GtfsTable> parseGtfsTable(const QString& file, const QByteArray& input, GtfsError* error) {
-    QByteArray bytes = input;
-    if (bytes.startsWith(kBom)) bytes.remove(0, kBom.size());
+std::optional<GtfsTable> parseGtfsTable(const QString& file, const QByteArray& input, GtfsError* error,
+                                        const GtfsRowFilter& keep) {
+    QByteArrayView bytes(input);
+    if (bytes.startsWith(kBom)) bytes = bytes.sliced(kBom.size());
     if (const qsizetype bad = firstBadUtf8(bytes); bad >= 0) {
         error->message = Msg::tr("%1: line %2: not valid UTF-8 text (byte 0x%3)")
                              .arg(file)
-                             .arg(lineOf(bytes, bad))
+                             .arg(int(bytes.first(bad).count('\n')) + 1)
                              .arg(quint8(bytes[bad]), 2, 16, QLatin1Char('0'));
         return std::nullopt;
     }
-    const QString text = QString::fromUtf8(bytes);
 
+    // The separators are ASCII, so the UTF-8 bytes are split as they are and only the
+    // fields become text; rows the filter does not want are dropped at once, which keeps
+    // a large stop_times.txt small in memory.
     GtfsTable t;
     t.file = file;
     QStringList fields;
-    QString field;
+    QByteArray field;
     bool inQuotes = false, quotedField = false;
     int line = 1, rowLine = 1, quoteLine = 0;
     bool haveHeader = false;
     auto endField = [&] {
-        fields << (quotedField ? field : field.trimmed());
+        fields << (quotedField ? QString::fromUtf8(field) : QString::fromUtf8(field).trimmed());
         field.clear();
         quotedField = false;
     };
@@ -54,7 +55,7 @@ std::optional<GtfsTable> parseGtfsTable(const QString& file, const QByteArray& i
                 for (QString& f : fields) f = f.trimmed();
                 t.header = std::move(fields);
                 haveHeader = true;
-            } else {
+            } else if (!keep || keep(t, fields)) {
                 if (fields.size() > t.header.size()) fields.resize(t.header.size());
                 t.rows.push_back(std::move(fields));
                 t.lines.push_back(rowLine);
@@ -62,27 +63,27 @@ std::optional<GtfsTable> parseGtfsTable(const QString& file, const QByteArray& i
         }
         fields = QStringList();
     };
-    const qsizetype n = text.size();
+    const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
+        const char c = bytes[i];
         if (inQuotes) {
-            if (c == u'"') {
-                if (i + 1 < n && text[i + 1] == u'"') { field += u'"'; ++i; }
+            if (c == '"') {
+                if (i + 1 < n && bytes[i + 1] == '"') { field += '"'; ++i; }
                 else inQuotes = false;
             } else {
-                if (c == u'\n') ++line;
+                if (c == '\n') ++line;
                 field += c;
             }
             continue;
         }
-        if (c == u'"' && field.trimmed().isEmpty() && !quotedField) {
+        if (c == '"' && field.trimmed().isEmpty() && !quotedField) {
             inQuotes = quotedField = true;
             quoteLine = line;
             field.clear();
-        } else if (c == u',') {
+        } else if (c == ',') {
             endField();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
             endRow();
             rowLine = ++line;
         } else {
@@ -267,14 +268,15 @@ std::optional<QByteArray> GtfsFeed::read(const QString& name, GtfsError* error) 
     return data;
 }
 
-std::optional<GtfsTable> GtfsFeed::table(const QString& name, bool required, GtfsError* error) const {
+std::optional<GtfsTable> GtfsFeed::table(const QString& name, bool required, GtfsError* error,
+                                         const GtfsRowFilter& keep) const {
     error->message.clear();
     auto bytes = read(name, error);
     if (!bytes) {
         if (error->message.isEmpty() && required) error->message = Msg::tr("the feed has no %1").arg(name);
         return std::nullopt;
     }
-    return parseGtfsTable(name, *bytes, error);
+    return parseGtfsTable(name, *bytes, error, keep);
 }
 
 }  // namespace hy3

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,9 +35,13 @@ struct GtfsError {
     QString message;  // says which file and line
 };
 
+// Which rows of a table to keep, given the table's header and the row's cells.
+using GtfsRowFilter = std::function<bool(const GtfsTable& header, const QStringList& row)>;
+
 // Parses one table's bytes. Refuses text that is not UTF-8 (naming the line), a quote
 // left open at the end, and an empty file.
-std::optional<GtfsTable> parseGtfsTable(const QString& file, const QByteArray& bytes, GtfsError* error);
+std::optional<GtfsTable> parseGtfsTable(const QString& file, const QByteArray& bytes, GtfsError* error,
+                                        const GtfsRowFilter& keep = {});
 
 // Where a feed's files come from.
 class GtfsFeed {
@@ -56,7 +61,8 @@ public:
     // nothing and an error when it cannot be read or is larger than maxFileBytes.
     std::optional<QByteArray> read(const QString& name, GtfsError* error) const;
     // read() and parseGtfsTable(); an absent file is an error when required.
-    std::optional<GtfsTable> table(const QString& name, bool required, GtfsError* error) const;
+    std::optional<GtfsTable> table(const QString& name, bool required, GtfsError* error,
+                                   const GtfsRowFilter& keep = {}) const;
 
     static constexpr qint64 maxFileBytes = 512LL * 1024 * 1024;
 

@@ -54,7 +54,12 @@ struct StopTime {
 // The stop times of the wanted trips (all when wanted is empty), by trip, in sequence.
 std::optional<QHash<QString, std::vector<StopTime>>> readStopTimes(const GtfsFeed& feed, const QSet<QString>& wanted,
                                                                    GtfsError* error) {
-    auto t = feed.table(QStringLiteral("stop_times.txt"), true, error);
+    int tripColumn = -2;
+    auto wantedRow = [&](const GtfsTable& header, const QStringList& row) {
+        if (tripColumn == -2) tripColumn = header.column(QStringLiteral("trip_id"));
+        return wanted.isEmpty() || tripColumn < 0 || (tripColumn < row.size() && wanted.contains(row[tripColumn]));
+    };
+    auto t = feed.table(QStringLiteral("stop_times.txt"), true, error, wantedRow);
     if (!t) return std::nullopt;
     int trip = -1, seq = -1, stop = -1;
     if (!columns(*t, {{"trip_id", &trip}, {"stop_sequence", &seq}, {"stop_id", &stop}}, error)) return std::nullopt;

@@ -1,10 +1,10 @@
 #pragma once
-#include <QByteArray>
+#include <QByteArrayView>
 
 namespace hy3 {
 
 // Offset of the first byte that does not start a well-formed UTF-8 sequence, or -1.
-inline qsizetype firstBadUtf8(const QByteArray& b) {
+inline qsizetype firstBadUtf8(QByteArrayView b) {
     const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
     const qsizetype n = b.size();
     for (qsizetype i = 0; i < n;) {
