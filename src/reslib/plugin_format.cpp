@@ -320,7 +320,10 @@ QString expand(const Template& t, const TicketData& d)
     return out;
 }
 
-std::optional<Plugin> parse(const QByteArray& raw)
+namespace {
+
+// Decodes the file: UTF-8 with or without a byte-order mark, no NUL bytes.
+std::optional<QString> decode(const QByteArray& raw)
 {
     if (raw.size() > kMaxFileBytes || raw.contains('\0'))
         return {};
@@ -328,19 +331,18 @@ std::optional<Plugin> parse(const QByteArray& raw)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
+    QString text = utf8.decode(bytes);
     if (utf8.hasError())
         return {};
+    return text;
+}
 
-    const std::optional<std::vector<Section>> sections = splitSections(text);
-    if (!sections || sections->empty() || sections->front().name != u"4sp")
-        return {};
-
-    Plugin p;
-    bool ok = true;
-    int headers = 0, remarks = 0, companies = 0, barcodes = 0;
-    std::vector<const Section*> drawing;
-    for (const Section& s : *sections) {
+// One header, at most one [remarks] and one [companies], at most kMaxItems drawing items.
+bool sectionCountsFit(const std::vector<Section>& sections)
+{
+    int headers = 0, remarks = 0, companies = 0;
+    std::size_t drawing = 0;
+    for (const Section& s : sections) {
         if (s.name == u"4sp")
             ++headers;
         else if (s.name == u"remarks")
@@ -348,109 +350,180 @@ std::optional<Plugin> parse(const QByteArray& raw)
         else if (s.name == u"companies")
             ++companies;
         else
-            drawing.push_back(&s);
-        if (s.name == u"barcode")
-            ++barcodes;
+            ++drawing;
     }
-    if (headers != 1 || remarks > 1 || companies > 1 || drawing.size() > std::size_t(kMaxItems))
+    return headers == 1 && remarks <= 1 && companies <= 1 && drawing <= std::size_t(kMaxItems);
+}
+
+int barcodeSections(const std::vector<Section>& sections)
+{
+    int n = 0;
+    for (const Section& s : sections)
+        n += s.name == u"barcode";
+    return n;
+}
+
+// [4SP]: the record's fields.
+PlgInfo parseHeader(const Section& s, int barcodes, bool& ok)
+{
+    Fields f(s, ok);
+    f.allow({"version", "width", "height", "prints_date", "prints_time", "prints_route", "prints_stop",
+             "prints_barcodes", "barcode_count", "max_route", "barcode_scheme", "first_stop", "last_stop"});
+    if (f.integer("version", 1, 1) != 1)
+        ok = false;
+    PlgInfo i;
+    i.width = f.integer("width", 1, kMaxSize);
+    i.height = f.integer("height", 1, kMaxSize);
+    i.printsDate = f.yesNo("prints_date");
+    i.printsTime = f.yesNo("prints_time");
+    i.printsRoute = f.yesNo("prints_route");
+    i.printsStop = f.yesNo("prints_stop");
+    i.printsBarcode = f.yesNo("prints_barcodes");
+    i.barcodeCount = f.integer("barcode_count", 0, kMaxBarcodes, 0);
+    i.maxRoute = f.integer("max_route", 0, kMaxRoute, 0);
+    // The scheme must be named when bar codes are printed; 0 when it is not given at all.
+    if (i.printsBarcode || f.has("barcode_scheme"))
+        i.barcodeScheme = 1 + f.choice("barcode_scheme", {"sequential", "route_direction"});
+    i.firstStop = f.integer("first_stop", 0, kMaxStop, 0);
+    i.lastStop = f.integer("last_stop", 0, kMaxStop, 0);
+    if (i.lastStop < i.firstStop)
+        ok = false;
+    if (i.barcodeCount != barcodes || (i.printsBarcode && barcodes == 0))
+        ok = false;
+    return i;
+}
+
+// [remarks]: free text, without the empty lines around it.
+QString parseRemarks(const Section& s)
+{
+    QStringList lines = s.lines;
+    while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+        lines.removeLast();
+    while (!lines.isEmpty() && lines.front().trimmed().isEmpty())
+        lines.removeFirst();
+    return lines.join(u'\n');
+}
+
+// [companies]: one name a line.
+std::optional<QStringList> parseCompanies(const Section& s)
+{
+    if (s.lines.size() > kMaxCompanies)
+        return {};
+    for (const QString& name : s.lines)
+        if (name.size() > kMaxCompanyChars)
+            return {};
+    return s.lines;
+}
+
+void templateOf(Fields& f, const char* key, Item& it, bool& ok)
+{
+    if (auto t = parseTemplate(f.text(key)))
+        it.content = std::move(*t);
+    else
+        ok = false;
+}
+
+void parseText(Fields& f, Item& it, bool& ok)
+{
+    f.allow({"x", "y", "width", "height", "text", "size", "font", "bold", "align", "color", "company"});
+    it.kind = Item::Kind::Text;
+    it.box = boxOf(f);
+    it.size = f.integer("size", 4, 400, 12);
+    it.mincho = f.choice("font", {"gothic", "mincho"}, 0) == 1;
+    it.bold = f.yesNo("bold", false);
+    static constexpr Qt::Alignment kAlign[]{Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    it.align = kAlign[f.choice("align", {"left", "center", "right"}, 0)];
+    it.color = colourOf(f, ok);
+    templateOf(f, "text", it, ok);
+}
+
+void parseLine(Fields& f, Item& it, bool& ok)
+{
+    f.allow({"x1", "y1", "x2", "y2", "thickness", "color", "company"});
+    it.kind = Item::Kind::Line;
+    it.from = {f.integer("x1", -kMaxCoord, kMaxCoord), f.integer("y1", -kMaxCoord, kMaxCoord)};
+    it.to = {f.integer("x2", -kMaxCoord, kMaxCoord), f.integer("y2", -kMaxCoord, kMaxCoord)};
+    it.thickness = f.integer("thickness", 1, 50, 1);
+    it.color = colourOf(f, ok);
+}
+
+void parseRect(Fields& f, Item& it, bool& ok)
+{
+    f.allow({"x", "y", "width", "height", "thickness", "fill", "color", "company"});
+    it.kind = Item::Kind::Rect;
+    it.box = boxOf(f);
+    it.thickness = f.integer("thickness", 1, 50, 1);
+    it.fill = f.yesNo("fill", false);
+    it.color = colourOf(f, ok);
+}
+
+void parseBarcode(Fields& f, Item& it, bool& ok)
+{
+    f.allow({"x", "y", "width", "height", "symbology", "data", "company"});
+    it.kind = Item::Kind::Barcode;
+    it.box = boxOf(f);
+    it.symbology = symbologyFor(f.text("symbology"));
+    if (it.symbology == 0)
+        ok = false;
+    templateOf(f, "data", it, ok);
+}
+
+// One drawing section, dispatched on its name; empty optional when it is invalid.
+std::optional<Item> parseItem(const Section& s, int companyCount)
+{
+    bool ok = true;
+    Fields f(s, ok);
+    Item it;
+    using Parser = void (*)(Fields&, Item&, bool&);
+    static const std::array<std::pair<const char*, Parser>, 4> kParsers{{
+        {"text", parseText}, {"line", parseLine}, {"rect", parseRect}, {"barcode", parseBarcode}}};
+    bool known = false;
+    for (const auto& [name, parser] : kParsers)
+        if (s.name == QLatin1String(name)) {
+            parser(f, it, ok);
+            known = true;
+        }
+    if (!known)
+        return {};
+    it.company = f.integer("company", 0, companyCount, -1);
+    if (!ok)
+        return {};
+    return it;
+}
+
+}  // namespace
+
+std::optional<Plugin> parse(const QByteArray& raw)
+{
+    const std::optional<QString> text = decode(raw);
+    if (!text)
+        return {};
+    const std::optional<std::vector<Section>> sections = splitSections(*text);
+    if (!sections || sections->empty() || sections->front().name != u"4sp" || !sectionCountsFit(*sections))
         return {};
 
-    // The header: the record's fields.
-    {
-        Fields f(sections->front(), ok);
-        f.allow({"version", "width", "height", "prints_date", "prints_time", "prints_route", "prints_stop",
-                 "prints_barcodes", "barcode_count", "max_route", "barcode_scheme", "first_stop",
-                 "last_stop"});
-        if (f.integer("version", 1, 1) != 1)
-            ok = false;
-        PlgInfo& i = p.info;
-        i.width = f.integer("width", 1, kMaxSize);
-        i.height = f.integer("height", 1, kMaxSize);
-        i.printsDate = f.yesNo("prints_date");
-        i.printsTime = f.yesNo("prints_time");
-        i.printsRoute = f.yesNo("prints_route");
-        i.printsStop = f.yesNo("prints_stop");
-        i.printsBarcode = f.yesNo("prints_barcodes");
-        i.barcodeCount = f.integer("barcode_count", 0, kMaxBarcodes, 0);
-        i.maxRoute = f.integer("max_route", 0, kMaxRoute, 0);
-        // The scheme must be named when bar codes are printed; 0 when it is not given at all.
-        if (i.printsBarcode || f.has("barcode_scheme"))
-            i.barcodeScheme = 1 + f.choice("barcode_scheme", {"sequential", "route_direction"});
-        i.firstStop = f.integer("first_stop", 0, kMaxStop, 0);
-        i.lastStop = f.integer("last_stop", 0, kMaxStop, 0);
-        if (i.lastStop < i.firstStop)
-            ok = false;
-        if (i.barcodeCount != barcodes || (i.printsBarcode && barcodes == 0))
-            ok = false;
-    }
-
+    Plugin p;
+    bool ok = true;
+    p.info = parseHeader(sections->front(), barcodeSections(*sections), ok);
     for (const Section& s : *sections) {
         if (s.name == u"remarks") {
-            QStringList lines = s.lines;
-            while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
-                lines.removeLast();
-            while (!lines.isEmpty() && lines.front().trimmed().isEmpty())
-                lines.removeFirst();
-            p.remarks = lines.join(u'\n');
+            p.remarks = parseRemarks(s);
         } else if (s.name == u"companies") {
-            if (s.lines.size() > kMaxCompanies)
+            std::optional<QStringList> names = parseCompanies(s);
+            if (!names)
                 return {};
-            for (const QString& name : s.lines)
-                if (name.size() > kMaxCompanyChars)
-                    return {};
-            p.companies = s.lines;
+            p.companies = std::move(*names);
         }
     }
     p.info.companyCount = int(p.companies.size());
 
-    const int companyCount = int(p.companies.size());
-    for (const Section* s : drawing) {
-        Fields f(*s, ok);
-        Item it;
-        if (s->name == u"text") {
-            f.allow({"x", "y", "width", "height", "text", "size", "font", "bold", "align", "color", "company"});
-            it.kind = Item::Kind::Text;
-            it.box = boxOf(f);
-            it.size = f.integer("size", 4, 400, 12);
-            it.mincho = f.choice("font", {"gothic", "mincho"}, 0) == 1;
-            it.bold = f.yesNo("bold", false);
-            static constexpr Qt::Alignment kAlign[]{Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-            it.align = kAlign[f.choice("align", {"left", "center", "right"}, 0)];
-            it.color = colourOf(f, ok);
-            if (auto t = parseTemplate(f.text("text")))
-                it.content = std::move(*t);
-            else
-                ok = false;
-        } else if (s->name == u"line") {
-            f.allow({"x1", "y1", "x2", "y2", "thickness", "color", "company"});
-            it.kind = Item::Kind::Line;
-            it.from = {f.integer("x1", -kMaxCoord, kMaxCoord), f.integer("y1", -kMaxCoord, kMaxCoord)};
-            it.to = {f.integer("x2", -kMaxCoord, kMaxCoord), f.integer("y2", -kMaxCoord, kMaxCoord)};
-            it.thickness = f.integer("thickness", 1, 50, 1);
-            it.color = colourOf(f, ok);
-        } else if (s->name == u"rect") {
-            f.allow({"x", "y", "width", "height", "thickness", "fill", "color", "company"});
-            it.kind = Item::Kind::Rect;
-            it.box = boxOf(f);
-            it.thickness = f.integer("thickness", 1, 50, 1);
-            it.fill = f.yesNo("fill", false);
-            it.color = colourOf(f, ok);
-        } else { // barcode
-            f.allow({"x", "y", "width", "height", "symbology", "data", "company"});
-            it.kind = Item::Kind::Barcode;
-            it.box = boxOf(f);
-            it.symbology = symbologyFor(f.text("symbology"));
-            if (it.symbology == 0)
-                ok = false;
-            if (auto t = parseTemplate(f.text("data")))
-                it.content = std::move(*t);
-            else
-                ok = false;
-        }
-        it.company = f.integer("company", 0, companyCount, -1);
-        if (!ok)
+    for (const Section& s : *sections) {
+        if (s.name == u"4sp" || s.name == u"remarks" || s.name == u"companies")
+            continue;
+        std::optional<Item> it = parseItem(s, p.info.companyCount);
+        if (!it)
             return {};
-        p.items.push_back(std::move(it));
+        p.items.push_back(std::move(*it));
     }
     if (!ok)
         return {};
