@@ -168,9 +168,9 @@ private slots:
         QVERIFY2(s.remarks.startsWith(remarksStart), qPrintable(s.remarks));
     }
 
-    // A second plug-in that is refused: the first one's path, lines and remarks stay, the
-    // company list is left empty. A path the settings file cannot hold is refused before
-    // anything changes.
+    // A second plug-in that is refused: the first one's path and lines stay, the company
+    // list is left empty, and after the box the remarks box says which line is wrong. A path
+    // the settings file cannot hold is refused before anything changes.
     void refusedSecondPlugin_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
@@ -178,15 +178,20 @@ private slots:
         QTest::addColumn<QString>("boxTitle");
         QTest::addColumn<int>("boxIcon");
         QTest::addColumn<QStringList>("companiesAfter");
+        QTest::addColumn<QString>("remarksAfter"); // empty: the first plug-in's remarks stay
         const QString refused = u"指定したファイルはプラグインでないか、内容が不正です"_qs;
         const QString title = u"プラグインロードエラー"_qs;
         const int critical = int(platform::MsgIcon::Critical);
-        QTest::newRow("not a plug-in") << u"notes.4SP"_qs << QByteArray("just some notes\n") << refused << title
-                                       << critical << QStringList{};
+        QTest::newRow("not a plug-in")
+            << u"notes.4SP"_qs << QByteArray("just some notes\n") << refused << title << critical << QStringList{}
+            << u"notes.4SP を読み込めませんでした。\n1行目 最初の節の前には注釈と空行しか書けません"_qs;
+        const int widthLine = int(QByteArray(kDirectional).left(kDirectional.indexOf("width = 300")).count('\n')) + 1;
         QTest::newRow("size 0") << u"zero.4SP"_qs << QByteArray(kDirectional).replace("width = 300", "width = 0")
-                                << refused << title << critical << QStringList{};
+                                << refused << title << critical << QStringList{}
+                                << u"zero.4SP を読み込めませんでした。\n%1行目 width: 1 から 2000 までの整数を書いてください"_qs
+                                       .arg(widthLine);
         QTest::newRow("missing file") << u"gone.4SP"_qs << QByteArray() << refused << title << critical
-                                      << QStringList{};
+                                      << QStringList{} << u"gone.4SP を読み込めませんでした。\nファイルがありません"_qs;
     }
 
     void refusedSecondPlugin() {
@@ -196,6 +201,7 @@ private slots:
         QFETCH(QString, boxTitle);
         QFETCH(int, boxIcon);
         QFETCH(QStringList, companiesAfter);
+        QFETCH(QString, remarksAfter);
         choose(fullPath);
         PageState before = state();
         QCOMPARE(before.list, kFullLines);
@@ -214,6 +220,11 @@ private slots:
             QVERIFY2(box.text.contains(second), qPrintable(box.text)); // says which path
         }
         before.companies = companiesAfter;
+        if (!remarksAfter.isEmpty()) {
+            const QString remarks = dlg->txtPlginComment->toPlainText();
+            QVERIFY2(remarks.startsWith(remarksAfter), qPrintable(remarks));
+            before.remarks = remarks;
+        }
         QCOMPARE(state(), before);
     }
 

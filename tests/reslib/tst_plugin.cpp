@@ -122,63 +122,163 @@ private slots:
         QVERIFY(tmp_.isValid());
     }
 
+    // Every refusal names the first fault: its line (0 for the file as a whole), the key or
+    // section, and the start of what was expected there.
     void malformedFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("expected");
-        QTest::newRow("valid base (control)") << kBase << 1;
-        QTest::newRow("with BOM and CRLF (control)") << QByteArray("\xEF\xBB\xBF" + QByteArray(kBase).replace("\n", "\r\n")) << 1;
-        QTest::newRow("empty") << QByteArray() << 0;
-        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10) << 0;
-        QTest::newRow("NUL inside") << QByteArray(kBase + QByteArray(1, '\0')) << 0;
-        QTest::newRow("not UTF-8 (cp932)") << with("A社", "A\x8e\xd0") << 0;
-        QTest::newRow("text before the first section") << QByteArray("hello\n" + kBase) << 0;
-        QTest::newRow("header not first") << QByteArray("[remarks]\nx\n" + kBase) << 0;
-        QTest::newRow("two headers") << QByteArray(kBase + "[4SP]\nversion = 1\n") << 0;
-        QTest::newRow("unknown section") << QByteArray(kBase + "[script]\nrun = rm\n") << 0;
-        QTest::newRow("unknown key") << with("version = 1\n", "version = 1\ncolour_depth = 8\n") << 0;
-        QTest::newRow("duplicate key") << with("width = 100\n", "width = 100\nwidth = 100\n") << 0;
-        QTest::newRow("line without =") << with("version = 1\n", "version = 1\nwidth\n") << 0;
-        QTest::newRow("version 2") << with("version = 1", "version = 2") << 0;
-        QTest::newRow("width missing") << with("width = 100\n", "") << 0;
-        QTest::newRow("width 0") << with("width = 100", "width = 0") << 0;
-        QTest::newRow("width negative") << with("width = 100", "width = -5") << 0;
-        QTest::newRow("width 2001") << with("width = 100", "width = 2001") << 0;
-        QTest::newRow("height 2001") << with("height = 50", "height = 2001") << 0;
-        QTest::newRow("width not a number") << with("width = 100", "width = 1OO") << 0;
-        QTest::newRow("width overflowing") << with("width = 100", "width = 99999999999999999999999") << 0;
-        QTest::newRow("yes/no other word") << with("prints_date = yes", "prints_date = maybe") << 0;
-        QTest::newRow("bar-code count too high") << with("barcode_count = 1", "barcode_count = 2") << 0;
-        QTest::newRow("bar-code count too low") << with("barcode_count = 1", "barcode_count = 0") << 0;
-        QTest::newRow("bar-code count huge") << with("barcode_count = 1", "barcode_count = 2147483647") << 0;
-        QTest::newRow("bar-code scheme missing") << with("barcode_scheme = sequential\n", "") << 0;
-        QTest::newRow("unknown symbology") << with("codabar", "pdf999") << 0;
-        QTest::newRow("last stop before first") << with("version = 1\n", "version = 1\nfirst_stop = 9\nlast_stop = 3\n") << 0;
-        QTest::newRow("unknown placeholder") << with("{stop}", "{fare}") << 0;
-        QTest::newRow("unclosed placeholder") << with("{stop}", "{stop") << 0;
-        QTest::newRow("stray brace") << with("{stop}", "stop}") << 0;
-        QTest::newRow("padding on a text") << with("{stop}", "{stop:3}") << 0;
-        QTest::newRow("company beyond the list") << with("company = 1", "company = 2") << 0;
-        QTest::newRow("item without x") << with("[text]\nx = 0\n", "[text]\n") << 0;
-        QTest::newRow("bad colour") << with("company = 1\n", "company = 1\ncolor = red\n") << 0;
-        QTest::newRow("too long") << QByteArray(kBase + "[remarks]\n" + QByteArray(300 * 1024, 'x')) << 0;
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        const QString none;
+        QTest::newRow("valid base (control)") << kBase << 1 << 0 << none << none;
+        QTest::newRow("with BOM and CRLF (control)")
+            << QByteArray("\xEF\xBB\xBF" + QByteArray(kBase).replace("\n", "\r\n")) << 1 << 0 << none << none;
+        QTest::newRow("bar-code scheme left out: sequential (control)")
+            << with("barcode_scheme = sequential\n", "") << 1 << 0 << none << none;
+        QTest::newRow("empty") << QByteArray() << 0 << 1 << u"[4SP]"_qs << u"最初の節は [4SP] にしてください"_qs;
+        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10) << 0 << 1 << none
+                                << u"NUL バイトがあります"_qs;
+        QTest::newRow("NUL inside") << QByteArray(kBase + QByteArray(1, '\0')) << 0 << 28 << none
+                                    << u"NUL バイトがあります"_qs;
+        QTest::newRow("not UTF-8 (cp932)") << with("A社", "A\x8e\xd0") << 0 << 13 << none
+                                           << u"UTF-8 で書いてください（Shift_JIS"_qs;
+        QTest::newRow("text before the first section") << QByteArray("hello\n" + kBase) << 0 << 1 << none
+                                                       << u"最初の節の前には注釈と空行しか書けません"_qs;
+        QTest::newRow("header not first") << QByteArray("[remarks]\nx\n" + kBase) << 0 << 1 << u"[4SP]"_qs
+                                          << u"最初の節は [4SP] にしてください"_qs;
+        QTest::newRow("two headers") << QByteArray(kBase + "[4SP]\nversion = 1\n") << 0 << 28 << u"[4SP]"_qs
+                                     << u"この節は一つだけにしてください（1行目にもあります）"_qs;
+        QTest::newRow("unknown section") << QByteArray(kBase + "[script]\nrun = rm\n") << 0 << 28 << u"[script]"_qs
+                                         << u"この節はありません（使えるのは [4SP] [remarks]"_qs;
+        QTest::newRow("unknown key") << with("version = 1\n", "version = 1\ncolour_depth = 8\n") << 0 << 3
+                                     << u"colour_depth"_qs << u"[4SP] にこのキーはありません（使えるのは version, width,"_qs;
+        QTest::newRow("duplicate key") << with("width = 100\n", "width = 100\nwidth = 100\n") << 0 << 4 << u"width"_qs
+                                       << u"同じキーが 3行目にもあります"_qs;
+        QTest::newRow("line without =") << with("version = 1\n", "version = 1\nwidth\n") << 0 << 3 << none
+                                        << u"「キー = 値」の形で書いてください"_qs;
+        QTest::newRow("version 2") << with("version = 1", "version = 2") << 0 << 2 << u"version"_qs
+                                   << u"1 を書いてください"_qs;
+        QTest::newRow("width missing") << with("width = 100\n", "") << 0 << 1 << u"width"_qs
+                                       << u"[4SP] にはこのキーが必要です"_qs;
+        const QString width = u"1 から 2000 までの整数を書いてください"_qs;
+        QTest::newRow("width 0") << with("width = 100", "width = 0") << 0 << 3 << u"width"_qs << width;
+        QTest::newRow("width negative") << with("width = 100", "width = -5") << 0 << 3 << u"width"_qs << width;
+        QTest::newRow("width 2001") << with("width = 100", "width = 2001") << 0 << 3 << u"width"_qs << width;
+        QTest::newRow("height 2001") << with("height = 50", "height = 2001") << 0 << 4 << u"height"_qs << width;
+        QTest::newRow("width not a number") << with("width = 100", "width = 1OO") << 0 << 3 << u"width"_qs << width;
+        QTest::newRow("width overflowing") << with("width = 100", "width = 99999999999999999999999") << 0 << 3
+                                           << u"width"_qs << width;
+        QTest::newRow("yes/no other word") << with("prints_date = yes", "prints_date = maybe") << 0 << 5
+                                           << u"prints_date"_qs << u"yes か no を書いてください"_qs;
+        QTest::newRow("bar-code count too high") << with("barcode_count = 1", "barcode_count = 2") << 0 << 10
+                                                 << u"barcode_count"_qs << u"[barcode] の数（1）と同じにしてください"_qs;
+        QTest::newRow("bar-code count too low") << with("barcode_count = 1", "barcode_count = 0") << 0 << 10
+                                                << u"barcode_count"_qs << u"[barcode] の数（1）と同じにしてください"_qs;
+        QTest::newRow("bar-code count huge") << with("barcode_count = 1", "barcode_count = 2147483647") << 0 << 10
+                                             << u"barcode_count"_qs << u"0 から 16 までの整数を書いてください"_qs;
+        QTest::newRow("bar codes printed but none there")
+            << with("barcode_count = 1\n", "").replace(QByteArray("[barcode]\n"), QByteArray("[rect]\n"))
+                   .replace(QByteArray("symbology = codabar\ndata = A{route:3}A\n"), QByteArray())
+            << 0 << 9 << u"prints_barcodes"_qs << u"yes なら [barcode] が一つ以上必要です"_qs;
+        QTest::newRow("unknown symbology") << with("codabar", "pdf999") << 0 << 26 << u"symbology"_qs
+                                           << u"nw7, codabar, code39, code128, itf, ean13, qr, datamatrix のどれか"_qs;
+        QTest::newRow("last stop before first")
+            << with("version = 1\n", "version = 1\nfirst_stop = 9\nlast_stop = 3\n") << 0 << 4 << u"last_stop"_qs
+            << u"first_stop（9）以上にしてください"_qs;
+        QTest::newRow("unknown placeholder") << with("{stop}", "{fare}") << 0 << 19 << u"text"_qs
+                                             << u"{fare}: この差し込みはありません（使えるのは {stop} {date}"_qs;
+        QTest::newRow("unclosed placeholder") << with("{stop}", "{stop") << 0 << 19 << u"text"_qs
+                                              << u"{stop: } で閉じてください"_qs;
+        QTest::newRow("stray brace") << with("{stop}", "stop}") << 0 << 19 << u"text"_qs
+                                     << u"}: 対になる { がありません"_qs;
+        QTest::newRow("padding on a text") << with("{stop}", "{stop:3}") << 0 << 19 << u"text"_qs
+                                           << u"{stop:3}: {stop} には桁数を付けられません"_qs;
+        QTest::newRow("company beyond the list") << with("company = 1", "company = 2") << 0 << 20 << u"company"_qs
+                                                 << u"0 から 1 までの整数を書いてください"_qs;
+        QTest::newRow("item without x") << with("[text]\nx = 0\n", "[text]\n") << 0 << 14 << u"x"_qs
+                                        << u"[text] にはこのキーが必要です"_qs;
+        QTest::newRow("bad colour") << with("company = 1\n", "company = 1\ncolor = red\n") << 0 << 21 << u"color"_qs
+                                    << u"#RRGGBB の形で書いてください"_qs;
+        QTest::newRow("too long") << QByteArray(kBase + "[remarks]\n" + QByteArray(300 * 1024, 'x')) << 0 << 0 << none
+                                  << u"ファイルが大きすぎます（256 KiB まで）"_qs;
         QByteArray many = kBase;
         for (int i = 0; i < 300; ++i)
             many += "[line]\nx1 = 0\ny1 = 0\nx2 = 1\ny2 = 1\n";
-        QTest::newRow("too many items") << many << 0;
+        // Items 1 and 2 are the text and the bar code; the 255th line item is the 257th.
+        QTest::newRow("too many items") << many << 0 << 28 + 254 * 5 << u"[line]"_qs << u"描画項目は 256 個までです"_qs;
+        // The mistakes a designer makes first.
+        QTest::newRow("align centre") << with("company = 1\n", "company = 1\nalign = centre\n") << 0 << 21
+                                      << u"align"_qs << u"left, center, right のどれかを書いてください"_qs;
+        QTest::newRow("size in px") << with("company = 1\n", "company = 1\nsize = 60px\n") << 0 << 21 << u"size"_qs
+                                    << u"4 から 400 までの整数を書いてください"_qs;
+        QTest::newRow("padding with a leading zero") << with("{stop}", "{ticket:02}") << 0 << 19 << u"text"_qs
+                                                     << u"{ticket:02}: 桁数は 1 から 9 までの数字一つで書いてください"_qs;
+        QTest::newRow("comment after a value") << with("barcode_count = 1", "barcode_count = 1 ; 1本") << 0 << 10
+                                               << u"barcode_count"_qs
+                                               << u"0 から 16 までの整数を書いてください（行の途中の ; は注釈になりません"_qs;
+        QTest::newRow("Shift_JIS copy") << with("A社", "A\x8e\xd0").replace("{stop}", "\x92\xe2{stop}") << 0 << 13
+                                        << none << u"UTF-8 で書いてください"_qs;
     }
 
     void malformedFiles()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, expected);
+        QFETCH(int, line);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
         const QString path = writeTemp(u"case.4SP"_qs, bytes);
         PlgInfo info;
         QCOMPARE(reslib::RQ4_GetPlgInfo(path, info), expected);
-        if (expected == 0)
-            QCOMPARE(info, PlgInfo{});
-        else
+        std::vector<reslib::plugin::Fault> faults;
+        QCOMPARE(bool(reslib::plugin::parse(bytes, &faults, tmp_.path())), expected == 1);
+        if (expected == 1) {
             QCOMPARE(info.width, 100);
+            QVERIFY(faults.empty());
+            return;
+        }
+        QCOMPARE(info, PlgInfo{});
+        QVERIFY(!faults.empty());
+        const reslib::plugin::Fault& f = faults.front();
+        QCOMPARE(f.line, line);
+        QCOMPARE(f.key, key);
+        QVERIFY2(f.text.startsWith(text), qPrintable(f.text));
+        // The options page shows the same first fault.
+        QCOMPARE(reslib::plugin::firstFault(path), reslib::plugin::faultText(f));
+    }
+
+    // How a fault reads where the options page and the checker show it.
+    void faultTexts_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line and key") << 12 << u"align"_qs << u"12行目 align: left, center, right のどれかを書いてください"_qs;
+        QTest::newRow("line only") << 12 << QString() << u"12行目 left, center, right のどれかを書いてください"_qs;
+        QTest::newRow("whole file") << 0 << QString() << u"left, center, right のどれかを書いてください"_qs;
+    }
+
+    void faultTexts()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        QCOMPARE(reslib::plugin::faultText({line, key, u"left, center, right のどれかを書いてください"_qs}), shown);
+    }
+
+    // A checker needs every fault, not only the first, each on its own line.
+    void everyFaultIsListed()
+    {
+        QByteArray bytes = with("company = 1\n", "company = 1\nalign = centre\nsize = 60px\ncolor = red\n");
+        bytes.replace("width = 100\nheight = 50", "width = 100\nheight = 5O");
+        std::vector<reslib::plugin::Fault> faults;
+        QVERIFY(!reslib::plugin::parse(bytes, &faults));
+        QStringList got;
+        for (const auto& f : faults)
+            got << u"%1 %2"_qs.arg(f.line).arg(f.key);
+        QCOMPARE(got, (QStringList{u"4 height"_qs, u"21 align"_qs, u"22 size"_qs, u"23 color"_qs}));
     }
 
     void missingOrUnreadable_data()
