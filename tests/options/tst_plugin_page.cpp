@@ -352,6 +352,52 @@ private slots:
             shot.save(QDir(dir).filePath(u"preview_%1.png"_qs.arg(file)));
         }
     }
+
+    // A ticket larger than the area above the company list is cut at that area and the
+    // console says so; the list stays uncovered and the drawing keeps the whole ticket.
+    void largeTicketLeavesTheCompanyListFree_data() {
+        QTest::addColumn<QSize>("ticket");
+        QTest::newRow("exactly the usable area") << QSize(220, 118);
+        QTest::newRow("taller, as a 160 x 200 ticket") << QSize(160, 200);
+        QTest::newRow("wider") << QSize(300, 60);
+    }
+
+    void largeTicketLeavesTheCompanyListFree() {
+        QFETCH(QSize, ticket);
+        const QByteArray bytes = u"[4SP]\nversion = 1\nwidth = %1\nheight = %2\n[companies]\n東西交通バス\n"
+                                 "[rect]\nx = 0\ny = 0\nwidth = %1\nheight = %2\nfill = yes\ncolor = #FF0000\n"_qs
+                                     .arg(ticket.width())
+                                     .arg(ticket.height())
+                                     .toUtf8();
+        choose(writeTemp(u"big.4SP"_qs, bytes));
+        frmCtl& c = forms::console();
+        c.Check4->setChecked(true);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        const bool clipped = ticket.width() > 220 || ticket.height() > 118;
+        QCOMPARE(c.lblSeirikenClip->isVisible(), clipped);
+        QCOMPARE(c.picSeirikenPrev->toolTip().isEmpty(), !clipped);
+        QCOMPARE(c.picSeirikenPrev->image().size(), ticket);
+        c.picSeirikenPrev->clearImage();
+        QCOMPARE(reslib::RQ4_DrawSeiriken(dlg->txtSeiriPlgDir->text(), c.picSeirikenPrev->image(), u"x"_qs, u"12-20-2026"_qs,
+                                          u"08:15:30"_qs, 1, 1, 1, -1),
+                 1);
+        c.picSeirikenPrev->update();
+        const QImage shot = c.grab().toImage();
+        const QRect pic = c.picSeirikenPrev->geometry();
+        QCOMPARE(c.Combo1->geometry().top(), pic.top() + 118);  // the usable height is what the layout leaves
+        int redShown = 0, redOutside = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixel(x, y) != qRgb(255, 0, 0)) continue;
+                const bool inArea = x >= pic.left() && x < pic.left() + 220 && y >= pic.top() && y < pic.top() + 118;
+                (inArea ? redShown : redOutside) += 1;
+            }
+        QCOMPARE(redOutside, 0);
+        QCOMPARE(redShown, std::min(ticket.width(), 220) * std::min(ticket.height(), 118));
+        c.Check4->setChecked(false);
+        c.hide();
+    }
 };
 
 QTEST_MAIN(TstPluginPage)
