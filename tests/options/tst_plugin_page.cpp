@@ -319,11 +319,12 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("plain") << u"plain"_qs;
         QTest::newRow("full") << u"full"_qs;
+        QTest::newRow("wareki") << u"wareki"_qs;
     }
 
     void previewInTheConsole() {
         QFETCH(QString, file);
-        const QString path = file == u"plain" ? plainPath : fullPath;
+        const QString path = QFileInfo(plainPath).dir().filePath(file + u".4SP"_qs);
         choose(path);
         frmCtl& c = forms::console();
         reslib::PlgInfo info;
@@ -344,11 +345,11 @@ private slots:
             for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
         QVERIFY(dark > 200);
         if (const QString dir = qEnvironmentVariable("DOR4_SHOTS"); !dir.isEmpty()) {
-            // The preview lies right of the console's closed width: widen it for the picture.
-            const QRect pic = c.picSeirikenPrev->geometry();
-            c.setFixedSize(qMax(c.width(), pic.right() + 12), qMax(c.height(), pic.bottom() + 40));
-            QTest::qWait(50);
+            // The preview lies right of the console's closed width: open it for the picture.
+            c.Check4->setChecked(true);
+            QTest::qWait(200);
             c.grab().save(QDir(dir).filePath(u"console_%1.png"_qs.arg(file)));
+            c.Check4->setChecked(false);
             shot.save(QDir(dir).filePath(u"preview_%1.png"_qs.arg(file)));
         }
     }

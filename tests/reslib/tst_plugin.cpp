@@ -392,7 +392,7 @@ private slots:
     void documentedExampleIsValid()
     {
         const QString doc = QString::fromUtf8(testutil::readFile(QFINDTESTDATA("../../docs/4SP.md")));
-        const qsizetype start = doc.indexOf(u"```ini\n"_qs);
+        const qsizetype start = doc.indexOf(u"```ini\n"_qs, doc.indexOf(u"## A complete example"_qs));
         QVERIFY(start >= 0);
         const qsizetype end = doc.indexOf(u"```"_qs, start + 7);
         QVERIFY(end > start);
