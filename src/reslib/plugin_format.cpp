@@ -492,8 +492,12 @@ PlgInfo parseHeader(const Section& s, int barcodes, const Uses& uses, Faults& fa
         i.barcodeScheme = 1 + f.choice("barcode_scheme", {"sequential", "route_direction"}, 0);
     i.firstStop = f.integer("first_stop", 0, kMaxStop, 0);
     i.lastStop = f.integer("last_stop", 0, kMaxStop, 0);
-    if (const Entry* e = f.find("last_stop"); e && i.lastStop < i.firstStop)
-        f.fault(*e, tr("first_stop（%1）以上にしてください").arg(i.firstStop));
+    if (i.lastStop < i.firstStop) {
+        if (const Entry* e = f.find("last_stop"))
+            f.fault(*e, tr("first_stop（%1）以上にしてください").arg(i.firstStop));
+        else if (const Entry* first = f.find("first_stop"))
+            f.fault(*first, tr("last_stop も書いてください（書かなければ 0 で、first_stop より小さくなります）"));
+    }
     if (const Entry* e = f.find("barcode_count"); e && i.barcodeCount != barcodes)
         f.fault(*e, tr("[barcode] の数（%1）と同じにしてください（書かなければ数えます）").arg(barcodes));
     if (i.printsBarcode && barcodes == 0) {

@@ -188,6 +188,8 @@ private slots:
         QTest::newRow("last stop before first")
             << with("version = 1\n", "version = 1\nfirst_stop = 9\nlast_stop = 3\n") << 0 << 4 << u"last_stop"_qs
             << u"first_stop（9）以上にしてください"_qs;
+        QTest::newRow("first stop without a last stop") << with("version = 1\n", "version = 1\nfirst_stop = 1\n") << 0
+                                                        << 3 << u"first_stop"_qs << u"last_stop も書いてください"_qs;
         QTest::newRow("unknown placeholder") << with("{stop}", "{fare}") << 0 << 19 << u"text"_qs
                                              << u"{fare}: この差し込みはありません（使えるのは {stop} {date}"_qs;
         QTest::newRow("unclosed placeholder") << with("{stop}", "{stop") << 0 << 19 << u"text"_qs

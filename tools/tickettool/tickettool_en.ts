@@ -104,6 +104,10 @@
         <translation>write at least first_stop (%1)</translation>
     </message>
     <message>
+        <source>last_stop も書いてください（書かなければ 0 で、first_stop より小さくなります）</source>
+        <translation>write last_stop too (left out it is 0, below first_stop)</translation>
+    </message>
+    <message>
         <source>[barcode] の数（%1）と同じにしてください（書かなければ数えます）</source>
         <translation>write the number of [barcode] sections (%1), or leave it out to have them counted</translation>
     </message>
