@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "board/forms.h"
-#include "console/DataIo.h"
+#include "formats/DataIo.h"
 #include "console/PictureBox.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
