@@ -652,7 +652,11 @@ QImage readPicture(Fields& f, const Entry& e, ItemContext& c)
         f.fault(e, tr("PNG, BMP, GIF, JPEG のどれかの画像にしてください"));
         return {};
     }
-    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
+    if (!size.isValid()) {
+        f.fault(e, tr("画像ファイル %1 が壊れているか、読めない形式です").arg(name));
+        return {};
+    }
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
         || c.pixels + qint64(size.width()) * size.height() > kMaxPicturePixels) {
         f.fault(e, tr("画像が大きすぎます（一枚 %1 × %1 ピクセルまで）").arg(kMaxPictureSide));
         return {};

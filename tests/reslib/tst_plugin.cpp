@@ -597,10 +597,14 @@ private slots:
         {
             QBuffer b(&png);
             b.open(QIODevice::WriteOnly);
-            QImage(8, 8, QImage::Format_RGB32).save(&b, "PNG");
+            QImage img(8, 8, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            img.save(&b, "PNG");
         }
         QTest::newRow("cut short") << u"cut.png"_qs << png.left(png.size() / 2)
                                    << u"画像ファイル cut.png が壊れているか、読めない形式です"_qs;
+        QTest::newRow("cut before its size") << u"head.png"_qs << png.left(20)
+                                             << u"画像ファイル head.png が壊れているか、読めない形式です"_qs;
         QTest::newRow("over 1 MB") << u"big.png"_qs << QByteArray(png + QByteArray(1024 * 1024, 'x'))
                                    << u"画像ファイルは 1 MB までにしてください"_qs;
         QTest::newRow("outside the plug-in's folder") << u"../x.png"_qs << QByteArray()
