@@ -396,6 +396,8 @@ private slots:
             }
         QCOMPARE(redOutside, 0);
         QCOMPARE(redShown, std::min(ticket.width(), 220) * std::min(ticket.height(), 118));
+        if (const QString dir = qEnvironmentVariable("DOR4_SHOTS"); !dir.isEmpty())
+            shot.save(QDir(dir).filePath(u"console_%1x%2.png"_qs.arg(ticket.width()).arg(ticket.height())));
         c.Check4->setChecked(false);
         c.hide();
     }
