@@ -72,23 +72,23 @@ public:
     {
         if (list_.size() < std::size_t(kMaxFaults))
             list_.push_back({line, std::move(key), std::move(text)});
-        else if (list_.size() == std::size_t(kMaxFaults))
-            list_.push_back({0, {}, tr("誤りが多すぎるため、ここから先は省きました")});
+        else
+            truncated_ = true;
     }
     bool empty() const { return list_.empty(); }
-    std::size_t size() const { return list_.size(); }
+    // Faults of the whole file first, then in line order; a note last when some were left out.
     std::vector<Fault> sorted() const
     {
         std::vector<Fault> out = list_;
-        std::stable_sort(out.begin(), out.end(), [](const Fault& a, const Fault& b) {
-            // Faults of the whole file first, then in line order.
-            return a.line < b.line;
-        });
+        std::stable_sort(out.begin(), out.end(), [](const Fault& a, const Fault& b) { return a.line < b.line; });
+        if (truncated_)
+            out.push_back({0, {}, tr("誤りが多すぎるため、ここから先は省きました")});
         return out;
     }
 
 private:
     std::vector<Fault> list_;
+    bool truncated_ = false;
 };
 
 // A section's name as the format writes it.

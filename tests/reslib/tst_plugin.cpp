@@ -282,6 +282,17 @@ private slots:
         for (const auto& f : faults)
             got << u"%1 %2"_qs.arg(f.line).arg(f.key);
         QCOMPARE(got, (QStringList{u"4 height"_qs, u"21 align"_qs, u"22 size"_qs, u"23 color"_qs}));
+
+        // A file of nothing but faults: the first hundred in order, then a note.
+        QByteArray junk = kBase;
+        for (int i = 0; i < 150; ++i)
+            junk += "no equals sign\n";
+        QVERIFY(!reslib::plugin::parse(junk, &faults));
+        QCOMPARE(faults.size(), std::size_t(101));
+        QCOMPARE(faults.front().line, 28);
+        QCOMPARE(faults[99].line, 127);
+        QCOMPARE(faults.back().line, 0);
+        QVERIFY(faults.back().text.startsWith(u"誤りが多すぎる"_qs));
     }
 
     void missingOrUnreadable_data()
