@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
@@ -38,8 +39,24 @@ void PictureBox::fit() {
     image_ = std::move(next);
 }
 
+void PictureBox::setShownLimit(const QSize& limit) {
+    limit_ = limit;
+    applyLimit();
+}
+
+void PictureBox::applyLimit() {
+    const bool clip = limit_.isValid() && (width() > limit_.width() || height() > limit_.height());
+    if (clip)
+        setMask(QRegion(QRect(QPoint(0, 0), size().boundedTo(limit_))));
+    else
+        clearMask();
+    clipped_ = clip;
+    emit shownAreaChanged(clip);
+}
+
 void PictureBox::resizeEvent(QResizeEvent* e) {
     fit();
+    applyLimit();
     QWidget::resizeEvent(e);
 }
 

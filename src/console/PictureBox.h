@@ -29,9 +29,16 @@ public:
     // Fills the drawing with the back colour.
     void clearImage();
 
+    // At most this much of the box is shown, from its top-left corner; the drawing keeps
+    // the box's whole size. An empty size shows everything.
+    void setShownLimit(const QSize& limit);
+    bool isClipped() const { return clipped_; }
+
 signals:
     // Any mouse button pressed over the picture (the preview's pop-up menu listens here).
     void mouseDown(Qt::MouseButton button, QPoint pos);
+    // After each new size or limit: whether the box is now larger than its shown limit.
+    void shownAreaChanged(bool clipped);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -40,7 +47,10 @@ protected:
 
 private:
     void fit();
+    void applyLimit();
 
     QImage image_;
     QColor back_ = Qt::white;
+    QSize limit_;
+    bool clipped_ = false;
 };

@@ -12,12 +12,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 
 #include "console/BackwardsScrollBar.h"
 #include "console/CaptionButton.h"
 #include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
+#include "reslib/plugin_format.h"
 
 namespace {
 
@@ -344,6 +346,26 @@ void frmCtl::buildPreview() {
     picSeirikenPrev = new PictureBox(this);
     picSeirikenPrev->setGeometry(twips::rect(5415, 390, 3300, 1395));
     picSeirikenPrev->setBackColor(bgr::toColor(0xFFFFFF));
+    // A ticket larger than the area above the company list is cut there, and the note says so;
+    // the copy command still takes the whole ticket.
+    picSeirikenPrev->setShownLimit(QSize(reslib::plugin::kUsableWidth, reslib::plugin::kUsableHeight));
+    lblSeirikenClip = label(this, QStringLiteral("一部のみ表示"));
+    lblSeirikenClip->setGeometry(twips::rect(6750, 135, 1950, 225));
+    setFore(lblSeirikenClip, 0x00FFFF);
+    lblSeirikenClip->hide();
+    connect(picSeirikenPrev, &PictureBox::shownAreaChanged, this, [this](bool clipped) {
+        lblSeirikenClip->setVisible(clipped);
+        const QSize s = picSeirikenPrev->size();
+        picSeirikenPrev->setToolTip(
+            clipped ? QStringLiteral("整理券 %1 × %2 ピクセルのうち、左上の %3 × %4 ピクセルだけを表示しています。"
+                                     "全体は右クリックの「コピー」で取り出せます。")
+                          .arg(s.width())
+                          .arg(s.height())
+                          .arg(std::min(s.width(), reslib::plugin::kUsableWidth))
+                          .arg(std::min(s.height(), reslib::plugin::kUsableHeight))
+                    : QString());
+        lblSeirikenClip->setToolTip(picSeirikenPrev->toolTip());
+    });
 
     Combo1 = new QComboBox(this);
     Combo1->setEditable(false);

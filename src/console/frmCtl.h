@@ -92,6 +92,7 @@ public:
     // Preview area (right of kPreviewLeft).
     QLabel* Label4 = nullptr;               // "整理券プレビュー"
     PictureBox* picSeirikenPrev = nullptr;  // white, keeps its drawing
+    QLabel* lblSeirikenClip = nullptr;      // shown while the ticket is larger than the preview area
     QComboBox* Combo1 = nullptr;            // company names of the ticket plug-in
 
     // Pop-up menu of the preview.

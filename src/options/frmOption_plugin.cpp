@@ -1,6 +1,7 @@
 // The ticket preview page: the plug-in choice, its capabilities and the ticket date.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "platform/msgbox.h"
 #include "reslib/dialogs.h"
 #include "reslib/plugin.h"
+#include "reslib/plugin_format.h"
 
 namespace {
 
@@ -62,6 +64,10 @@ void frmOption::Command1_Click() {
     }
     platform::msgBox(QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"), platform::MsgButtons::Ok,
                      platform::MsgIcon::Critical, QStringLiteral("プラグインロードエラー"), this);
+    // The box cannot say where the file is wrong; the remarks box can.
+    const QString fault = reslib::plugin::firstFault(path);
+    txtPlginComment->setPlainText(QStringLiteral("%1 を読み込めませんでした。\n%2")
+                                      .arg(QFileInfo(path).fileName(), fault));
 }
 
 // Clearing leaves the console's company list and preview size as they are.

@@ -31,7 +31,7 @@ QStringList registerFaces() {
     for (const auto& [face, family] : kMap) {
         QFont::removeSubstitutions(face);
         QFont::insertSubstitution(face, family);
-        if (!installed.contains(family)) missing << face;
+        if (!installed.contains(family) && !QFontDatabase::hasFamily(family)) missing << face;
     }
     if (!missing.isEmpty() && !g_reported) {
         g_reported = true;

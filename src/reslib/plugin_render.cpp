@@ -7,6 +7,7 @@
 
 #include <zint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -47,6 +48,41 @@ void drawRect(QPainter& p, const Item& it)
     p.fillRect(QRect(b.left(), b.bottom() - t + 1, b.width(), t), it.color);
     p.fillRect(QRect(b.left(), b.top(), t, b.height()), it.color);
     p.fillRect(QRect(b.right() - t + 1, b.top(), t, b.height()), it.color);
+}
+
+// Like a rect, the outline lies inside the box; the curve is smoothed.
+void drawEllipse(QPainter& p, const Item& it)
+{
+    const QRectF b(it.box);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const double t = it.thickness;
+    if (it.fill || 2 * t >= std::min(b.width(), b.height())) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(it.color);
+        p.drawEllipse(b);
+    } else {
+        p.setPen(QPen(it.color, t));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(b.adjusted(t / 2, t / 2, -t / 2, -t / 2));
+    }
+    p.restore();
+}
+
+// Scaled into its box, keeping its shape and centred unless told to stretch.
+void drawPicture(QPainter& p, const Item& it)
+{
+    if (it.picture.isNull())
+        return;
+    QSizeF size = it.picture.size();
+    size.scale(QSizeF(it.box.size()), it.stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio);
+    QRectF target(QPointF(), size);
+    target.moveCenter(QRectF(it.box).center());
+    p.save();
+    p.setClipRect(it.box);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(target, it.picture);
+    p.restore();
 }
 
 void drawLine(QPainter& p, const Item& it)
@@ -130,6 +166,8 @@ void render(const Plugin& plugin, QPainter& p, const TicketData& d)
         case Item::Kind::Text: drawText(p, it, d); break;
         case Item::Kind::Line: drawLine(p, it); break;
         case Item::Kind::Rect: drawRect(p, it); break;
+        case Item::Kind::Ellipse: drawEllipse(p, it); break;
+        case Item::Kind::Picture: drawPicture(p, it); break;
         case Item::Kind::Barcode:
             if (plugin.info.printsBarcode == 1)
                 drawBarcode(p, it, d);

@@ -168,9 +168,9 @@ private slots:
         QVERIFY2(s.remarks.startsWith(remarksStart), qPrintable(s.remarks));
     }
 
-    // A second plug-in that is refused: the first one's path, lines and remarks stay, the
-    // company list is left empty. A path the settings file cannot hold is refused before
-    // anything changes.
+    // A second plug-in that is refused: the first one's path and lines stay, the company
+    // list is left empty, and after the box the remarks box says which line is wrong. A path
+    // the settings file cannot hold is refused before anything changes.
     void refusedSecondPlugin_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
@@ -178,15 +178,20 @@ private slots:
         QTest::addColumn<QString>("boxTitle");
         QTest::addColumn<int>("boxIcon");
         QTest::addColumn<QStringList>("companiesAfter");
+        QTest::addColumn<QString>("remarksAfter"); // empty: the first plug-in's remarks stay
         const QString refused = u"指定したファイルはプラグインでないか、内容が不正です"_qs;
         const QString title = u"プラグインロードエラー"_qs;
         const int critical = int(platform::MsgIcon::Critical);
-        QTest::newRow("not a plug-in") << u"notes.4SP"_qs << QByteArray("just some notes\n") << refused << title
-                                       << critical << QStringList{};
+        QTest::newRow("not a plug-in")
+            << u"notes.4SP"_qs << QByteArray("just some notes\n") << refused << title << critical << QStringList{}
+            << u"notes.4SP を読み込めませんでした。\n1行目 最初の節の前には注釈と空行しか書けません"_qs;
+        const int widthLine = int(QByteArray(kDirectional).left(kDirectional.indexOf("width = 300")).count('\n')) + 1;
         QTest::newRow("size 0") << u"zero.4SP"_qs << QByteArray(kDirectional).replace("width = 300", "width = 0")
-                                << refused << title << critical << QStringList{};
+                                << refused << title << critical << QStringList{}
+                                << u"zero.4SP を読み込めませんでした。\n%1行目 width: 1 から 2000 までの整数を書いてください"_qs
+                                       .arg(widthLine);
         QTest::newRow("missing file") << u"gone.4SP"_qs << QByteArray() << refused << title << critical
-                                      << QStringList{};
+                                      << QStringList{} << u"gone.4SP を読み込めませんでした。\nファイルがありません"_qs;
     }
 
     void refusedSecondPlugin() {
@@ -196,6 +201,7 @@ private slots:
         QFETCH(QString, boxTitle);
         QFETCH(int, boxIcon);
         QFETCH(QStringList, companiesAfter);
+        QFETCH(QString, remarksAfter);
         choose(fullPath);
         PageState before = state();
         QCOMPARE(before.list, kFullLines);
@@ -214,6 +220,11 @@ private slots:
             QVERIFY2(box.text.contains(second), qPrintable(box.text)); // says which path
         }
         before.companies = companiesAfter;
+        if (!remarksAfter.isEmpty()) {
+            const QString remarks = dlg->txtPlginComment->toPlainText();
+            QVERIFY2(remarks.startsWith(remarksAfter), qPrintable(remarks));
+            before.remarks = remarks;
+        }
         QCOMPARE(state(), before);
     }
 
@@ -308,11 +319,12 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::newRow("plain") << u"plain"_qs;
         QTest::newRow("full") << u"full"_qs;
+        QTest::newRow("wareki") << u"wareki"_qs;
     }
 
     void previewInTheConsole() {
         QFETCH(QString, file);
-        const QString path = file == u"plain" ? plainPath : fullPath;
+        const QString path = QFileInfo(plainPath).dir().filePath(file + u".4SP"_qs);
         choose(path);
         frmCtl& c = forms::console();
         reslib::PlgInfo info;
@@ -333,13 +345,61 @@ private slots:
             for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
         QVERIFY(dark > 200);
         if (const QString dir = qEnvironmentVariable("DOR4_SHOTS"); !dir.isEmpty()) {
-            // The preview lies right of the console's closed width: widen it for the picture.
-            const QRect pic = c.picSeirikenPrev->geometry();
-            c.setFixedSize(qMax(c.width(), pic.right() + 12), qMax(c.height(), pic.bottom() + 40));
-            QTest::qWait(50);
+            // The preview lies right of the console's closed width: open it for the picture.
+            c.Check4->setChecked(true);
+            QTest::qWait(200);
             c.grab().save(QDir(dir).filePath(u"console_%1.png"_qs.arg(file)));
+            c.Check4->setChecked(false);
             shot.save(QDir(dir).filePath(u"preview_%1.png"_qs.arg(file)));
         }
+    }
+
+    // A ticket larger than the area above the company list is cut at that area and the
+    // console says so; the list stays uncovered and the drawing keeps the whole ticket.
+    void largeTicketLeavesTheCompanyListFree_data() {
+        QTest::addColumn<QSize>("ticket");
+        QTest::newRow("exactly the usable area") << QSize(220, 118);
+        QTest::newRow("taller, as a 160 x 200 ticket") << QSize(160, 200);
+        QTest::newRow("wider") << QSize(300, 60);
+    }
+
+    void largeTicketLeavesTheCompanyListFree() {
+        QFETCH(QSize, ticket);
+        const QByteArray bytes = u"[4SP]\nversion = 1\nwidth = %1\nheight = %2\n[companies]\n東西交通バス\n"
+                                 "[rect]\nx = 0\ny = 0\nwidth = %1\nheight = %2\nfill = yes\ncolor = #FF0000\n"_qs
+                                     .arg(ticket.width())
+                                     .arg(ticket.height())
+                                     .toUtf8();
+        choose(writeTemp(u"big.4SP"_qs, bytes));
+        frmCtl& c = forms::console();
+        c.Check4->setChecked(true);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        const bool clipped = ticket.width() > 220 || ticket.height() > 118;
+        QCOMPARE(c.lblSeirikenClip->isVisible(), clipped);
+        QCOMPARE(c.picSeirikenPrev->toolTip().isEmpty(), !clipped);
+        QCOMPARE(c.picSeirikenPrev->image().size(), ticket);
+        c.picSeirikenPrev->clearImage();
+        QCOMPARE(reslib::RQ4_DrawSeiriken(dlg->txtSeiriPlgDir->text(), c.picSeirikenPrev->image(), u"x"_qs, u"12-20-2026"_qs,
+                                          u"08:15:30"_qs, 1, 1, 1, -1),
+                 1);
+        c.picSeirikenPrev->update();
+        const QImage shot = c.grab().toImage();
+        const QRect pic = c.picSeirikenPrev->geometry();
+        QCOMPARE(c.Combo1->geometry().top(), pic.top() + 118);  // the usable height is what the layout leaves
+        int redShown = 0, redOutside = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixel(x, y) != qRgb(255, 0, 0)) continue;
+                const bool inArea = x >= pic.left() && x < pic.left() + 220 && y >= pic.top() && y < pic.top() + 118;
+                (inArea ? redShown : redOutside) += 1;
+            }
+        QCOMPARE(redOutside, 0);
+        QCOMPARE(redShown, std::min(ticket.width(), 220) * std::min(ticket.height(), 118));
+        if (const QString dir = qEnvironmentVariable("DOR4_SHOTS"); !dir.isEmpty())
+            shot.save(QDir(dir).filePath(u"console_%1x%2.png"_qs.arg(ticket.width()).arg(ticket.height())));
+        c.Check4->setChecked(false);
+        c.hide();
     }
 };
 

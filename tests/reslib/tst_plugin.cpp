@@ -5,6 +5,7 @@
 #include "reslib/plugin_format.h"
 #include "testutil.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -122,63 +123,176 @@ private slots:
         QVERIFY(tmp_.isValid());
     }
 
+    // Every refusal names the first fault: its line (0 for the file as a whole), the key or
+    // section, and the start of what was expected there.
     void malformedFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("expected");
-        QTest::newRow("valid base (control)") << kBase << 1;
-        QTest::newRow("with BOM and CRLF (control)") << QByteArray("\xEF\xBB\xBF" + QByteArray(kBase).replace("\n", "\r\n")) << 1;
-        QTest::newRow("empty") << QByteArray() << 0;
-        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10) << 0;
-        QTest::newRow("NUL inside") << QByteArray(kBase + QByteArray(1, '\0')) << 0;
-        QTest::newRow("not UTF-8 (cp932)") << with("A社", "A\x8e\xd0") << 0;
-        QTest::newRow("text before the first section") << QByteArray("hello\n" + kBase) << 0;
-        QTest::newRow("header not first") << QByteArray("[remarks]\nx\n" + kBase) << 0;
-        QTest::newRow("two headers") << QByteArray(kBase + "[4SP]\nversion = 1\n") << 0;
-        QTest::newRow("unknown section") << QByteArray(kBase + "[script]\nrun = rm\n") << 0;
-        QTest::newRow("unknown key") << with("version = 1\n", "version = 1\ncolour_depth = 8\n") << 0;
-        QTest::newRow("duplicate key") << with("width = 100\n", "width = 100\nwidth = 100\n") << 0;
-        QTest::newRow("line without =") << with("version = 1\n", "version = 1\nwidth\n") << 0;
-        QTest::newRow("version 2") << with("version = 1", "version = 2") << 0;
-        QTest::newRow("width missing") << with("width = 100\n", "") << 0;
-        QTest::newRow("width 0") << with("width = 100", "width = 0") << 0;
-        QTest::newRow("width negative") << with("width = 100", "width = -5") << 0;
-        QTest::newRow("width 2001") << with("width = 100", "width = 2001") << 0;
-        QTest::newRow("height 2001") << with("height = 50", "height = 2001") << 0;
-        QTest::newRow("width not a number") << with("width = 100", "width = 1OO") << 0;
-        QTest::newRow("width overflowing") << with("width = 100", "width = 99999999999999999999999") << 0;
-        QTest::newRow("yes/no other word") << with("prints_date = yes", "prints_date = maybe") << 0;
-        QTest::newRow("bar-code count too high") << with("barcode_count = 1", "barcode_count = 2") << 0;
-        QTest::newRow("bar-code count too low") << with("barcode_count = 1", "barcode_count = 0") << 0;
-        QTest::newRow("bar-code count huge") << with("barcode_count = 1", "barcode_count = 2147483647") << 0;
-        QTest::newRow("bar-code scheme missing") << with("barcode_scheme = sequential\n", "") << 0;
-        QTest::newRow("unknown symbology") << with("codabar", "pdf999") << 0;
-        QTest::newRow("last stop before first") << with("version = 1\n", "version = 1\nfirst_stop = 9\nlast_stop = 3\n") << 0;
-        QTest::newRow("unknown placeholder") << with("{stop}", "{fare}") << 0;
-        QTest::newRow("unclosed placeholder") << with("{stop}", "{stop") << 0;
-        QTest::newRow("stray brace") << with("{stop}", "stop}") << 0;
-        QTest::newRow("padding on a text") << with("{stop}", "{stop:3}") << 0;
-        QTest::newRow("company beyond the list") << with("company = 1", "company = 2") << 0;
-        QTest::newRow("item without x") << with("[text]\nx = 0\n", "[text]\n") << 0;
-        QTest::newRow("bad colour") << with("company = 1\n", "company = 1\ncolor = red\n") << 0;
-        QTest::newRow("too long") << QByteArray(kBase + "[remarks]\n" + QByteArray(300 * 1024, 'x')) << 0;
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        const QString none;
+        QTest::newRow("valid base (control)") << kBase << 1 << 0 << none << none;
+        QTest::newRow("with BOM and CRLF (control)")
+            << QByteArray("\xEF\xBB\xBF" + QByteArray(kBase).replace("\n", "\r\n")) << 1 << 0 << none << none;
+        QTest::newRow("bar-code scheme left out: sequential (control)")
+            << with("barcode_scheme = sequential\n", "") << 1 << 0 << none << none;
+        QTest::newRow("empty") << QByteArray() << 0 << 1 << u"[4SP]"_qs << u"最初の節は [4SP] にしてください"_qs;
+        QTest::newRow("binary") << QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10) << 0 << 1 << none
+                                << u"NUL バイトがあります"_qs;
+        QTest::newRow("NUL inside") << QByteArray(kBase + QByteArray(1, '\0')) << 0 << 28 << none
+                                    << u"NUL バイトがあります"_qs;
+        QTest::newRow("not UTF-8 (cp932)") << with("A社", "A\x8e\xd0") << 0 << 13 << none
+                                           << u"UTF-8 で書いてください（Shift_JIS"_qs;
+        QTest::newRow("text before the first section") << QByteArray("hello\n" + kBase) << 0 << 1 << none
+                                                       << u"最初の節の前には注釈と空行しか書けません"_qs;
+        QTest::newRow("header not first") << QByteArray("[remarks]\nx\n" + kBase) << 0 << 1 << u"[4SP]"_qs
+                                          << u"最初の節は [4SP] にしてください"_qs;
+        QTest::newRow("two headers") << QByteArray(kBase + "[4SP]\nversion = 1\n") << 0 << 28 << u"[4SP]"_qs
+                                     << u"この節は一つだけにしてください（1行目にもあります）"_qs;
+        QTest::newRow("unknown section") << QByteArray(kBase + "[script]\nrun = rm\n") << 0 << 28 << u"[script]"_qs
+                                         << u"この節はありません（使えるのは [4SP] [remarks]"_qs;
+        QTest::newRow("unknown key") << with("version = 1\n", "version = 1\ncolour_depth = 8\n") << 0 << 3
+                                     << u"colour_depth"_qs << u"[4SP] にこのキーはありません（使えるのは version, width,"_qs;
+        QTest::newRow("duplicate key") << with("width = 100\n", "width = 100\nwidth = 100\n") << 0 << 4 << u"width"_qs
+                                       << u"同じキーが 3行目にもあります"_qs;
+        QTest::newRow("line without =") << with("version = 1\n", "version = 1\nwidth\n") << 0 << 3 << none
+                                        << u"「キー = 値」の形で書いてください"_qs;
+        QTest::newRow("version 2") << with("version = 1", "version = 2") << 0 << 2 << u"version"_qs
+                                   << u"1 を書いてください"_qs;
+        QTest::newRow("width missing") << with("width = 100\n", "") << 0 << 1 << u"width"_qs
+                                       << u"[4SP] にはこのキーが必要です"_qs;
+        const QString width = u"1 から 2000 までの整数を書いてください"_qs;
+        QTest::newRow("width 0") << with("width = 100", "width = 0") << 0 << 3 << u"width"_qs << width;
+        QTest::newRow("width negative") << with("width = 100", "width = -5") << 0 << 3 << u"width"_qs << width;
+        QTest::newRow("width 2001") << with("width = 100", "width = 2001") << 0 << 3 << u"width"_qs << width;
+        QTest::newRow("height 2001") << with("height = 50", "height = 2001") << 0 << 4 << u"height"_qs << width;
+        QTest::newRow("width not a number") << with("width = 100", "width = 1OO") << 0 << 3 << u"width"_qs << width;
+        QTest::newRow("width overflowing") << with("width = 100", "width = 99999999999999999999999") << 0 << 3
+                                           << u"width"_qs << width;
+        QTest::newRow("yes/no other word") << with("prints_date = yes", "prints_date = maybe") << 0 << 5
+                                           << u"prints_date"_qs << u"yes か no を書いてください"_qs;
+        QTest::newRow("bar-code count too high") << with("barcode_count = 1", "barcode_count = 2") << 0 << 10
+                                                 << u"barcode_count"_qs << u"[barcode] の数（1）と同じにしてください"_qs;
+        QTest::newRow("bar-code count too low") << with("barcode_count = 1", "barcode_count = 0") << 0 << 10
+                                                << u"barcode_count"_qs << u"[barcode] の数（1）と同じにしてください"_qs;
+        QTest::newRow("bar-code count huge") << with("barcode_count = 1", "barcode_count = 2147483647") << 0 << 10
+                                             << u"barcode_count"_qs << u"0 から 16 までの整数を書いてください"_qs;
+        QTest::newRow("bar codes printed but none there")
+            << with("barcode_count = 1\n", "").replace(QByteArray("[barcode]\n"), QByteArray("[rect]\n"))
+                   .replace(QByteArray("symbology = codabar\ndata = A{route:3}A\n"), QByteArray())
+            << 0 << 9 << u"prints_barcodes"_qs << u"yes なら [barcode] が一つ以上必要です"_qs;
+        QTest::newRow("unknown symbology") << with("codabar", "pdf999") << 0 << 26 << u"symbology"_qs
+                                           << u"nw7, codabar, code39, code128, itf, ean13, qr, datamatrix のどれか"_qs;
+        QTest::newRow("last stop before first")
+            << with("version = 1\n", "version = 1\nfirst_stop = 9\nlast_stop = 3\n") << 0 << 4 << u"last_stop"_qs
+            << u"first_stop（9）以上にしてください"_qs;
+        QTest::newRow("first stop without a last stop") << with("version = 1\n", "version = 1\nfirst_stop = 1\n") << 0
+                                                        << 3 << u"first_stop"_qs << u"last_stop も書いてください"_qs;
+        QTest::newRow("unknown placeholder") << with("{stop}", "{fare}") << 0 << 19 << u"text"_qs
+                                             << u"{fare}: この差し込みはありません（使えるのは {stop} {date}"_qs;
+        QTest::newRow("unclosed placeholder") << with("{stop}", "{stop") << 0 << 19 << u"text"_qs
+                                              << u"{stop: } で閉じてください"_qs;
+        QTest::newRow("stray brace") << with("{stop}", "stop}") << 0 << 19 << u"text"_qs
+                                     << u"}: 対になる { がありません"_qs;
+        QTest::newRow("padding on a text") << with("{stop}", "{stop:3}") << 0 << 19 << u"text"_qs
+                                           << u"{stop:3}: {stop} には桁数を付けられません"_qs;
+        QTest::newRow("company beyond the list") << with("company = 1", "company = 2") << 0 << 20 << u"company"_qs
+                                                 << u"0 から 1 までの整数を書いてください"_qs;
+        QTest::newRow("item without x") << with("[text]\nx = 0\n", "[text]\n") << 0 << 14 << u"x"_qs
+                                        << u"[text] にはこのキーが必要です"_qs;
+        QTest::newRow("bad colour") << with("company = 1\n", "company = 1\ncolor = red\n") << 0 << 21 << u"color"_qs
+                                    << u"#RRGGBB の形で書いてください"_qs;
+        QTest::newRow("too long") << QByteArray(kBase + "[remarks]\n" + QByteArray(300 * 1024, 'x')) << 0 << 0 << none
+                                  << u"ファイルが大きすぎます（256 KiB まで）"_qs;
         QByteArray many = kBase;
         for (int i = 0; i < 300; ++i)
             many += "[line]\nx1 = 0\ny1 = 0\nx2 = 1\ny2 = 1\n";
-        QTest::newRow("too many items") << many << 0;
+        // Items 1 and 2 are the text and the bar code; the 255th line item is the 257th.
+        QTest::newRow("too many items") << many << 0 << 28 + 254 * 5 << u"[line]"_qs << u"描画項目は 256 個までです"_qs;
+        // The mistakes a designer makes first.
+        QTest::newRow("align centre") << with("company = 1\n", "company = 1\nalign = centre\n") << 0 << 21
+                                      << u"align"_qs << u"left, center, right のどれかを書いてください"_qs;
+        QTest::newRow("size in px") << with("company = 1\n", "company = 1\nsize = 60px\n") << 0 << 21 << u"size"_qs
+                                    << u"4 から 400 までの整数を書いてください"_qs;
+        QTest::newRow("padding with a leading zero") << with("{stop}", "{ticket:02}") << 0 << 19 << u"text"_qs
+                                                     << u"{ticket:02}: 桁数は 1 から 9 までの数字一つで書いてください"_qs;
+        QTest::newRow("comment after a value") << with("barcode_count = 1", "barcode_count = 1 ; 1本") << 0 << 10
+                                               << u"barcode_count"_qs
+                                               << u"0 から 16 までの整数を書いてください（行の途中の ; は注釈になりません"_qs;
+        QTest::newRow("Shift_JIS copy") << with("A社", "A\x8e\xd0").replace("{stop}", "\x92\xe2{stop}") << 0 << 13
+                                        << none << u"UTF-8 で書いてください"_qs;
     }
 
     void malformedFiles()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, expected);
+        QFETCH(int, line);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
         const QString path = writeTemp(u"case.4SP"_qs, bytes);
         PlgInfo info;
         QCOMPARE(reslib::RQ4_GetPlgInfo(path, info), expected);
-        if (expected == 0)
-            QCOMPARE(info, PlgInfo{});
-        else
+        std::vector<reslib::plugin::Fault> faults;
+        QCOMPARE(bool(reslib::plugin::parse(bytes, &faults, tmp_.path())), expected == 1);
+        if (expected == 1) {
             QCOMPARE(info.width, 100);
+            QVERIFY(faults.empty());
+            return;
+        }
+        QCOMPARE(info, PlgInfo{});
+        QVERIFY(!faults.empty());
+        const reslib::plugin::Fault& f = faults.front();
+        QCOMPARE(f.line, line);
+        QCOMPARE(f.key, key);
+        QVERIFY2(f.text.startsWith(text), qPrintable(f.text));
+        // The options page shows the same first fault.
+        QCOMPARE(reslib::plugin::firstFault(path), reslib::plugin::faultText(f));
+    }
+
+    // How a fault reads where the options page and the checker show it.
+    void faultTexts_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line and key") << 12 << u"align"_qs << u"12行目 align: left, center, right のどれかを書いてください"_qs;
+        QTest::newRow("line only") << 12 << QString() << u"12行目 left, center, right のどれかを書いてください"_qs;
+        QTest::newRow("whole file") << 0 << QString() << u"left, center, right のどれかを書いてください"_qs;
+    }
+
+    void faultTexts()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        QCOMPARE(reslib::plugin::faultText({line, key, u"left, center, right のどれかを書いてください"_qs}), shown);
+    }
+
+    // A checker needs every fault, not only the first, each on its own line.
+    void everyFaultIsListed()
+    {
+        QByteArray bytes = with("company = 1\n", "company = 1\nalign = centre\nsize = 60px\ncolor = red\n");
+        bytes.replace("width = 100\nheight = 50", "width = 100\nheight = 5O");
+        std::vector<reslib::plugin::Fault> faults;
+        QVERIFY(!reslib::plugin::parse(bytes, &faults));
+        QStringList got;
+        for (const auto& f : faults)
+            got << u"%1 %2"_qs.arg(f.line).arg(f.key);
+        QCOMPARE(got, (QStringList{u"4 height"_qs, u"21 align"_qs, u"22 size"_qs, u"23 color"_qs}));
+
+        // A file of nothing but faults: the first hundred in order, then a note.
+        QByteArray junk = kBase;
+        for (int i = 0; i < 150; ++i)
+            junk += "no equals sign\n";
+        QVERIFY(!reslib::plugin::parse(junk, &faults));
+        QCOMPARE(faults.size(), std::size_t(101));
+        QCOMPARE(faults.front().line, 28);
+        QCOMPARE(faults[99].line, 127);
+        QCOMPARE(faults.back().line, 0);
+        QVERIFY(faults.back().text.startsWith(u"誤りが多すぎる"_qs));
     }
 
     void missingOrUnreadable_data()
@@ -291,7 +405,7 @@ private slots:
     void documentedExampleIsValid()
     {
         const QString doc = QString::fromUtf8(testutil::readFile(QFINDTESTDATA("../../docs/4SP.md")));
-        const qsizetype start = doc.indexOf(u"```ini\n"_qs);
+        const qsizetype start = doc.indexOf(u"```ini\n"_qs, doc.indexOf(u"## A complete example"_qs));
         QVERIFY(start >= 0);
         const qsizetype end = doc.indexOf(u"```"_qs, start + 7);
         QVERIFY(end > start);
@@ -329,6 +443,228 @@ private slots:
         const reslib::plugin::TicketData d{u"市役所前"_qs, u"03-05-2010"_qs, u"08:15:30"_qs, route, ticket, 5, 0,
                                            u"東西交通バス"_qs};
         QCOMPARE(reslib::plugin::expand(p->items.front().content, d), expected);
+    }
+
+    // The date parts read either date form the console passes, pad as the numbers do, and
+    // follow the era change; {date} stays as it is given.
+    void dateParts_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("tmpl");
+        QTest::addColumn<QString>("expected");
+        const QString jp = u"{era}{era_year}年{month}月{day}日({weekday}) {hour}:{minute:2}"_qs;
+        QTest::newRow("system date form") << u"12-20-2026"_qs << u"08:05:30"_qs << jp << u"令和8年12月20日(日) 8:05"_qs;
+        QTest::newRow("fixed date form") << u"2026/12/05"_qs << u"23:59:59"_qs << jp << u"令和8年12月5日(土) 23:59"_qs;
+        QTest::newRow("last day of Heisei") << u"2019/04/30"_qs << u"00:00:00"_qs << jp << u"平成31年4月30日(火) 0:00"_qs;
+        QTest::newRow("first day of Reiwa") << u"05-01-2019"_qs << u"00:00:00"_qs << jp << u"令和元年5月1日(水) 0:00"_qs;
+        QTest::newRow("first year is never padded") << u"2019/12/31"_qs << u"10:00:00"_qs << u"{era}{era_year:2}"_qs
+                                                    << u"令和元"_qs;
+        QTest::newRow("Showa to Heisei") << u"1989/01/07"_qs << u"10:00:00"_qs << u"{era}{era_year:2} {year}"_qs
+                                         << u"昭和64 1989"_qs;
+        QTest::newRow("padded parts") << u"2026/03/05"_qs << u"07:08:09"_qs
+                                      << u"{year}/{month:2}/{day:2} {hour:2}{minute:2}{second:2} R{era_year:2}"_qs
+                                      << u"2026/03/05 070809 R08"_qs;
+        QTest::newRow("date as given") << u"12-20-2026"_qs << u"08:05:30"_qs << u"{date} {time}"_qs
+                                       << u"12-20-2026 08:05:30"_qs;
+        QTest::newRow("unreadable date prints nothing") << u"R08.12.20"_qs << u"12:34"_qs
+                                                        << u"[{year}{era}{weekday}] {hour}:{minute}:{second}"_qs
+                                                        << u"[] 12:34:0"_qs;
+        QTest::newRow("no such day") << u"02-30-2026"_qs << u"25:00:00"_qs << u"[{month}{day}{hour}]"_qs << u"[]"_qs;
+    }
+
+    void dateParts()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(QString, tmpl);
+        QFETCH(QString, expected);
+        const auto p = reslib::plugin::parse(with("text = {stop}", "text = " + tmpl.toUtf8()));
+        QVERIFY(p);
+        const reslib::plugin::TicketData d{u"市役所前"_qs, date, time, 12, 7, 5, -1, {}};
+        QCOMPARE(reslib::plugin::expand(p->items.front().content, d), expected);
+    }
+
+    // Left out of [4SP], the counts and the descriptive fields follow what the file shows;
+    // given, they are what they say.
+    void headerDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<int>>("fields"); // 3..8 and 10: date, time, route, stop, bar codes, count, scheme
+        const QByteArray head = "[4SP]\nversion = 1\nwidth = 100\nheight = 50\n";
+        const QByteArray bar = "[barcode]\nx = 0\ny = 0\nwidth = 100\nheight = 30\nsymbology = nw7\ndata = A{route:3}A\n";
+        const QByteArray text = "[text]\nx = 0\ny = 0\nwidth = 100\nheight = 20\ntext = {era}{era_year}年 {minute} {stop}\n";
+        QTest::newRow("nothing but the size") << QByteArray(head) << QList<int>{0, 0, 0, 0, 0, 0, 0};
+        QTest::newRow("date parts, time parts and stop") << QByteArray(head + text) << QList<int>{1, 1, 0, 1, 0, 0, 0};
+        QTest::newRow("two bar codes counted") << QByteArray(head + bar + bar) << QList<int>{0, 0, 1, 0, 1, 2, 1};
+        QTest::newRow("given values win")
+            << QByteArray(head + "prints_date = yes\nprints_stop = no\nprints_barcodes = no\n" + text + bar)
+            << QList<int>{1, 1, 1, 0, 0, 1, 0};
+        QTest::newRow("count given and matching")
+            << QByteArray(head + "barcode_count = 1\nbarcode_scheme = route_direction\n" + bar)
+            << QList<int>{0, 0, 1, 0, 1, 1, 2};
+    }
+
+    void headerDefaults()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<int>, fields);
+        std::vector<reslib::plugin::Fault> faults;
+        const auto p = reslib::plugin::parse(bytes, &faults);
+        QVERIFY2(p, faults.empty() ? "" : qPrintable(reslib::plugin::faultText(faults.front())));
+        const PlgInfo& i = p->info;
+        QCOMPARE((QList<int>{i.printsDate, i.printsTime, i.printsRoute, i.printsStop, i.printsBarcode, i.barcodeCount,
+                             i.barcodeScheme}),
+                 fields);
+    }
+
+    // A circle's outline lies inside its box and leaves the middle white; filled, the middle
+    // is the colour too. Corners of the box stay white either way.
+    void ellipses_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<bool>("middleColoured");
+        QTest::newRow("outline") << QByteArray("thickness = 3\n") << false;
+        QTest::newRow("filled") << QByteArray("fill = yes\n") << true;
+        QTest::newRow("outline as thick as the radius fills") << QByteArray("thickness = 20\n") << true;
+    }
+
+    void ellipses()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(bool, middleColoured);
+        const QByteArray file = "[4SP]\nversion = 1\nwidth = 60\nheight = 60\n[ellipse]\nx = 10\ny = 10\n"
+                                "width = 40\nheight = 40\ncolor = #0000FF\n" + keys;
+        const auto p = reslib::plugin::parse(file);
+        QVERIFY(p);
+        QImage img = blank(60, 60);
+        QPainter painter(&img);
+        reslib::plugin::render(*p, painter, {});
+        painter.end();
+        auto blue = [&](int x, int y) { return qBlue(img.pixel(x, y)) > 200 && qRed(img.pixel(x, y)) < 60; };
+        QVERIFY(blue(30, 11) && blue(11, 30) && blue(48, 30) && blue(30, 48)); // the rim, inside the box
+        QCOMPARE(blue(30, 30), middleColoured);
+        for (QPoint corner : {QPoint(11, 11), QPoint(48, 11), QPoint(11, 48), QPoint(48, 48)})
+            QVERIFY(isWhite(img.pixel(corner)));
+        for (int i = 0; i < 60; ++i) // nothing outside the box
+            QVERIFY(isWhite(img.pixel(i, 9)) && isWhite(img.pixel(9, i)) && isWhite(img.pixel(i, 50)));
+    }
+
+    // A picture from the plug-in's folder, scaled into its box with its shape kept (or
+    // stretched), in every format the format allows.
+    void pictures_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QRect>("covered"); // where the picture's red lands in the 80 x 40 box at (10, 5)
+        QTest::newRow("PNG, shape kept and centred") << QByteArray("PNG") << QByteArray() << QRect(30, 5, 40, 40);
+        QTest::newRow("BMP") << QByteArray("BMP") << QByteArray() << QRect(30, 5, 40, 40);
+        QTest::newRow("GIF") << QByteArray("GIF") << QByteArray() << QRect(30, 5, 40, 40);
+        QTest::newRow("JPEG") << QByteArray("JPEG") << QByteArray() << QRect(30, 5, 40, 40);
+        QTest::newRow("stretched") << QByteArray("PNG") << QByteArray("stretch = yes\n") << QRect(10, 5, 80, 40);
+    }
+
+    void pictures()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, keys);
+        QFETCH(QRect, covered);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(u"mark.bin"_qs);
+        if (format == "GIF") {
+            // Qt reads GIF but cannot write it: one red pixel, by hand.
+            QVERIFY(testutil::writeFile(picture, QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                                                            ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                                            35)));
+        } else {
+            QImage red(20, 20, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            QVERIFY(red.save(picture, format.constData()));
+        }
+        const QByteArray file = "[4SP]\nversion = 1\nwidth = 100\nheight = 50\n[image]\nx = 10\ny = 5\nwidth = 80\n"
+                                "height = 40\nimage = mark.bin\n" + keys;
+        QVERIFY(testutil::writeFile(dir.filePath(u"p.4SP"_qs), file));
+        QImage img = blank(100, 50);
+        QCOMPARE(reslib::RQ4_DrawSeiriken(dir.filePath(u"p.4SP"_qs), img, {}, {}, {}, 0, 0, 0, -1), 1);
+        auto reddish = [&](int x, int y) { return qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 60; };
+        const QRect inner = covered.adjusted(2, 2, -2, -2);
+        for (QPoint pt : {inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight(), inner.center()})
+            QVERIFY2(reddish(pt.x(), pt.y()), qPrintable(u"%1,%2"_qs.arg(pt.x()).arg(pt.y())));
+        const QRect outer = covered.adjusted(-2, -2, 2, 2);
+        for (QPoint pt : {outer.topLeft(), outer.topRight(), outer.bottomLeft(), outer.bottomRight()})
+            QVERIFY(isWhite(img.pixel(pt)));
+    }
+
+    // A missing or bad picture is a fault of the line that names it, never a crash.
+    void pictureFaults_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: no such file
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing") << u"none.png"_qs << QByteArray() << u"画像ファイル none.png が見つかりません"_qs;
+        QTest::newRow("not a picture") << u"notes.png"_qs << QByteArray("just text\n")
+                                       << u"PNG, BMP, GIF, JPEG のどれかの画像にしてください"_qs;
+        QByteArray png;
+        {
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            QImage img(8, 8, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            img.save(&b, "PNG");
+        }
+        QTest::newRow("cut short") << u"cut.png"_qs << png.left(png.size() / 2)
+                                   << u"画像ファイル cut.png が壊れているか、読めない形式です"_qs;
+        QTest::newRow("cut before its size") << u"head.png"_qs << png.left(20)
+                                             << u"画像ファイル head.png が壊れているか、読めない形式です"_qs;
+        QTest::newRow("over 1 MB") << u"big.png"_qs << QByteArray(png + QByteArray(1024 * 1024, 'x'))
+                                   << u"画像ファイルは 1 MB までにしてください"_qs;
+        QTest::newRow("outside the plug-in's folder") << u"../x.png"_qs << QByteArray()
+                                                      << u"プラグインと同じフォルダ（またはその下）の画像ファイル名を書いてください"_qs;
+        QTest::newRow("absolute path") << u"/etc/passwd"_qs << QByteArray()
+                                       << u"プラグインと同じフォルダ（またはその下）の画像ファイル名を書いてください"_qs;
+        QTest::newRow("a folder") << u"."_qs << QByteArray() << u"画像ファイル . が見つかりません"_qs;
+    }
+
+    void pictureFaults()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        if (!content.isEmpty())
+            QVERIFY(testutil::writeFile(dir.filePath(name), content));
+        const QByteArray file = "[4SP]\nversion = 1\nwidth = 100\nheight = 50\n[image]\nx = 0\ny = 0\nwidth = 10\n"
+                                "height = 10\nimage = " + name.toUtf8() + "\n";
+        const QString path = dir.filePath(u"p.4SP"_qs);
+        QVERIFY(testutil::writeFile(path, file));
+        std::vector<reslib::plugin::Fault> faults;
+        QVERIFY(!reslib::plugin::load(path, &faults));
+        QCOMPARE(faults.size(), std::size_t(1));
+        QCOMPARE(faults[0], (reslib::plugin::Fault{10, u"image"_qs, text}));
+        QImage img = blank(100, 50);
+        QCOMPARE(reslib::RQ4_DrawSeiriken(path, img, {}, {}, {}, 0, 0, 0, -1), 0);
+    }
+
+    // The third sample uses a picture from its own folder, circles and date parts.
+    void thirdSample()
+    {
+        const QString path = QFINDTESTDATA("../../sample/plugins/wareki.4SP");
+        std::vector<reslib::plugin::Fault> faults;
+        const auto p = reslib::plugin::load(path, &faults);
+        QVERIFY(p);
+        QCOMPARE(p->info.width, reslib::plugin::kUsableWidth);
+        QCOMPARE(p->info.height, reslib::plugin::kUsableHeight);
+        int pictures = 0, ellipses = 0, dateParts = 0;
+        for (const auto& it : p->items) {
+            pictures += it.kind == reslib::plugin::Item::Kind::Picture && !it.picture.isNull();
+            ellipses += it.kind == reslib::plugin::Item::Kind::Ellipse;
+            for (const auto& piece : it.content.pieces)
+                dateParts += piece.field == reslib::plugin::Template::Field::EraYear;
+        }
+        QCOMPARE(pictures, 1);
+        QVERIFY(ellipses >= 1);
+        QVERIFY(dateParts >= 1);
+        QCOMPARE(p->info.printsDate, 1);
     }
 
     // Every text of the full sample lands in its box, nothing is drawn outside the items,
