@@ -205,7 +205,7 @@ const Counter kCounters[] = {
     {u"分間", kFunKan},    {u"分", kFun},         {u"時間", kJikan},     {u"時", kJi},
     {u"ヶ月", kKagetsu},   {u"か月", kKagetsu},   {u"カ月", kKagetsu},   {u"ヵ月", kKagetsu},
     {u"ヶ所", kKasho},     {u"か所", kKasho},     {u"カ所", kKasho},     {u"ヵ所", kKasho},
-    {u"ヶ国", kKakoku},    {u"ヶ", kKa},          {u"ヵ", kKa},          {u"月", kGatsu},
+    {u"ケ月", kKagetsu},   {u"ケ所", kKasho},     {u"ヶ国", kKakoku},    {u"ケ国", kKakoku},    {u"ヶ", kKa},          {u"ヵ", kKa},          {u"月", kGatsu},
     {u"日間", kNichiKan},  {u"日", kNichi},       {u"丁目", kChoume},    {u"番線", kBansen},
     {u"番目", kBanme},     {u"番", kBan},         {u"号", kGou},         {u"条", kJou},
     {u"円", kEn},          {u"人", kNin},         {u"つ", kTsuCounter},  {u"本", kHon},
@@ -499,6 +499,11 @@ struct Yomi::Impl {
                 }
                 specials.push_back({i, j, r, false});
                 i = j;
+                continue;
+            }
+            // After a kanji numeral ヶ is a counter (三ヶ月), read with the number further on.
+            if ((c == u'ヶ' || c == u'ヵ' || c == u'ケ') && i > 0 && QStringView(u"一二三四五六七八九十百千").contains(norm[i - 1])) {
+                ++i;
                 continue;
             }
             if ((c == u'ヶ' || c == u'ヵ' || c == u'ケ') && i > 0 && isKanji(norm[i - 1]) && i + 1 < n &&
