@@ -4,12 +4,14 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/appinfo.h"
 #include "platform/paths.h"
 #include "sound/VoiceSettingsDialog.h"
+#include "sound/kanaphonemes.h"
 #include "sound/mixer.h"
 #include "sound/yomi.h"
 
@@ -17,7 +19,7 @@ namespace speech {
 
 namespace {
 
-const QString kSample = QStringLiteral("次は、市役所前です。お降りの方は、お知らせください。");
+const QString kSample = QStringLiteral("次は、中央3丁目です。お降りの方は、お知らせください。");
 
 // espeak-ng may be initialised once a process only (a second initialise after a
 // terminate hangs), so it stays initialised until the program ends.
@@ -53,19 +55,15 @@ public:
         const QString kana = yomi_->katakana(text);
         if (kana.trimmed().isEmpty()) return;
         std::vector<short> pcm;
-        const QByteArray utf8 = kana.toUtf8();
-        g_target = &pcm;
-        const espeak_ERROR r = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                            espeakCHARS_UTF8, nullptr, nullptr);
-        g_target = nullptr;
+        int rate = 0;
+        const bool ok = synthesizeKana(kana, &pcm, &rate);
         // espeak starts with a stretch of silence; the announcement should begin at once.
-        const int rate = espeakRate();
         std::size_t first = 0;
         while (first < pcm.size() && std::abs(int(pcm[first])) < 64) ++first;
         first = first > std::size_t(rate / 100) ? first - rate / 100 : 0;
-        if (r == EE_OK && first >= pcm.size()) return;  // nothing audible to say
+        if (ok && first >= pcm.size()) return;  // nothing audible to say
         Mix_Chunk* chunk =
-            r == EE_OK ? sound::mixer::chunkFromPcm(pcm.data() + first, int(pcm.size() - first), rate) : nullptr;
+            ok ? sound::mixer::chunkFromPcm(pcm.data() + first, int(pcm.size() - first), rate) : nullptr;
         if (!chunk) {
             failed_ = true;
             return;
@@ -76,6 +74,8 @@ public:
     }
 
     void stop() override { sound::mixer::halt(channel_); }
+
+    void setReadingList(const QVector<yomi::Entry>& entries) override { yomi_->setReadingList(entries); }
 
     int state() override {
         if (failed_) return -1;
@@ -120,6 +120,64 @@ private:
 };
 
 std::function<std::unique_ptr<Engine>()> g_factory;
+
+// The default voice unless the engine chose one: tools and tests speak without an engine.
+bool ready() {
+    if (espeakRate() <= 0) return false;
+    const espeak_VOICE* v = espeak_GetCurrentVoice();
+    if (!v || !v->name || !*v->name) return selectVoice(defaultConfig().voice);
+    return true;
+}
+
+constexpr int kPlusSeparated = 1 | ('+' << 8);  // mnemonics, '+' between phonemes
+
+QString simplified(QString s) { return s.replace(u'\n', u' ').simplified(); }
+
+}  // namespace
+
+QString spokenPhonemes(const QString& kana) {
+    if (!ready()) return {};
+    std::FILE* trace = std::tmpfile();
+    if (!trace) return {};
+    espeak_SetPhonemeTrace(kPlusSeparated, trace);
+    std::vector<short> pcm;
+    int rate = 0;
+    synthesizeKana(kana, &pcm, &rate);
+    espeak_SetPhonemeTrace(0, nullptr);
+    QByteArray text;
+    std::rewind(trace);
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, trace)) > 0;) text.append(buf, qsizetype(n));
+    std::fclose(trace);
+    return simplified(QString::fromUtf8(text));
+}
+
+QString ownPhonemes(const QString& kana) {
+    if (!ready()) return {};
+    const QByteArray utf8 = kana.toUtf8();
+    const void* p = utf8.constData();
+    QString out;
+    while (p) {
+        const char* r = espeak_TextToPhonemes(&p, espeakCHARS_UTF8, kPlusSeparated);
+        if (r) out += QString::fromUtf8(r) + u' ';
+    }
+    return simplified(out);
+}
+
+bool synthesizeKana(const QString& kana, std::vector<short>* pcm, int* rate) {
+    if (!ready()) return false;
+    *rate = espeakRate();
+    espeak_SetSynthCallback(collect);
+    // Phoneme input built mora by mora: the voice misreads some kana it is given as text.
+    const QByteArray utf8 = espeakInput(kana).toUtf8();
+    g_target = pcm;
+    const espeak_ERROR r = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                        espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
+    g_target = nullptr;
+    return r == EE_OK;
+}
+
+namespace {
 std::function<int(QDialog&)> g_exec;
 
 }  // namespace

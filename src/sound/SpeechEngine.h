@@ -4,6 +4,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "formats/YomiList.h"
 #include "platform/scoped.h"
 
 class QDialog;
@@ -21,6 +24,8 @@ public:
     virtual int state() = 0;
     // The engine's own voice settings, modal, owned by the given window.
     virtual void settingsDialog(QWidget* owner, const QString& title) = 0;
+    // Readings of names for every later speak (the announcement folder's yomi.csv).
+    virtual void setReadingList(const QVector<yomi::Entry>& entries) { (void)entries; }
 };
 
 // Where the engine finds its data and keeps its settings.
@@ -32,6 +37,16 @@ struct Config {
 
 // The default: Debian's UTF-8 IPA dictionary, the "ja" voice, a settings file beside the program.
 Config defaultConfig();
+
+// The katakana reading as espeak-ng synthesises it with the current voice: mono 16-bit
+// samples at *rate. False when espeak-ng cannot be started or fails.
+bool synthesizeKana(const QString& kana, std::vector<short>* pcm, int* rate);
+
+// What espeak-ng makes of a reading, its phonemes separated by '+': spokenPhonemes is
+// what it speaks from the input synthesizeKana gives it (its phoneme trace), ownPhonemes
+// what it would say for the katakana given as text (espeak_TextToPhonemes).
+QString spokenPhonemes(const QString& kana);
+QString ownPhonemes(const QString& kana);
 
 // The engine of this program, or nullptr when its dictionary or voice is missing.
 std::unique_ptr<Engine> createEngine(const Config& config);

@@ -1,9 +1,12 @@
 #include "sound/mdlM_Tape.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QVector>
+#include <cstdio>
 #include <memory>
 
+#include "formats/YomiList.h"
 #include "platform/paths.h"
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
@@ -34,6 +37,23 @@ public:
 Host* g_host = nullptr;
 
 bool isVista() { return reslib::GetOsInfo() == kVista; }
+
+// The reading list of the announcement folder, for every announcement of the route. Its
+// bad lines are reported once on standard error, not again while the file stays the same.
+void loadReadingList(const QString& folder) {
+    if (!g_engine) return;
+    static QString lastReport;
+    const QString path = paths::resolveNoCase(paths::join(folder, QString::fromUtf16(yomi::kListFileName)));
+    yomi::List list;
+    QString error, report;
+    if (QFileInfo(path).isFile()) {
+        if (yomi::readListFile(path, &list, &error)) report = yomi::describeBadLines(path, list);
+        else report = QStringLiteral("%1: cannot read: %2\n").arg(path, error);
+    }
+    g_engine->setReadingList(list.entries);
+    if (!report.isEmpty() && report != lastReport) std::fputs(report.toUtf8().constData(), stderr);
+    lastReport = report;
+}
 
 QString flagFile(const PreSoundOptions& o, int flag) {
     if (flag >= 1 && flag <= 3) return o.flagFile[flag - 1];
@@ -83,6 +103,7 @@ void TapeLoad(const QString& folder, const QString& routeNumber) {
     f.close();
     g_table = parseTapeFile(bytes);
     g_pos = 0;
+    loadReadingList(folder);
     if (g_voiceReady) {
         h.setGroupEnabled(true);
         h.enableButtons();

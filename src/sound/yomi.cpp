@@ -4,74 +4,671 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
-#include <array>
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace speech {
 
 namespace {
 
-// Bus words the dictionary reads wrongly (お降り as オフリ, 後払い as ゴバライ ...).
+// Bus words the dictionary reads wrongly (お降り as オフリ, 後払い as ゴバライ, 停まります
+// as トママリマス, お降りの方 as ホー ...). A reading list entry with the same written form wins.
 const std::pair<const char16_t*, const char16_t*> kBusWords[] = {
-    {u"お降り", u"オオリ"},     {u"後払い", u"アトバライ"}, {u"後乗り", u"アトノリ"},
-    {u"前降り", u"マエオリ"},   {u"中乗り", u"ナカノリ"},   {u"行先", u"イキサキ"},
-    {u"ICカード", u"アイシーカード"}, {u"ＩＣカード", u"アイシーカード"},
+    {u"お降り", u"オオリ"},      {u"後払い", u"アトバライ"},   {u"後乗り", u"アトノリ"},
+    {u"前払い", u"マエバライ"},  {u"前乗り", u"マエノリ"},     {u"前降り", u"マエオリ"},
+    {u"中乗り", u"ナカノリ"},    {u"中降り", u"ナカオリ"},     {u"行先", u"イキサキ"},
+    {u"停ま", u"トマ"},          {u"止ま", u"トマ"},           {u"の方は", u"ノカタワ"},
+    {u"の方も", u"ノカタモ"},    {u"な方に", u"ナカタニ"},    {u"な方は", u"ナカタワ"},    {u"の方が", u"ノカタガ"},     {u"方はいらっしゃいませんか", u"カタワイラッシャイマセンカ"},
+    {u"お客様", u"オキャクサマ"}, {u"両替", u"リョーガエ"},     {u"整理券", u"セイリケン"},
+    {u"降車ボタン", u"コーシャボタン"}, {u"乗車券", u"ジョーシャケン"}, {u"定期券", u"テイキケン"},
+    {u"手回り品", u"テマワリヒン"}, {u"行きです", u"ユキデス"}, {u"行きでございます", u"ユキデゴザイマス"},
+    {u"行きが", u"ユキガ"},       {u"行きの", u"ユキノ"},       {u"行きは", u"ユキワ"},
+    {u"行き、", u"ユキ、"},       {u"行き。", u"ユキ。"}, {u"お忘れ物", u"オワスレモノ"}, {u"運賃箱", u"ウンチンバコ"},
 };
 
-const char16_t* const kDigit[] = {u"ゼロ", u"イチ", u"ニ", u"サン", u"ヨン",
-                                  u"ゴ",   u"ロク", u"ナナ", u"ハチ", u"キュウ"};
+// The variant kanji of code page 932's NEC and IBM extensions that have a common form and
+// that NFKC leaves alone (the compatibility ideographs among them it folds itself).
+const std::pair<char16_t, char16_t> kVariantKanji[] = {
+    {u'髙', u'高'}, {u'﨑', u'崎'}, {u'德', u'徳'}, {u'黑', u'黒'}, {u'靑', u'青'}, {u'淸', u'清'},
+    {u'瀨', u'瀬'}, {u'增', u'増'}, {u'寬', u'寛'}, {u'敎', u'教'}, {u'橫', u'横'}, {u'綠', u'緑'},
+    {u'緖', u'緒'}, {u'郞', u'郎'}, {u'鄕', u'郷'}, {u'賴', u'頼'}, {u'栁', u'柳'}, {u'桒', u'桑'},
+    {u'悅', u'悦'}, {u'甁', u'瓶'}, {u'凞', u'熙'}, {u'薰', u'薫'}, {u'昻', u'昂'}, {u'曻', u'昇'},
+    {u'濵', u'浜'}, {u'羡', u'羨'}, {u'靍', u'鶴'}, {u'靏', u'鶴'}, {u'冝', u'宜'}, {u'贒', u'賢'},
+    {u'晳', u'晰'}, {u'曺', u'曹'}, {u'杦', u'杉'}, {u'崧', u'嵩'}, {u'隝', u'島'}, {u'甯', u'寧'},
+    {u'凬', u'風'}, {u'勛', u'勲'}, {u'厓', u'崖'}, {u'咊', u'和'}, {u'喆', u'哲'}, {u'悊', u'哲'},
+    {u'摠', u'総'}, {u'榘', u'矩'}, {u'皜', u'皓'}, {u'岺', u'嶺'},
+};
 
-// Reading of 1..9999.
-QString belowTenThousand(int n) {
+const char16_t* const kLetter[26] = {u"エー", u"ビー", u"シー", u"ディー", u"イー", u"エフ", u"ジー",
+                                     u"エイチ", u"アイ", u"ジェイ", u"ケー", u"エル", u"エム", u"エヌ",
+                                     u"オー", u"ピー", u"キュー", u"アール", u"エス", u"ティー", u"ユー",
+                                     u"ブイ", u"ダブリュー", u"エックス", u"ワイ", u"ゼット"};
+// Digits after a letter, as in B1 or A2: read in English.
+const char16_t* const kEnglishDigit[10] = {u"ゼロ", u"ワン", u"ツー", u"スリー", u"フォー",
+                                           u"ファイブ", u"シックス", u"セブン", u"エイト", u"ナイン"};
+
+const char16_t* const kDigit[] = {u"ゼロ", u"イチ", u"ニ", u"サン", u"ヨン",
+                                  u"ゴ",   u"ロク", u"ナナ", u"ハチ", u"キュー"};
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isLatin(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool isKanji(QChar c) { return (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) || c == u'々'; }
+bool isKatakana(QChar c) { return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FC && c != u'・'; }
+bool isHiragana(QChar c) { return c.unicode() >= 0x3041 && c.unicode() <= 0x3096; }
+
+QString toKatakana(QString s) {
+    for (QChar& c : s)
+        if (isHiragana(c)) c = QChar(char16_t(c.unicode() + 0x60));
+    return s;
+}
+
+// Punctuation kept as a pause: 。 ends a sentence, 、 a clause.
+QChar pauseFor(QChar c) {
+    if (QStringView(u"。．.！？!?").contains(c)) return u'。';
+    if (QStringView(u"、，,（）()「」『』【】〔〕［］[]・:：;；").contains(c)) return u'、';
+    return {};
+}
+
+// --- numbers -----------------------------------------------------------------------
+
+// A number as its reading in parts, so a counter can change the last one: 31 is
+// サンジュー + イチ, 30 is サン + ジュー.
+struct NumberParts {
+    QString head;   // everything before the last part
+    int last = 0;   // the last part: 1..9 a digit, 10, 100, 1000, 10000 ... a unit
+    int digitBeforeUnit = 0;  // the digit of a last unit (3 in 300), 1 for a bare unit
+};
+
+QString belowTenThousand(int n, bool forceLeadingIchi = false) {
     static const char16_t* const kThousands[] = {u"", u"セン", u"ニセン", u"サンゼン", u"ヨンセン",
-                                                 u"ゴセン", u"ロクセン", u"ナナセン", u"ハッセン", u"キュウセン"};
+                                                 u"ゴセン", u"ロクセン", u"ナナセン", u"ハッセン", u"キューセン"};
     static const char16_t* const kHundreds[] = {u"", u"ヒャク", u"ニヒャク", u"サンビャク", u"ヨンヒャク",
-                                                u"ゴヒャク", u"ロッピャク", u"ナナヒャク", u"ハッピャク", u"キュウヒャク"};
-    static const char16_t* const kTens[] = {u"", u"ジュウ", u"ニジュウ", u"サンジュウ", u"ヨンジュウ",
-                                            u"ゴジュウ", u"ロクジュウ", u"ナナジュウ", u"ハチジュウ", u"キュウジュウ"};
+                                                u"ゴヒャク", u"ロッピャク", u"ナナヒャク", u"ハッピャク", u"キューヒャク"};
+    static const char16_t* const kTens[] = {u"", u"ジュー", u"ニジュー", u"サンジュー", u"ヨンジュー",
+                                            u"ゴジュー", u"ロクジュー", u"ナナジュー", u"ハチジュー", u"キュージュー"};
     QString s;
-    s += QString::fromUtf16(kThousands[n / 1000]);
+    s += (forceLeadingIchi && n / 1000 == 1) ? QStringLiteral("イッセン") : QString::fromUtf16(kThousands[n / 1000]);
     s += QString::fromUtf16(kHundreds[n / 100 % 10]);
     s += QString::fromUtf16(kTens[n / 10 % 10]);
     if (n % 10) s += QString::fromUtf16(kDigit[n % 10]);
     return s;
 }
 
-QString digitByDigit(const QString& digits) {
-    QString s;
-    for (QChar c : digits) s += QString::fromUtf16(kDigit[c.unicode() - u'0']);
-    return s;
-}
-
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-QString toKatakana(QString s) {
-    for (QChar& c : s)
-        if (c.unicode() >= 0x3041 && c.unicode() <= 0x3096) c = QChar(c.unicode() + 0x60);
-    return s;
-}
-
-}  // namespace
-
-QString numberReading(const QString& digits) {
-    if (digits.isEmpty()) return {};
-    if (digits.size() > 16 || (digits.size() > 1 && digits.front() == u'0')) return digitByDigit(digits);
-    qint64 n = digits.toLongLong();
+QString readNumber(qint64 n) {
     if (n == 0) return QString::fromUtf16(kDigit[0]);
-    // Groups of four digits: 兆, 億, 万, and the last group.
-    static const char16_t* const kUnits[] = {u"チョウ", u"オク", u"マン", u""};
+    static const char16_t* const kUnits[] = {u"チョー", u"オク", u"マン", u""};
     const qint64 scale[] = {1000000000000LL, 100000000LL, 10000LL, 1LL};
     QString s;
     for (int i = 0; i < 4; ++i) {
         const int group = int(n / scale[i] % 10000);
         if (!group) continue;
-        QString g = belowTenThousand(group);
-        if (i < 3 && group == 1000) g = QStringLiteral("イッセン");  // イッセンマン
-        if (i == 0 && group == 1) g = QStringLiteral("イッ");        // イッチョウ
+        QString g = belowTenThousand(group, i < 3);
+        if (i == 0 && group == 1) g = QStringLiteral("イッ");  // イッチョー
         s += g + QString::fromUtf16(kUnits[i]);
     }
     return s;
+}
+
+NumberParts parts(qint64 n) {
+    NumberParts p;
+    if (n <= 0) return p;
+    const qint64 ones = n % 10;
+    if (ones) {
+        p.head = n >= 10 ? readNumber(n - ones) : QString();
+        p.last = int(ones);
+        return p;
+    }
+    // The lowest non-zero place is the unit the counter meets.
+    qint64 unit = 10;
+    while ((n / unit) % 10 == 0 && unit < 1000) unit *= 10;
+    if (n % 10000 == 0) {
+        p.head = readNumber(n);  // 万, 億: left as they are
+        p.last = 10000;
+        return p;
+    }
+    const int digit = int((n / unit) % 10);
+    p.head = n >= unit * 10 ? readNumber(n - n % (unit * 10)) : QString();
+    p.last = int(unit);
+    p.digitBeforeUnit = digit;
+    return p;
+}
+
+// The reading of the last part, plain.
+QString plainLast(const NumberParts& p) {
+    if (p.last >= 1 && p.last <= 9) return QString::fromUtf16(kDigit[p.last]);
+    if (p.last == 10000) return {};
+    return readNumber(qint64(p.digitBeforeUnit) * p.last);
+}
+
+enum class Sound { Plain, SokuonK, SokuonH, SokuonT };
+
+// The last part before a counter that starts with k, h/f or t/ch/s: イッ, ロッ, ハッ, ジュッ,
+// ヒャッ, as the counter's sound asks.
+QString soundChanged(const NumberParts& p, Sound s) {
+    if (s == Sound::Plain || p.last == 10000) return plainLast(p);
+    if (p.last >= 1 && p.last <= 9) {
+        switch (p.last) {
+        case 1: return QStringLiteral("イッ");
+        case 6: return s == Sound::SokuonT ? QStringLiteral("ロク") : QStringLiteral("ロッ");
+        case 8: return QStringLiteral("ハッ");
+        default: return plainLast(p);
+        }
+    }
+    QString r = plainLast(p);
+    if (p.last == 10 && r.endsWith(u"ジュー")) return r.left(r.size() - 3) + QStringLiteral("ジュッ");
+    if (p.last == 100 && r.endsWith(u"ヒャク") && s != Sound::SokuonT)
+        return r.left(r.size() - 3) + QStringLiteral("ヒャッ");
+    if (p.last == 100 && r.endsWith(u"ピャク") && s != Sound::SokuonT)
+        return r.left(r.size() - 3) + QStringLiteral("ピャッ");
+    if (p.last == 100 && r.endsWith(u"ビャク") && s != Sound::SokuonT)
+        return r.left(r.size() - 3) + QStringLiteral("ビャッ");
+    return r;
+}
+
+// h-row counters after a number: プン/ポン after ッ and ン (イップン, サンプン), plain after
+// the other digits (ニフン, ゴフン).
+QString hCounter(const NumberParts& p, const QString& plain, const QString& afterN, const QString& afterSokuon,
+                 const QString& afterSan) {
+    const QString last = soundChanged(p, Sound::SokuonH);
+    if (last.endsWith(u'ッ')) return last + afterSokuon;
+    if (p.last == 3) return last + afterSan;
+    if (last.endsWith(u'ン')) return last + afterN;
+    return last + plain;
+}
+
+// 4, 7 and 9 as some counters want them (ヨジ, シチジ, クジ).
+QString yoShichiKu(const NumberParts& p, bool yo, bool shichi, bool ku) {
+    if (p.last == 4 && yo) return QStringLiteral("ヨ");
+    if (p.last == 7 && shichi) return QStringLiteral("シチ");
+    if (p.last == 9 && ku) return QStringLiteral("ク");
+    return plainLast(p);
+}
+
+const char16_t* const kDates[] = {nullptr,       u"ツイタチ", u"フツカ", u"ミッカ", u"ヨッカ",  u"イツカ",
+                                  u"ムイカ",     u"ナノカ",   u"ヨーカ", u"ココノカ", u"トオカ"};
+const char16_t* const kTsu[] = {nullptr, u"ヒトツ", u"フタツ", u"ミッツ", u"ヨッツ",  u"イツツ",
+                                u"ムッツ", u"ナナツ", u"ヤッツ", u"ココノツ", u"トオ"};
+
+struct Counter {
+    const char16_t* written;
+    int kind;
+};
+enum Kind {
+    kFun, kFunKan, kJi, kJikan, kGatsu, kNichi, kNichiKan, kChoume, kBan, kBansen, kBanme, kGou, kJou, kEn,
+    kNin, kTsuCounter, kHon, kKai, kKaiFloor, kDai, kMai, kNen, kByou, kSai, kKagetsu, kKasho, kKakoku,
+    kKa, kShuukan, kNoriba, kBin, kKm, kPercent
+};
+// Longest first where one starts another.
+const Counter kCounters[] = {
+    {u"分間", kFunKan},    {u"分", kFun},         {u"時間", kJikan},     {u"時", kJi},
+    {u"ヶ月", kKagetsu},   {u"か月", kKagetsu},   {u"カ月", kKagetsu},   {u"ヵ月", kKagetsu},
+    {u"ヶ所", kKasho},     {u"か所", kKasho},     {u"カ所", kKasho},     {u"ヵ所", kKasho},
+    {u"ケ月", kKagetsu},   {u"ケ所", kKasho},     {u"ヶ国", kKakoku},    {u"ケ国", kKakoku},    {u"ヶ", kKa},          {u"ヵ", kKa},          {u"月", kGatsu},
+    {u"日間", kNichiKan},  {u"日", kNichi},       {u"丁目", kChoume},    {u"番線", kBansen},
+    {u"番目", kBanme},     {u"番", kBan},         {u"号", kGou},         {u"条", kJou},
+    {u"円", kEn},          {u"人", kNin},         {u"つ", kTsuCounter},  {u"本", kHon},
+    {u"回", kKai},         {u"階", kKaiFloor},    {u"台", kDai},         {u"枚", kMai},
+    {u"年", kNen},         {u"秒", kByou},        {u"歳", kSai},         {u"週間", kShuukan},
+    {u"のりば", kNoriba},  {u"乗り場", kNoriba},  {u"便", kBin},         {u"km", kKm},
+    {u"%", kPercent},
+};
+
+// The reading of n with the counter of kind k; dateContext tells 日 of a date (4月1日).
+QString withCounter(qint64 n, int k, bool dateContext) {
+    const NumberParts p = parts(n);
+    const QString head = p.head;
+    auto plain = [&](const QString& c) { return head + plainLast(p) + c; };
+    switch (k) {
+    case kFun: return head + hCounter(p, u"フン"_qs, u"プン"_qs, u"プン"_qs, u"プン"_qs);
+    case kFunKan: return head + hCounter(p, u"フンカン"_qs, u"プンカン"_qs, u"プンカン"_qs, u"プンカン"_qs);
+    case kHon: return head + hCounter(p, u"ホン"_qs, u"ホン"_qs, u"ポン"_qs, u"ボン"_qs);
+    case kJi: return head + yoShichiKu(p, true, true, true) + u"ジ"_qs;
+    case kJikan: return head + yoShichiKu(p, true, true, true) + u"ジカン"_qs;
+    case kGatsu:
+        if (n == 4) return u"シガツ"_qs;
+        if (n >= 1 && n <= 12) return head + yoShichiKu(p, false, true, true) + u"ガツ"_qs;
+        return plain(u"ガツ"_qs);
+    case kNichi:
+    case kNichiKan: {
+        const QString kan = k == kNichiKan ? u"カン"_qs : QString();
+        if (n == 1) return (dateContext && k == kNichi) ? u"ツイタチ"_qs : u"イチニチ"_qs + kan;
+        if (n >= 2 && n <= 10) return QString::fromUtf16(kDates[n]) + kan;
+        if (n == 20) return u"ハツカ"_qs + kan;
+        if (p.last == 4) return head + u"ヨッカ"_qs + kan;
+        return head + yoShichiKu(p, false, true, true) + u"ニチ"_qs + kan;
+    }
+    case kChoume: {
+        QString last = soundChanged(p, Sound::SokuonT);
+        return head + last + u"チョーメ"_qs;
+    }
+    case kBan: return plain(u"バン"_qs);
+    case kBansen: return plain(u"バンセン"_qs);
+    case kBanme: return plain(u"バンメ"_qs);
+    case kGou: return plain(u"ゴー"_qs);
+    case kJou: return head + yoShichiKu(p, true, true, true) + u"ジョー"_qs;
+    case kEn: return head + yoShichiKu(p, true, false, false) + u"エン"_qs;
+    case kNin:
+        if (n == 1) return u"ヒトリ"_qs;
+        if (n == 2) return u"フタリ"_qs;
+        return head + yoShichiKu(p, true, true, false) + u"ニン"_qs;
+    case kTsuCounter:
+        if (n >= 1 && n <= 10) return QString::fromUtf16(kTsu[n]);
+        return plain(u"ツ"_qs);
+    case kKai: return head + soundChanged(p, Sound::SokuonK) + u"カイ"_qs;
+    case kKaiFloor: return head + soundChanged(p, Sound::SokuonK) + (p.last == 3 ? u"ガイ"_qs : u"カイ"_qs);
+    case kKagetsu: return head + soundChanged(p, Sound::SokuonK) + u"カゲツ"_qs;
+    case kKasho: return head + soundChanged(p, Sound::SokuonK) + u"カショ"_qs;
+    case kKakoku: return head + soundChanged(p, Sound::SokuonK) + u"カコク"_qs;
+    case kKa: return head + soundChanged(p, Sound::SokuonK) + u"カ"_qs;
+    case kDai: return plain(u"ダイ"_qs);
+    case kMai: return plain(u"マイ"_qs);
+    case kNen: return head + yoShichiKu(p, true, false, false) + u"ネン"_qs;
+    case kByou: return plain(u"ビョー"_qs);
+    case kSai:
+        if (n == 20) return u"ハタチ"_qs;
+        return head + soundChanged(p, Sound::SokuonT) + u"サイ"_qs;
+    case kShuukan: return head + soundChanged(p, Sound::SokuonT) + u"シューカン"_qs;
+    case kNoriba: return plain(u"ノリバ"_qs);
+    case kBin: return plain(u"ビン"_qs);
+    case kKm: return plain(u"キロメートル"_qs);
+    case kPercent: return head + soundChanged(p, Sound::SokuonH) + u"パーセント"_qs;
+    }
+    return plain({});
+}
+
+// Kanji numerals (三十, 八, 二〇二六) as a number; nullopt when the text is not one.
+std::optional<qint64> kanjiNumber(const QString& s) {
+    static const QString kDigits = QStringLiteral("〇一二三四五六七八九");
+    if (s.isEmpty()) return std::nullopt;
+    bool units = false;
+    for (QChar c : s) {
+        if (QStringView(u"十百千万億").contains(c)) units = true;
+        else if (!kDigits.contains(c)) return std::nullopt;
+    }
+    if (!units) {
+        if (s.size() > 12) return std::nullopt;
+        qint64 v = 0;
+        for (QChar c : s) v = v * 10 + kDigits.indexOf(c);
+        return v;
+    }
+    qint64 total = 0, section = 0, digit = -1;
+    for (QChar c : s) {
+        const int d = int(kDigits.indexOf(c));
+        if (d >= 0) {
+            digit = digit < 0 ? d : digit * 10 + d;
+            continue;
+        }
+        const qint64 unit = c == u'十' ? 10 : c == u'百' ? 100 : c == u'千' ? 1000 : c == u'万' ? 10000 : 100000000;
+        if (unit >= 10000) {
+            total += (section + (digit < 0 ? 0 : digit)) * unit;
+            if (section == 0 && digit < 0) return std::nullopt;
+            section = 0;
+        } else {
+            section += (digit < 0 ? 1 : digit) * unit;
+        }
+        digit = -1;
+    }
+    return total + section + (digit < 0 ? 0 : digit);
+}
+
+// A plain run of text, for the parts of a sentence that stand on their own.
+struct Span {
+    qsizetype begin = 0, end = 0;  // in the folded text
+    QString reading;
+};
+
+}  // namespace
+
+// --- folding --------------------------------------------------------------------------
+
+QString foldForReading(const QString& text, QVector<int>* origin) {
+    static const QHash<char16_t, char16_t> variants = [] {
+        QHash<char16_t, char16_t> h;
+        for (const auto& [v, c] : kVariantKanji) h.insert(v, c);
+        return h;
+    }();
+    QString out;
+    QVector<int> org;
+    for (qsizetype i = 0; i < text.size();) {
+        // A character with the marks that combine with it (half-width ﾞ ﾟ included).
+        qsizetype j = i + 1;
+        if (text[i].isHighSurrogate() && j < text.size() && text[j].isLowSurrogate()) ++j;
+        while (j < text.size() && (text[j].unicode() == 0xFF9E || text[j].unicode() == 0xFF9F ||
+                                   text[j].unicode() == 0x3099 || text[j].unicode() == 0x309A))
+            ++j;
+        QString piece = text.mid(i, j - i).normalized(QString::NormalizationForm_KC);
+        for (QChar& c : piece)
+            if (auto it = variants.constFind(c.unicode()); it != variants.constEnd()) c = QChar(*it);
+        for (QChar c : piece) {
+            out += c;
+            org.append(int(i));
+        }
+        i = j;
+    }
+    if (origin) *origin = org;
+    return out;
+}
+
+QString numberReading(const QString& digits) {
+    if (digits.isEmpty()) return {};
+    if (digits.size() > 16 || (digits.size() > 1 && digits.front() == u'0')) {
+        QString s;
+        for (QChar c : digits) s += QString::fromUtf16(kDigit[c.unicode() - u'0']);
+        return s;
+    }
+    return readNumber(digits.toLongLong());
+}
+
+// --- the reader -----------------------------------------------------------------------
+
+struct Yomi::Impl {
+    mecab_t* m = nullptr;
+    // Written form (folded) -> reading, by first character; longest first.
+    QHash<QChar, QVector<std::pair<QString, QString>>> words;
+
+    void build(const QVector<yomi::Entry>& user) {
+        words.clear();
+        QHash<QString, QString> all;
+        for (const auto& [w, r] : kBusWords) all.insert(QString::fromUtf16(w), QString::fromUtf16(r));
+        for (const yomi::Entry& e : user) {
+            const QString w = foldForReading(e.written);
+            if (!w.isEmpty() && !e.reading.isEmpty()) all.insert(w, e.reading);
+        }
+        for (auto it = all.cbegin(); it != all.cend(); ++it) words[it.key().front()].append({it.key(), it.value()});
+        for (auto& list : words)
+            std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+                return a.first.size() != b.first.size() ? a.first.size() > b.first.size() : a.first < b.first;
+            });
+    }
+
+    struct Token {
+        qsizetype begin, end;  // in the MeCab input
+        QString surface, reading;
+        bool hasReading;
+        bool number;  // 名詞,数
+    };
+
+    std::vector<Token> parse(const QString& input) const {
+        std::vector<Token> out;
+        if (input.isEmpty()) return out;
+        const QByteArray utf8 = input.toUtf8();
+        // Byte offset -> character index.
+        std::vector<qsizetype> at(size_t(utf8.size()) + 1, 0);
+        {
+            qsizetype ci = 0, bi = 0;
+            for (qsizetype k = 0; k < input.size(); ++k) {
+                const char16_t u = input[k].unicode();
+                int len = u < 0x80 ? 1 : u < 0x800 ? 2 : (input[k].isHighSurrogate() ? 4 : 3);
+                if (input[k].isLowSurrogate()) len = 0;
+                for (int b = 0; b < len; ++b) at[size_t(bi + b)] = ci;
+                bi += len;
+                ++ci;
+            }
+            at[size_t(bi)] = ci;
+        }
+        for (const mecab_node_t* n = mecab_sparse_tonode2(m, utf8.constData(), size_t(utf8.size())); n; n = n->next) {
+            if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE) continue;
+            const qsizetype b = n->surface - utf8.constData();
+            if (b < 0 || b + n->length > utf8.size()) continue;
+            Token t;
+            t.begin = at[size_t(b)];
+            t.end = at[size_t(b + n->length)];
+            t.surface = input.mid(t.begin, t.end - t.begin);
+            // Feature field 8 is the pronunciation (は as ワ); unknown words have none.
+            const QStringList f = QString::fromUtf8(n->feature).split(u',');
+            t.hasReading = f.size() > 8 && f[8] != u"*" && !f[8].isEmpty();
+            t.reading = t.hasReading ? toKatakana(f[8]) : QString();
+            t.number = f.size() > 1 && f[0] == u"名詞" && f[1] == u"数";
+            out.push_back(t);
+        }
+        return out;
+    }
+
+    // Appends the reading of text (a token's surface or reading); characters of source
+    // without a reading are marked unread.
+    static void emitText(const QString& reading, bool fromSurface, qsizetype srcBegin, qsizetype srcEnd,
+                         QString* out, std::vector<bool>* unread) {
+        if (!fromSurface) {
+            QString kept;
+            for (QChar c : reading) {
+                if (isKatakana(c) || isHiragana(c)) kept += toKatakana(QString(c));
+                else if (QChar p = pauseFor(c); !p.isNull()) kept += p;
+            }
+            if (kept.isEmpty())
+                for (qsizetype k = srcBegin; k < srcEnd; ++k) (*unread)[size_t(k)] = true;
+            *out += kept;
+            return;
+        }
+        for (qsizetype k = 0; k < reading.size(); ++k) {
+            const QChar c = reading[k];
+            if (isKatakana(c) || isHiragana(c)) *out += toKatakana(QString(c));
+            else if (QChar p = pauseFor(c); !p.isNull()) *out += p;
+            else if (!c.isSpace() && srcBegin + k < srcEnd) (*unread)[size_t(srcBegin + k)] = true;
+        }
+    }
+
+    // Reads input[begin, end) of the MeCab input on its own.
+    void readAlone(const QString& input, qsizetype begin, qsizetype end, QString* out,
+                   std::vector<bool>* unread) const {
+        const QString part = input.mid(begin, end - begin);
+        for (const Token& t : parse(part)) {
+            if (t.hasReading) emitText(t.reading, false, begin + t.begin, begin + t.end, out, unread);
+            else emitText(t.surface, true, begin + t.begin, begin + t.end, out, unread);
+        }
+    }
+
+    Reading read(const QString& text) const {
+        QVector<int> origin;
+        const QString norm = foldForReading(text, &origin);
+
+        // 1. Spans read without the dictionary: reading list and bus words, Latin letters,
+        //    ヶ in names, numbers with their counters. Numbers stay in the MeCab input as
+        //    digits; the others go in as their katakana.
+        struct Special {
+            qsizetype begin, end;  // in norm
+            QString reading;
+            bool number;
+        };
+        std::vector<Special> specials;
+        const qsizetype n = norm.size();
+        for (qsizetype i = 0; i < n;) {
+            bool matched = false;
+            if (auto it = words.constFind(norm[i]); it != words.constEnd()) {
+                for (const auto& [w, r] : *it) {
+                    if (QStringView(norm).mid(i).startsWith(w)) {
+                        specials.push_back({i, i + w.size(), r, false});
+                        i += w.size();
+                        matched = true;
+                        break;
+                    }
+                }
+            }
+            if (matched) continue;
+            const QChar c = norm[i];
+            if (isLatin(c)) {
+                qsizetype j = i;
+                QString r;
+                while (j < n && isLatin(norm[j])) r += QString::fromUtf16(kLetter[norm[j++].toUpper().unicode() - u'A']);
+                qsizetype k = j;
+                while (k < n && isDigit(norm[k]) && k - j < 2) ++k;
+                if (k > j && (k >= n || !isDigit(norm[k]))) {
+                    for (qsizetype d = j; d < k; ++d) r += QString::fromUtf16(kEnglishDigit[norm[d].unicode() - u'0']);
+                    j = k;
+                }
+                specials.push_back({i, j, r, false});
+                i = j;
+                continue;
+            }
+            // After a kanji numeral ヶ is a counter (三ヶ月), read with the number further on.
+            if ((c == u'ヶ' || c == u'ヵ' || c == u'ケ') && i > 0 && QStringView(u"一二三四五六七八九十百千").contains(norm[i - 1])) {
+                ++i;
+                continue;
+            }
+            if ((c == u'ヶ' || c == u'ヵ' || c == u'ケ') && i > 0 && isKanji(norm[i - 1]) && i + 1 < n &&
+                isKanji(norm[i + 1])) {
+                specials.push_back({i, i + 1, QStringLiteral("ガ"), false});
+                ++i;
+                continue;
+            }
+            if (c == u'ヶ' || c == u'ヵ') {
+                specials.push_back({i, i + 1, QStringLiteral("カ"), false});
+                ++i;
+                continue;
+            }
+            if (isDigit(c)) {
+                qsizetype j = i;
+                QString digits;
+                while (j < n) {
+                    if (isDigit(norm[j])) digits += norm[j++];
+                    // 1,200: a comma followed by exactly three digits groups thousands.
+                    else if (norm[j] == u',' && j + 3 < n && isDigit(norm[j + 1]) && isDigit(norm[j + 2]) &&
+                             isDigit(norm[j + 3]) && (j + 4 >= n || !isDigit(norm[j + 4])))
+                        ++j;
+                    else break;
+                }
+                QString r;
+                if (j + 1 < n && norm[j] == u'.' && isDigit(norm[j + 1])) {
+                    r = numberReading(digits) + QStringLiteral("テン");
+                    ++j;
+                    while (j < n && isDigit(norm[j])) r += QString::fromUtf16(kDigit[norm[j++].unicode() - u'0']);
+                } else if (digits.size() <= 16 && !(digits.size() > 1 && digits.front() == u'0')) {
+                    const qint64 v = digits.toLongLong();
+                    r.clear();
+                    for (const Counter& ct : kCounters) {
+                        const QString w = QString::fromUtf16(ct.written);
+                        if (QStringView(norm).mid(j).startsWith(w)) {
+                            const bool date = ct.kind == kNichi && i > 0 && norm[i - 1] == u'月';
+                            r = withCounter(v, ct.kind, date);
+                            j += w.size();
+                            break;
+                        }
+                    }
+                    if (r.isEmpty()) r = numberReading(digits);
+                } else {
+                    r = numberReading(digits);
+                }
+                specials.push_back({i, j, r, true});
+                i = j;
+                continue;
+            }
+            ++i;
+        }
+
+        // 2. The MeCab input, and for each of its characters the special span it belongs to.
+        QString input;
+        std::vector<int> owner;     // special index or -1
+        std::vector<qsizetype> at;  // index in norm
+        {
+            qsizetype pos = 0;
+            for (int s = 0; s <= int(specials.size()); ++s) {
+                const qsizetype until = s < int(specials.size()) ? specials[size_t(s)].begin : n;
+                for (; pos < until; ++pos) {
+                    input += norm[pos];
+                    owner.push_back(-1);
+                    at.push_back(pos);
+                }
+                if (s == int(specials.size())) break;
+                const Special& sp = specials[size_t(s)];
+                const QString in = sp.number ? norm.mid(sp.begin, sp.end - sp.begin) : sp.reading;
+                for (qsizetype k = 0; k < in.size(); ++k) {
+                    input += in[k];
+                    owner.push_back(s);
+                    at.push_back(sp.begin);
+                }
+                pos = sp.end;
+            }
+        }
+        at.push_back(n);
+
+        // 3. Read: tokens inside plain text by the dictionary, specials by their readings.
+        const std::vector<Token> tokens = parse(input);
+        std::vector<int> tokenAt(size_t(input.size()), -1);
+        for (int t = 0; t < int(tokens.size()); ++t)
+            for (qsizetype k = tokens[size_t(t)].begin; k < tokens[size_t(t)].end; ++k) tokenAt[size_t(k)] = t;
+
+        QString out;
+        std::vector<bool> unreadNorm(size_t(n) + 1, false);
+        std::vector<bool> unreadIn(size_t(input.size()) + 1, false);
+        const qsizetype len = input.size();
+        for (qsizetype k = 0; k < len;) {
+            if (owner[size_t(k)] >= 0) {
+                const int s = owner[size_t(k)];
+                out += specials[size_t(s)].reading;
+                while (k < len && owner[size_t(k)] == s) ++k;
+                continue;
+            }
+            qsizetype plainEnd = k;
+            while (plainEnd < len && owner[size_t(plainEnd)] < 0) ++plainEnd;
+            const int t = tokenAt[size_t(k)];
+            if (t < 0) {  // blanks MeCab skipped
+                ++k;
+                continue;
+            }
+            const Token& tok = tokens[size_t(t)];
+            if (tok.begin != k || tok.end > plainEnd) {
+                const qsizetype e = std::min(tok.end, plainEnd);
+                readAlone(input, k, e, &out, &unreadIn);
+                k = e;
+                continue;
+            }
+            // Kanji numerals with a counter: 一丁目, 八時三十分.
+            if (tok.number) {
+                QString numeral;
+                qsizetype e = k;
+                int u = t;
+                while (u < int(tokens.size()) && tokens[size_t(u)].number && tokens[size_t(u)].begin == e &&
+                       tokens[size_t(u)].end <= plainEnd) {
+                    numeral += tokens[size_t(u)].surface;
+                    e = tokens[size_t(u)].end;
+                    ++u;
+                }
+                if (const auto v = kanjiNumber(numeral)) {
+                    for (const Counter& ct : kCounters) {
+                        const QString w = QString::fromUtf16(ct.written);
+                        if (e + w.size() <= plainEnd && QStringView(input).mid(e).startsWith(w)) {
+                            const bool date = ct.kind == kNichi && k > 0 && input[k - 1] == u'月';
+                            out += withCounter(*v, ct.kind, date);
+                            const qsizetype ce = e + w.size();
+                            // The rest of a token the counter ends in stands alone.
+                            const int last = tokenAt[size_t(ce - 1)];
+                            if (last >= 0 && tokens[size_t(last)].end > ce) {
+                                const qsizetype te = std::min(tokens[size_t(last)].end, plainEnd);
+                                readAlone(input, ce, te, &out, &unreadIn);
+                                k = te;
+                            } else {
+                                k = ce;
+                            }
+                            e = -1;
+                            break;
+                        }
+                    }
+                    if (e < 0) continue;
+                }
+            }
+            if (tok.hasReading) emitText(tok.reading, false, tok.begin, tok.end, &out, &unreadIn);
+            else emitText(tok.surface, true, tok.begin, tok.end, &out, &unreadIn);
+            k = tok.end;
+        }
+
+        Reading r;
+        r.kana = out;
+        r.unread = QVector<bool>(text.size(), false);
+        for (qsizetype k = 0; k < len; ++k)
+            if (unreadIn[size_t(k)] && owner[size_t(k)] < 0) {
+                const qsizetype ni = at[size_t(k)];
+                if (ni < origin.size()) r.unread[origin[ni]] = true;
+            }
+        return r;
+    }
+};
+
+Yomi::Yomi(mecab_t* m) : d_(std::make_unique<Impl>()) {
+    d_->m = m;
+    d_->build({});
 }
 
 std::unique_ptr<Yomi> Yomi::create(const QString& dictionaryDir) {
@@ -85,72 +682,10 @@ std::unique_ptr<Yomi> Yomi::create(const QString& dictionaryDir) {
     return std::unique_ptr<Yomi>(new Yomi(m));
 }
 
-Yomi::~Yomi() { mecab_destroy(m_); }
+Yomi::~Yomi() { mecab_destroy(d_->m); }
 
-QString Yomi::parse(const QString& run) const {
-    if (run.isEmpty()) return {};
-    const QByteArray utf8 = run.toUtf8();
-    QString out;
-    for (const mecab_node_t* n = mecab_sparse_tonode2(m_, utf8.constData(), size_t(utf8.size())); n; n = n->next) {
-        if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE) continue;
-        const QString surface = QString::fromUtf8(n->surface, int(n->length));
-        // Feature field 8 is the pronunciation (は as ワ); unknown words have none.
-        const QStringList f = QString::fromUtf8(n->feature).split(u',');
-        if (f.size() > 8 && f[8] != u"*") out += f[8];
-        else out += surface;
-    }
-    return toKatakana(out);
-}
+Yomi::Reading Yomi::read(const QString& text) const { return d_->read(text); }
 
-QString Yomi::katakana(const QString& input) const {
-    QString text = input;
-    for (QChar& c : text)
-        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19) c = QChar(u'0' + (c.unicode() - 0xFF10));
-    QString out, run;
-    auto flush = [&] {
-        out += parse(run);
-        run.clear();
-    };
-    for (qsizetype i = 0; i < text.size();) {
-        bool matched = false;
-        for (const auto& [word, reading] : kBusWords) {
-            const QString w = QString::fromUtf16(word);
-            if (QStringView(text).mid(i).startsWith(w)) {
-                flush();
-                out += QString::fromUtf16(reading);
-                i += w.size();
-                matched = true;
-                break;
-            }
-        }
-        if (matched) continue;
-        if (isDigit(text[i])) {
-            flush();
-            QString digits;
-            qsizetype j = i;
-            while (j < text.size()) {
-                if (isDigit(text[j])) digits += text[j++];
-                // 1,200: a comma followed by exactly three digits groups thousands.
-                else if (text[j] == u',' && j + 3 < text.size() && isDigit(text[j + 1]) && isDigit(text[j + 2]) &&
-                         isDigit(text[j + 3]) && (j + 4 >= text.size() || !isDigit(text[j + 4])))
-                    ++j;
-                else break;
-            }
-            out += numberReading(digits);
-            if (j + 1 < text.size() && text[j] == u'.' && isDigit(text[j + 1])) {
-                out += QStringLiteral("テン");
-                ++j;
-                QString frac;
-                while (j < text.size() && isDigit(text[j])) frac += text[j++];
-                out += digitByDigit(frac);
-            }
-            i = j;
-            continue;
-        }
-        run += text[i++];
-    }
-    flush();
-    return out;
-}
+void Yomi::setReadingList(const QVector<yomi::Entry>& entries) { d_->build(entries); }
 
 }  // namespace speech

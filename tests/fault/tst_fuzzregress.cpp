@@ -13,7 +13,9 @@
 #include "check_plugin.h"
 #include "check_route.h"
 #include "check_settings.h"
+#include "check_reading.h"
 #include "check_tape.h"
+#include "check_yomilist.h"
 #include "platform/cp932.h"
 #include "platform/fonts.h"
 #include "testutil.h"
@@ -28,7 +30,8 @@ private slots:
         QTest::addColumn<QString>("harness");
         QTest::addColumn<QString>("file");
         const QDir top(QStringLiteral(DOR4_FUZZ_DIR));
-        for (const char* h : {"farefile", "tape", "plugin", "farecsv", "gtfs", "settings", "route", "panel"}) {
+        for (const char* h : {"farefile", "tape", "plugin", "farecsv", "gtfs", "settings", "route", "panel",
+                              "yomilist", "reading"}) {
             for (const char* kind : {"regressions", "corpus"}) {
                 const QDir d(top.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), QLatin1String(h))));
                 for (const QString& f : d.entryList(QDir::Files))
@@ -44,6 +47,7 @@ private slots:
             {QStringLiteral("plugin"), fuzzcheck::plugin},     {QStringLiteral("farecsv"), fuzzcheck::farecsv},
             {QStringLiteral("settings"), fuzzcheck::settings}, {QStringLiteral("route"), fuzzcheck::route},
             {QStringLiteral("panel"), fuzzcheck::panel},       {QStringLiteral("gtfs"), fuzzcheck::gtfs},
+            {QStringLiteral("yomilist"), fuzzcheck::yomilist}, {QStringLiteral("reading"), fuzzcheck::reading},
         };
         const QByteArray bytes = testutil::readFile(file);
         try {

@@ -77,16 +77,16 @@ private slots:
         QTest::addColumn<QString>("kana");
         QTest::newRow("次は") << "次は" << "ツギワ";
         QTest::newRow("市役所前") << "市役所前" << "シヤクショマエ";
-        QTest::newRow("お降り") << "お降りの方は" << "オオリノホーワ";
+        QTest::newRow("お降り") << "お降りの方は" << "オオリノカタワ";
         QTest::newRow("後払い") << "運賃は後払いです。" << "ウンチンワアトバライデス。";
-        QTest::newRow("number and counter") << "12番のりば" << "ジュウニバンノリバ";
+        QTest::newRow("number and counter") << "12番のりば" << "ジューニバンノリバ";
         QTest::newRow("grouped thousands") << "1,200円" << "センニヒャクエン";
         QTest::newRow("full-width digits") << "１０５系統" << "ヒャクゴケイトー";
         QTest::newRow("leading zero digit by digit") << "007" << "ゼロゼロナナ";
         QTest::newRow("decimal") << "3.5" << "サンテンゴ";
         QTest::newRow("hundreds and thousands") << "600、800、3000、8000" << "ロッピャク、ハッピャク、サンゼン、ハッセン";
         QTest::newRow("man oku") << "10000、10000000、123456789"
-                                 << "イチマン、イッセンマン、イチオクニセンサンビャクヨンジュウゴマンロクセンナナヒャクハチジュウキュウ";
+                                 << "イチマン、イッセンマン、イチオクニセンサンビャクヨンジューゴマンロクセンナナヒャクハチジューキュー";
         QTest::newRow("zero") << "0" << "ゼロ";
     }
     void readings() {

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <cstdio>
+#include <unistd.h>
 
 #include "formats/RouteNumber.h"
 #include "platform/msgbox.h"
@@ -34,6 +36,40 @@ public:
     void settingsDialog(QWidget* owner, const QString& title) override {
         g_log << QStringLiteral("dialog %1 %2").arg(owner ? owner->objectName() : "none", title);
     }
+    void setReadingList(const QVector<yomi::Entry>& entries) override {
+        QStringList e;
+        for (const yomi::Entry& x : entries) e << x.written + u'=' + x.reading;
+        g_log << "readings " + e.join(u' ');
+    }
+};
+
+// Standard error of the calls in between, read back.
+class CaptureStderr {
+public:
+    CaptureStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        file_ = std::tmpfile();
+        ::dup2(::fileno(file_), 2);
+    }
+    QString text() {
+        std::fflush(stderr);
+        std::rewind(file_);
+        QByteArray b;
+        char buf[1024];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, file_)) > 0;) b.append(buf, qsizetype(n));
+        return QString::fromUtf8(b);
+    }
+    ~CaptureStderr() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        std::fclose(file_);
+    }
+
+private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
 };
 
 class RecordingHost : public Host {
@@ -262,6 +298,32 @@ private slots:
         TapeNext();
         TapeNext();
         QCOMPARE(g_log, (QStringList{"stop", "speak 甲", "stop", "speak 乙"}));
+        TapeRelease();
+    }
+
+    // The reading list beside the announcement files goes to the engine at each route set;
+    // its bad lines are reported once, and a folder without one leaves no names behind.
+    void readingListOfTheFolder() {
+        ScopedHost useHost(host_);
+        speech::ScopedEngineFactory factory([] { return std::make_unique<RecordingEngine>(); });
+        TapeInit();
+        QTemporaryDir folder;
+        QVERIFY(testutil::writeFile(folder.filePath("7tp.csv"), tpcsv::file({{"a", 0, 0}})));
+        QVERIFY(testutil::writeFile(folder.filePath("Yomi.CSV"), u"七星,ななほし\n七星駅\n"_qs.toUtf8()));
+        QString report;
+        {
+            CaptureStderr err;
+            g_log.clear();
+            TapeLoad(folder.path(), "7");
+            TapeLoad(folder.path(), "7");
+            report = err.text();
+        }
+        QCOMPARE(g_log, (QStringList{u"readings 七星=ナナホシ"_qs, u"readings 七星=ナナホシ"_qs}));
+        QCOMPARE(report.count(u"line 2"_qs), 1);
+        QVERIFY(QFile::remove(folder.filePath("Yomi.CSV")));
+        g_log.clear();
+        TapeLoad(folder.path(), "7");
+        QCOMPARE(g_log, QStringList{"readings "});
         TapeRelease();
     }
 

@@ -1,0 +1,3 @@
+#include "check_reading.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::reading)

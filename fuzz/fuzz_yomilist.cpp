@@ -1,0 +1,3 @@
+#include "check_yomilist.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::yomilist)

@@ -1,0 +1,180 @@
+// Readings: the announcements a passenger hears, numbers with their counters, text
+// without a reading, the reading list, and espeak-ng's pronunciation of every mora.
+#include <QFile>
+#include <QTest>
+
+#include "formats/YomiList.h"
+#include "sound/SpeechEngine.h"
+#include "sound/kanaphonemes.h"
+#include "sound/yomi.h"
+
+namespace {
+
+QVector<yomi::Entry> sampleList() {
+    QFile f(QFINDTESTDATA("../../sample/yomi.csv"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return yomi::parseList(f.readAll()).entries;
+}
+
+}  // namespace
+
+class TstYomi : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<speech::Yomi> yomi_;
+
+private slots:
+    void initTestCase() {
+        yomi_ = speech::Yomi::create(speech::defaultConfig().dictionaryDir);
+        QVERIFY(yomi_);
+    }
+    void init() { yomi_->setReadingList({}); }
+
+    // The table of realistic announcements, read with the sample's reading list.
+    void announcements_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kana");
+        QFile f(QFINDTESTDATA("data/announcements.tsv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        int row = 0;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QString l = QString::fromUtf8(line);
+            if (l.isEmpty() || l.startsWith(u'#')) continue;
+            const QStringList cols = l.split(u'\t');
+            QVERIFY2(cols.size() == 2, qPrintable(l));
+            QTest::addRow("%02d %s", ++row, qPrintable(cols[0])) << cols[0] << cols[1];
+        }
+        QVERIFY(row >= 40);
+    }
+    void announcements() {
+        QFETCH(QString, text);
+        QFETCH(QString, kana);
+        const QVector<yomi::Entry> list = sampleList();
+        QVERIFY(!list.isEmpty());
+        yomi_->setReadingList(list);
+        const speech::Yomi::Reading r = yomi_->read(text);
+        QCOMPARE(r.kana, kana);
+        QVERIFY(!r.unread.contains(true));
+    }
+
+    void numbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kana");
+        const std::pair<const char*, const char*> rows[] = {
+            {"1分", "イップン"}, {"2分", "ニフン"}, {"3分", "サンプン"}, {"4分", "ヨンプン"}, {"5分", "ゴフン"},
+            {"6分", "ロップン"}, {"7分", "ナナフン"}, {"8分", "ハップン"}, {"9分", "キューフン"}, {"10分", "ジュップン"},
+            {"45分", "ヨンジューゴフン"}, {"4時", "ヨジ"}, {"7時", "シチジ"}, {"9時", "クジ"}, {"14時", "ジューヨジ"},
+            {"4月", "シガツ"}, {"7月", "シチガツ"}, {"9月", "クガツ"}, {"11月", "ジューイチガツ"},
+            {"5月1日", "ゴガツツイタチ"}, {"5月2日", "ゴガツフツカ"}, {"5月8日", "ゴガツヨーカ"}, {"5月10日", "ゴガツトオカ"},
+            {"5月14日", "ゴガツジューヨッカ"}, {"5月20日", "ゴガツハツカ"}, {"5月17日", "ゴガツジューシチニチ"},
+            {"1日乗車券", "イチニチジョーシャケン"}, {"3日間", "ミッカカン"},
+            {"1丁目", "イッチョーメ"}, {"6丁目", "ロクチョーメ"}, {"8丁目", "ハッチョーメ"}, {"10丁目", "ジュッチョーメ"},
+            {"一丁目", "イッチョーメ"}, {"八丁目", "ハッチョーメ"}, {"午前八時三十分", "ゴゼンハチジサンジュップン"},
+            {"4番", "ヨンバン"}, {"3番線", "サンバンセン"}, {"5号", "ゴゴー"}, {"4条", "ヨジョー"}, {"7条", "シチジョー"},
+            {"4円", "ヨエン"}, {"1,200円", "センニヒャクエン"}, {"１２０円", "ヒャクニジューエン"}, {"10,000円", "イチマンエン"},
+            {"1人", "ヒトリ"}, {"2人", "フタリ"}, {"4人", "ヨニン"}, {"1つ", "ヒトツ"}, {"3つ", "ミッツ"},
+            {"10", "ジュー"}, {"1本", "イッポン"}, {"3本", "サンボン"}, {"1回", "イッカイ"}, {"3階", "サンガイ"},
+            {"6階", "ロッカイ"}, {"2台", "ニダイ"}, {"4枚", "ヨンマイ"}, {"1番のりば", "イチバンノリバ"},
+            {"3のりば", "サンノリバ"}, {"3ヶ月", "サンカゲツ"}, {"1ヶ月", "イッカゲツ"}, {"三ヶ月", "サンカゲツ"}, {"六ケ所", "ロッカショ"}, {"007", "ゼロゼロナナ"},
+            {"3.5", "サンテンゴ"}, {"10000000", "イッセンマン"}, {"0", "ゼロ"},
+        };
+        for (const auto& [t, k] : rows) QTest::newRow(t) << QString::fromUtf8(t) << QString::fromUtf8(k);
+    }
+    void numbers() {
+        QFETCH(QString, text);
+        QFETCH(QString, kana);
+        QCOMPARE(yomi_->katakana(text), kana);
+    }
+
+    // Nothing without a reading reaches the synthesiser: variant kanji, ヶ, Latin letters,
+    // symbols.
+    void noReadingLeft_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kana");
+        QTest::addColumn<QString>("unread");  // the characters marked as having no reading
+        QTest::newRow("variant kanji") << u"髙島屋前、德島、﨑山"_qs << u"タカシマヤマエ、トクシマ、サキヤマ"_qs << "";
+        QTest::newRow("ヶ in names, カ after a number") << u"岬ヶ浦、関ケ原、3ヶ所"_qs << u"ミサキガウラ、セキガハラ、サンカショ"_qs << "";
+        QTest::newRow("Latin letters, full width too") << u"JR、ＩＣ、B1、ｂｕｓ"_qs << u"ジェイアール、アイシー、ビーワン、ビーユーエス"_qs << "";
+        QTest::newRow("symbols are dropped") << u"☆次は★"_qs << u"ツギワ"_qs << u"☆★"_qs;
+        QTest::newRow("brackets are pauses") << u"中央病院（正面口）"_qs << u"チューオービョーイン、ショーメングチ、"_qs << "";
+    }
+    void noReadingLeft() {
+        QFETCH(QString, text);
+        QFETCH(QString, kana);
+        QFETCH(QString, unread);
+        const speech::Yomi::Reading r = yomi_->read(text);
+        QCOMPARE(r.kana, kana);
+        QString marked;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (r.unread[i]) marked += text[i];
+        QCOMPARE(marked, unread);
+        for (QChar c : r.kana)
+            QVERIFY2((c.unicode() >= 0x30A1 && c.unicode() <= 0x30FC) || c == u'、' || c == u'。', qPrintable(r.kana));
+    }
+
+    void readingList() {
+        const QString text = u"七星駅前から北七星まで"_qs;
+        QCOMPARE(yomi_->katakana(text), u"ナナエエキマエカラキタナナホシマデ"_qs);  // the dictionary alone
+        yomi_->setReadingList({{u"七星"_qs, u"ナナホシ"_qs}, {u"七星駅"_qs, u"ナナセイエキ"_qs}});
+        QCOMPARE(yomi_->katakana(text), u"ナナセイエキマエカラキタナナホシマデ"_qs);  // longest wins
+        // The written form is folded like the text: full width and variant kanji.
+        yomi_->setReadingList({{u"ＡＢ髙原"_qs, u"アブタカハラ"_qs}});
+        QCOMPARE(yomi_->katakana(u"AB高原"_qs), u"アブタカハラ"_qs);
+        // A list entry wins over the built-in bus words.
+        yomi_->setReadingList({{u"お降り"_qs, u"オクダリ"_qs}});
+        QCOMPARE(yomi_->katakana(u"お降りの方"_qs), u"オクダリノホー"_qs);
+    }
+
+    // Every mora of the table, as espeak-ng speaks it from the phoneme input the engine
+    // gives it, and as it reads the same kana as text where it reads them right.
+    void morae_data() {
+        QTest::addColumn<QString>("kana");
+        QTest::addColumn<bool>("voiceReadsItRight");
+        // Where the voice goes wrong given the kana as text (measured on espeak-ng 1.51).
+        const QStringList faults{u"リャ"_qs, u"リュ"_qs, u"リョ"_qs, u"ツィ"_qs, u"キェ"_qs, u"ヒェ"_qs, u"フュ"_qs,
+                                 u"アッパ"_qs, u"アンパ"_qs, u"アンバ"_qs, u"アッザ"_qs, u"アッジ"_qs, u"アッヒ"_qs,
+                                 u"アッヴァ"_qs, u"アッア"_qs, u"イッピャク"_qs, u"サンポ"_qs, u"リョーキン"_qs,
+                                 u"テイリュージョ"_qs, u"リョーガエ"_qs};
+        QStringList rows = speech::moraTable();
+        // ッ, ン and ー in context, and words whose stress shows the voice's own rule.
+        for (const QString& m : {u"カ"_qs, u"サ"_qs, u"シ"_qs, u"タ"_qs, u"チ"_qs, u"ツ"_qs, u"パ"_qs, u"ザ"_qs,
+                                 u"ジ"_qs, u"ヒ"_qs, u"フ"_qs, u"ア"_qs, u"ナ"_qs, u"マ"_qs, u"バ"_qs, u"ガ"_qs,
+                                 u"キャ"_qs, u"ヴァ"_qs})
+            rows << u"アッ"_qs + m << u"アン"_qs + m;
+        rows << u"ン"_qs << u"アン"_qs << u"アッ"_qs << u"アー"_qs << u"キョー"_qs << u"イッピャク"_qs << u"サンポ"_qs
+             << u"ツギワ"_qs << u"トマリマス"_qs << u"アカイロノハナダヨネ"_qs << u"シンジュク"_qs
+             << u"チューオーサンチョーメ"_qs << u"オオリノカタワ"_qs << u"リョーキン"_qs << u"テイリュージョ"_qs
+             << u"リョーガエ"_qs;
+        for (const QString& k : rows) QTest::newRow(qPrintable(k)) << k << !faults.contains(k);
+    }
+    void morae() {
+        QFETCH(QString, kana);
+        QFETCH(bool, voiceReadsItRight);
+        const QString expected = speech::wordPhonemes(kana, u"+");
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(speech::spokenPhonemes(kana), expected);
+        if (voiceReadsItRight) QCOMPARE(speech::ownPhonemes(kana), expected);
+    }
+
+    void faultsMended_data() {
+        QTest::addColumn<QString>("kana");
+        QTest::addColumn<QString>("phonemes");
+        QTest::newRow("リャ") << u"リャ"_qs << u"r`+_j+'a"_qs;
+        QTest::newRow("リュ") << u"リュ"_qs << u"r`+_j+'u"_qs;
+        QTest::newRow("料金") << u"リョーキン"_qs << u"r`+_j+'o:+k+i+N\\"_qs;
+        QTest::newRow("停留所") << u"テイリュージョ"_qs << u"t+,e+i+r`+_j+'u:+d_z\\+o"_qs;
+        QTest::newRow("ッ before p") << u"イッパイ"_qs << u"i+p+p+'a+i"_qs;
+        QTest::newRow("ン before p") << u"サンポ"_qs << u"s+'a+m+p+o"_qs;
+        QTest::newRow("ン before b") << u"シンブン"_qs << u"s\\+'i+m+b+u+N\\"_qs;
+    }
+    void faultsMended() {
+        QFETCH(QString, kana);
+        QFETCH(QString, phonemes);
+        QCOMPARE(speech::wordPhonemes(kana, u"+"), phonemes);
+        QCOMPARE(speech::spokenPhonemes(kana), phonemes);
+        QVERIFY(speech::ownPhonemes(kana) != phonemes);  // the voice alone still says it wrongly
+    }
+};
+
+QTEST_GUILESS_MAIN(TstYomi)
+#include "tst_yomi.moc"

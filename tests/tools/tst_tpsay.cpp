@@ -1,0 +1,120 @@
+// tpsay as a user runs it: readings of texts and announcement files, the reading list it
+// picks, wave output, and its exit statuses.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/cp932.h"
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out, err;
+};
+
+Run tpsay(const QStringList& args, const QString& workDir = {}) {
+    QProcess p;
+    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(TPSAY_EXE), args);
+    Run r;
+    if (!p.waitForFinished(60000)) return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+bool write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class TstTpsay : public QObject {
+    Q_OBJECT
+
+private slots:
+    void kana() {
+        QTemporaryDir dir;  // no yomi.csv here
+        const Run r = tpsay({"--kana", u"お降りの方は"_qs, u"中央3丁目"_qs, u"4月1日より"_qs}, dir.path());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, u"オオリノカタワ\nチューオーサンチョーメ\nシガツツイタチヨリ\n"_qs);
+    }
+
+    // An announcement file: line, text with unread characters marked, reading; the
+    // reading list beside it applies, its bad lines are reported.
+    void announcementFile() {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("5tp.csv"), *cp932::tryEncode(u"次は、七星です。,1,1\r\n☆特売,0,0\r\n"_qs)));
+        QVERIFY(write(dir.filePath("yomi.csv"), u"七星,ナナホシ\n七星,ナナセ\n"_qs.toUtf8()));
+        const Run r = tpsay({dir.filePath("5tp.csv")});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, u"1\t次は、七星です。\tツギワ、ナナホシデス。\n2\t⟨☆⟩特売\tトクバイ\n"_qs);
+        QVERIFY2(r.err.contains(u"line 2"_qs), qPrintable(r.err));
+        // --yomi names another list (an empty one here).
+        QVERIFY(write(dir.filePath("none.csv"), ""));
+        QVERIFY(tpsay({"--yomi", dir.filePath("none.csv"), dir.filePath("5tp.csv")}).out.contains(u"ナナエ"_qs));
+    }
+
+    void defaultListInCurrentFolderForKana() {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("yomi.csv"), u"七星,ななほし\n"_qs.toUtf8()));
+        QCOMPARE(tpsay({"--kana", u"七星"_qs}, dir.path()).out, u"ナナホシ\n"_qs);
+    }
+
+    void wav() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("out.wav");
+        const Run r = tpsay({"--wav", out, u"次は、料金所前です。"_qs}, dir.path());
+        QCOMPARE(r.status, 0);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray w = f.readAll();
+        QVERIFY(w.startsWith("RIFF") && w.mid(8, 8) == "WAVEfmt ");
+        // A second or more of speech at 22050 Hz, 16-bit mono, and not silence.
+        QVERIFY2(w.size() > 44 + 22050 * 2, qPrintable(QString::number(w.size())));
+        int peak = 0;
+        for (qsizetype i = 44; i + 1 < w.size(); i += 2)
+            peak = std::max(peak, std::abs(int(qint16(quint8(w[i]) | (quint8(w[i + 1]) << 8)))));
+        QVERIFY(peak > 3000);
+    }
+
+    void statuses_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("help") << QStringList{"--help"} << 0;
+        QTest::newRow("missing file") << QStringList{"/nonexistent/1tp.csv"} << 1;
+        QTest::newRow("unreadable reading list") << QStringList{"--yomi", "/nonexistent/yomi.csv", "--kana", "x"} << 1;
+        QTest::newRow("nothing given") << QStringList{} << 2;
+        QTest::newRow("unknown option") << QStringList{"--loud", "x"} << 2;
+        QTest::newRow("kana without text") << QStringList{"--kana"} << 2;
+        QTest::newRow("wav without output") << QStringList{"--wav"} << 2;
+        QTest::newRow("two files") << QStringList{"a.csv", "b.csv"} << 2;
+    }
+    void statuses() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        const Run r = tpsay(args);
+        QCOMPARE(r.status, status);
+        if (status == 2) QVERIFY(r.err.contains(u"Try 'tpsay --help'"_qs));
+        if (status == 0) QVERIFY(r.out.startsWith(u"Usage: tpsay"_qs));
+    }
+
+    // Every announcement of the sample is read with nothing left unread.
+    void sampleReadsCompletely() {
+        for (const QString name : {"1tp.csv", "2tp.csv"}) {
+            const Run r = tpsay({QStringLiteral(SAMPLE_DIR) + u'/' + name});
+            QCOMPARE(r.status, 0);
+            QVERIFY2(!r.out.contains(QChar(0x27E8)), qPrintable(r.out));
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+            QVERIFY(!r.out.contains(u"ナナエ"_qs));  // the sample's reading list applies
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTpsay)
+#include "tst_tpsay.moc"
