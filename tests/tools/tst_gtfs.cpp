@@ -8,6 +8,7 @@
 
 #include "formats/DataIo.h"
 #include "formats/TapeFile.h"
+#include "formats/YomiList.h"
 #include "formats/hy3file.h"
 #include "gtfsfixture.h"
 #include "gtfsimport.h"
@@ -122,7 +123,13 @@ void TestGtfs::fromFeed() {
 
     QCOMPARE(QString::fromUtf8(testutil::readFile(out + "/yomi.csv")),
              QStringLiteral("七星駅前,ななほしえきまえ\n市役所前,しやくしょまえ\n緑ヶ丘～東口,みどりがおかひがしぐち\n"
-                            "\"桜台, 北\",\"さくらだい,きた\"\n"));
+                            "\"桜台, 北\",さくらだいきた\n"));
+    // ...and the announcements' own reading list takes every line of it.
+    const yomi::List list = yomi::parseList(testutil::readFile(out + "/yomi.csv"));
+    QVERIFY2(list.bad.isEmpty(), qPrintable(yomi::describeBadLines("yomi.csv", list)));
+    QCOMPARE(list.entries.size(), 4);
+    QCOMPARE(list.entries[0], (yomi::Entry{QStringLiteral("七星駅前"), QStringLiteral("ナナホシエキマエ")}));
+    QCOMPARE(list.entries[3].written, QStringLiteral("桜台, 北"));
 }
 
 void TestGtfs::summary() {
@@ -264,7 +271,7 @@ void TestGtfs::keepsReadingsOfTheUser() {
     QVERIFY(r.out.contains("readings: 3 added to yomi.csv, 1 already there kept"));
     QCOMPARE(QString::fromUtf8(testutil::readFile(dir.filePath("yomi.csv"))),
              QStringLiteral("市役所前,しやくしょまい\n本町,ほんまち\n七星駅前,ななほしえきまえ\n緑ヶ丘～東口,みどりがおかひがしぐち\n"
-                            "\"桜台, 北\",\"さくらだい,きた\"\n"));
+                            "\"桜台, 北\",さくらだいきた\n"));
 }
 
 void TestGtfs::japaneseMessages() {

@@ -1,5 +1,8 @@
 #include "gtfsimport.h"
 
+#include <QRegularExpression>
+
+#include "formats/YomiList.h"
 #include "msg.h"
 #include "names.h"
 #include "platform/cp932.h"
@@ -458,8 +461,10 @@ std::optional<GtfsImport> importTrip(const GtfsFeed& feed, const GtfsImportOptio
         const QString& name = out.stops[size_t(k)].name;
         if (seen.contains(name)) continue;
         seen.insert(name);
-        const QString reading = readings->of(out.stopIds[size_t(k)], row[size_t(k)].name).trimmed();
-        if (reading.isEmpty() || reading.contains(u'\n') || reading.contains(u'\r')) ++out.namesWithoutReading;
+        // Feeds set readings apart with spaces, commas or dots; the reading list takes kana only.
+        QString reading = readings->of(out.stopIds[size_t(k)], row[size_t(k)].name);
+        reading.remove(QRegularExpression(QStringLiteral("[\\s,、，・･]")));
+        if (yomi::readingAsKatakana(reading).isEmpty()) ++out.namesWithoutReading;
         else out.readings.emplace_back(name, reading);
     }
     return out;
