@@ -2,11 +2,15 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "app/cmdline.h"
 #include "app/mdlMain.h"
 #include "platform/fonts.h"
 
 int main(int argc, char** argv) {
+    cmdline::Options options;
+    if (const std::optional<int> done = cmdline::handle(argc, argv, options)) return *done;
     QApplication app(argc, argv);
+    cmdline::apply(options);
     // The board speaks Japanese whatever the desktop's locale: so do Qt's own dialogs.
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QScreen>
 
 #include "board/Form1.h"
@@ -16,6 +18,7 @@
 #include "options/frmOption.h"
 #include "options/mdlIniIo.h"
 #include "platform/msgbox.h"
+#include "platform/settingsplace.h"
 #include "platform/wait.h"
 #include "platform/window.h"
 #include "sound/mdlM_Tape.h"
@@ -85,6 +88,14 @@ void InitDispProp() {
     options.SetProp();
 }
 
+void UseSampleFolders() {
+    const QString sample = settingsplace::sampleDir();
+    if (sample.isEmpty()) return;
+    frmOption& options = forms::options();
+    options.Text2[0]->setText(sample);
+    options.Text2[1]->setText(sample);
+}
+
 void Form1_Load() {
     ResetAllDegit();
     InitDispProp();
@@ -113,7 +124,9 @@ void Form1_Load() {
     window::setRegion(&board, window::roundRectRegion(0, 0, client.right() + 1, client.bottom() + 1, 2, 2));
     board.update();
 
+    const bool firstStart = !QFileInfo::exists(mdlIniIo::iniFileName());
     mdlIniIo::LoadIni();
+    if (firstStart) UseSampleFolders();
     board.show();
 }
 

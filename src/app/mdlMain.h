@@ -11,6 +11,10 @@ void ResetAllDegit();
 // dialog and, through the applying, the console.
 void InitDispProp();
 
+// An installed copy's first start, with no settings file yet: the fare and announcement
+// folders point at the installed sample data, so that its routes work at once.
+void UseSampleFolders();
+
 // The start-up, run once: the windows in their order and places, then the settings
 // file. Watches the console so that any attempt to close it asks whether to quit.
 void Form1_Load();

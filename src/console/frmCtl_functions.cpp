@@ -208,7 +208,8 @@ QString frmCtl::versionText() const {
     return QStringLiteral("型番：") + appinfo::modelName() + eol + QStringLiteral("バージョン：") +
            QStringLiteral("%1.%2.%3").arg(appinfo::versionMajor()).arg(appinfo::versionMinor()).arg(appinfo::versionPatch()) +
            eol + eol + QStringLiteral("ナナホシDor4") + eol + QStringLiteral("(C) ") +
-           QString::number(now().date().year()) + eol;
+           QString::number(now().date().year()) + eol + eol + QStringLiteral("設定ファイル：") +
+           QDir::toNativeSeparators(mdlIniIo::iniFileName()) + eol;
 }
 
 void frmCtl::Command8_Click() {

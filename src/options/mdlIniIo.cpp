@@ -67,20 +67,11 @@ void checkConsoleValues(const frmCtl& ctl, const IniRecord& r) {
 
 IniError badValue(const QString& what) { return {380, QStringLiteral("プロパティの値が不正です。(%1)").arg(what)}; }
 
-namespace {
-std::optional<QString> g_fileName;
-}
+ScopedIniFileName::ScopedIniFileName(const QString& path) : ScopedFile(path) {}
 
-ScopedIniFileName::ScopedIniFileName(const QString& path) : ScopedReplace(g_fileName, path) {}
+QString iniFileName() { return settingsplace::file(); }
 
-
-QString iniFileName() {
-    if (g_fileName) return *g_fileName;
-    const QString dir = appinfo::exeDir();
-    const QString name = appinfo::modelName();
-    if (dir.isEmpty() || name.isEmpty()) return {};
-    return dir.endsWith(u'/') ? dir + name + QStringLiteral(".in4") : dir + u'/' + name + QStringLiteral(".in4");
-}
+QString settingsFolder() { return settingsplace::folder(); }
 
 void SaveIni() {
     try {

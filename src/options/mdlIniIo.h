@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "formats/IniFile.h"
-#include "platform/scoped.h"
+#include "platform/settingsplace.h"
 
 namespace mdlIniIo {
 
@@ -17,11 +17,15 @@ void SaveIni();
 // in a box and ends the loading where it happened.
 void LoadIni();
 
-// The file beside the executable, named after it, ".in4"; empty when no name can be made.
+// The file named after the executable, ".in4": beside it, or in the user's configuration
+// folder for an installed copy, or the one given with --settings (settingsplace.h). Empty
+// when no name can be made.
 QString iniFileName();
+// The folder of that file, where the side files (voice settings and the like) go too.
+QString settingsFolder();
 
-// Puts the file elsewhere while alive (tests).
-class ScopedIniFileName : platform::ScopedReplace<std::optional<QString>> {
+// Puts the file, and with it the side files, elsewhere while alive (tests).
+class ScopedIniFileName : settingsplace::ScopedFile {
 public:
     explicit ScopedIniFileName(const QString& path);
 };

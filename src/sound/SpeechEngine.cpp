@@ -10,6 +10,7 @@
 
 #include "platform/appinfo.h"
 #include "platform/paths.h"
+#include "platform/settingsplace.h"
 #include "sound/VoiceSettingsDialog.h"
 #include "sound/kanaphonemes.h"
 #include "sound/mixer.h"
@@ -184,7 +185,7 @@ std::function<int(QDialog&)> g_exec;
 
 Config defaultConfig() {
     return {QStringLiteral("/var/lib/mecab/dic/ipadic-utf8"), QStringLiteral("ja"),
-            paths::join(appinfo::exeDir(), appinfo::modelName() + QStringLiteral("voice.ini"))};
+            paths::join(settingsplace::folder(), appinfo::modelName() + QStringLiteral("voice.ini"))};
 }
 
 std::unique_ptr<Engine> createEngine(const Config& config) {

@@ -1,6 +1,7 @@
 // The console's own functions: load, backlight, scroll bars, preview toggle and copy,
 // settings and version buttons, and its part of the settings record.
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -283,7 +284,8 @@ private slots:
                                     .arg(appinfo::versionPatch());
         QCOMPARE(call.text.split(QStringLiteral("\r\n")),
                  (QStringList{"型番：" + appinfo::modelName(), "バージョン：" + version, "", "ナナホシDor4",
-                              "(C) 2031", ""}));
+                              "(C) 2031", "",
+                              "設定ファイル：" + QDir::toNativeSeparators(mdlIniIo::iniFileName()), ""}));
         QVERIFY(!call.text.contains(QRegularExpression("[^\r]\n")));
         QVERIFY(!boardEnabled);
         QVERIFY(f.board().isEnabled());

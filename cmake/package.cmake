@@ -1,0 +1,29 @@
+# The Debian package: `cpack -G DEB` in the build folder makes dor4_<version>_<arch>.deb.
+# The libraries it links come from dpkg-shlibdeps; what it opens by name at run time
+# (faces, soundfont, speech data and dictionary) is listed here.
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Nanahoshi Dor4 developers")
+set(CPACK_PACKAGE_CONTACT "${DOR4_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "route-bus fare board simulator")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A re-creation of the fare board that hangs at the front of a Japanese route bus:
+80 seven-segment price elements under numbered-ticket labels, and a small operator
+console that sets a route and section, steps from stop to stop, plays sounds, speaks
+the announcements and previews the numbered ticket. Comes with sample routes and
+with hy3conv, which makes fare files from CSV tables.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DOR4_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dseg, fonts-ipafont-gothic, fonts-ipafont-mincho, timgm6mb-soundfont, espeak-ng-data, mecab-ipadic-utf8")
+# Qt's own dialogs in Japanese.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
