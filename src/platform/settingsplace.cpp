@@ -23,28 +23,28 @@ QString configHome(const Facts& f) {
     return QDir(f.home).filePath(QStringLiteral(".config"));
 }
 
-bool writableFolder(const QString& dir) {
+}  // namespace
+
+bool folderWritable(const QString& dir) {
     const QFileInfo fi(dir);
     if (!fi.isDir() || !fi.isWritable()) return false;
     const QStorageInfo storage(dir);
     return !(storage.isValid() && storage.isReadOnly());
 }
 
-}  // namespace
-
 QString fileFor(const Facts& f) {
+    if (!f.chosenFile.isEmpty()) return f.chosenFile;
     if (f.model.isEmpty()) return {};
     const QString name = f.model + QStringLiteral(".in4");
-    if (!f.chosenFile.isEmpty()) return f.chosenFile;
     if (f.dataDir.isEmpty() && f.exeDirWritable && !f.exeDir.isEmpty()) return QDir(f.exeDir).filePath(name);
     const QString base = configHome(f);
     if (base.isEmpty()) return {};
     return QDir(base).filePath(f.model + u'/' + name);
 }
 
-QString dataDir() {
-    const QString exe = appinfo::exeDir();
-    const QString model = appinfo::modelName();
+QString dataDir() { return dataDirFor(appinfo::exeDir(), appinfo::modelName()); }
+
+QString dataDirFor(const QString& exe, const QString& model) {
     if (exe.isEmpty() || model.isEmpty() || QFileInfo(exe).fileName() != QStringLiteral("bin")) return {};
     const QString dir =
         QDir::cleanPath(QDir(exe).filePath(QStringLiteral(DOR4_DATADIR_FROM_BINDIR) + u'/' + model));
@@ -62,7 +62,7 @@ Facts current() {
     Facts f;
     f.exeDir = appinfo::exeDir();
     f.model = appinfo::modelName();
-    f.exeDirWritable = writableFolder(f.exeDir);
+    f.exeDirWritable = folderWritable(f.exeDir);
     f.dataDir = dataDir();
     f.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     f.home = QDir::homePath();

@@ -29,6 +29,14 @@ struct Facts {
 // The settings file for these facts; empty when no name can be made.
 QString fileFor(const Facts& f);
 
+// The installed data folder of a program in exeDir named model: <exeDir>/../share/<model>
+// when exeDir is a folder named "bin" and that folder exists; empty otherwise.
+QString dataDirFor(const QString& exeDir, const QString& model);
+
+// Whether the settings may be written in this folder: it exists, its permissions allow
+// it and it is not on a read-only file system.
+bool folderWritable(const QString& dir);
+
 // The facts of this run (the chosen file as set by useFile).
 Facts current();
 
