@@ -7,18 +7,19 @@ set(CPACK_PACKAGE_VENDOR "Nanahoshi Dor4 developers")
 set(CPACK_PACKAGE_CONTACT "${DOR4_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "route-bus fare board simulator")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A re-creation of the fare board that hangs at the front of a Japanese route bus:
-80 seven-segment price elements under numbered-ticket labels, and a small operator
-console that sets a route and section, steps from stop to stop, plays sounds, speaks
-the announcements and previews the numbered ticket. Comes with sample routes and
-with hy3conv, which makes fare files from CSV tables.")
+    "A re-creation of the fare board that hangs at the front of a Japanese
+route bus: 80 seven-segment price elements under numbered-ticket labels,
+and a small operator console that sets a route and section, steps from
+stop to stop, plays sounds, speaks the announcements and previews the
+numbered ticket. Comes with sample routes and with hy3conv, which makes
+fare files from CSV tables.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DOR4_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <cstdio>
 
 #include "platform/appinfo.h"
@@ -113,6 +114,8 @@ std::optional<int> handle(int argc, char** argv, Options& out) {
 }
 
 void apply(const Options& options) {
+    // The menu entry is named after the program, as its window class is.
+    QGuiApplication::setDesktopFileName(appinfo::modelName());
     if (!options.settingsFile.isEmpty()) settingsplace::useFile(options.settingsFile);
     const QString folder = settingsplace::folder();
     // The user's configuration folder may not exist yet; the save at quit needs it.

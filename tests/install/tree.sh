@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# `cmake --install` into a fresh prefix: the programs with their manual pages, the sample
+# data as the source tree has it, the documents, the menu entry, the icon and the AppStream
+# metadata; the menu entry and the metadata checked by their validators where installed.
+#   tree.sh BUILD_DIR SOURCE_DIR NAME PROGRAM...
+set -u
+build=$1 src=$2 name=$3
+shift 3
+programs=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+p=$work/prefix
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+
+cmake --install "$build" --prefix "$p" >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: cmake --install"; exit 1; }
+
+for prog in "${programs[@]}"; do
+  [ -x "$p/bin/$prog" ] || fail "no program bin/$prog"
+  man=$p/share/man/man1/$prog.1.gz
+  if [ ! -f "$man" ]; then fail "no manual page for $prog"; continue; fi
+  zcat "$man" >"$work/page" || { fail "$man is not gzip"; continue; }
+  grep -q '^\.SH NAME' "$work/page" && grep -qF '\-\-help' "$work/page" || fail "$prog's manual page has no NAME or options"
+done
+
+# Every sample file the source tree keeps, byte for byte.
+sample=$p/share/$name/sample
+count=0
+while IFS= read -r -d '' f; do
+  rel=${f#"$src/sample/"}
+  case "$rel" in .git*) continue ;; esac
+  cmp -s "$f" "$sample/$rel" || fail "sample/$rel not installed as it is"
+  count=$((count + 1))
+done < <(find "$src/sample" -type f -print0)
+[ -f "$sample/1.hy3" ] && [ -f "$sample/1tp.csv" ] || fail "no route 1 in the installed sample"
+[ -e "$sample/.gitattributes" ] && fail "the sample's .gitattributes was installed"
+
+doc=$p/share/doc/$name
+for f in hy3.md tpcsv.md in4.md 4SP.md first-run.png copyright; do
+  [ -s "$doc/$f" ] || fail "no $f in share/doc/$name"
+done
+gzip -t "$doc/changelog.gz" 2>/dev/null || fail "no compressed change log"
+
+desktop=$p/share/applications/$name.desktop
+[ -f "$desktop" ] || fail "no menu entry"
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[ -x "$p/bin/$exec_name" ] || fail "the menu entry runs '$exec_name', which is not installed"
+[ -f "$p/share/icons/hicolor/scalable/apps/$icon.svg" ] && [ -f "$p/share/icons/hicolor/256x256/apps/$icon.png" ] ||
+  fail "no icon '$icon'"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the menu entry"
+else
+  echo "desktop-file-validate is not installed: the menu entry is not validated"
+fi
+
+metainfo=$(ls "$p"/share/metainfo/*.metainfo.xml 2>/dev/null | head -1)
+if [ -z "$metainfo" ]; then
+  fail "no AppStream metadata"
+else
+  grep -q "<launchable type=\"desktop-id\">$name.desktop</launchable>" "$metainfo" || fail "the metadata names another menu entry"
+  grep -q '<screenshot type="default">' "$metainfo" || fail "the metadata has no screenshot"
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuses the metadata"
+  else
+    echo "appstreamcli is not installed: the metadata is not validated"
+  fi
+fi
+
+[ $status = 0 ] && echo "PASS: ${#programs[@]} programs with manual pages, $count sample files, documents, menu entry, metadata"
+exit $status
