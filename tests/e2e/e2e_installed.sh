@@ -67,7 +67,8 @@ export DISPLAY=:$n
 Xvfb $DISPLAY -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
 wait_for 10 xdpyinfo >/dev/null 2>&1 || { echo "SKIP: no X server could be started"; exit 77; }
 openbox >/dev/null 2>&1 & pids+=($!)
-wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window || fail "openbox did not start"
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 10 wm_ready || fail "openbox did not start"
 
 start() {
     ( cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$bin" --verbose ) >"$work/log" 2>&1 &
