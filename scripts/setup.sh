@@ -18,15 +18,18 @@ mkdir -p "$build_dir"
 # configure messages. $3, when given, is said before the first progress line (and the
 # time taken after the last), so that a step with nothing to do stays quiet.
 show_progress() {
-  local log=$1 label=$2 header=${3:-} line pct shown=-1 text tty=0 width=80 start=$SECONDS out
+  local log=$1 label=$2 header=${3:-} line pct shown=-1 text tty=0 width=80 start=$SECONDS out phase='' kind
   if [ -t 2 ]; then tty=1; width=$(tput cols 2>/dev/null || echo 80); fi
   exec {out}>>"$log"
   while IFS= read -r line; do
     printf '%s\n' "$line" >&$out
-    pct='' text=''
+    pct='' text='' kind=''
     if [[ $line =~ ^(dl|pm)status:[^:]*:([0-9]+)(\.[0-9]+)?:(.*)$ ]]; then
       pct=${BASH_REMATCH[2]}
-      [ "${BASH_REMATCH[1]}" = dl ] && text="downloading" || text="${BASH_REMATCH[4]}"
+      if [ "${BASH_REMATCH[1]}" = dl ]; then kind="downloading"; else kind="unpacking and setting up"; fi
+      text=${BASH_REMATCH[4]}
+    elif [[ $line == *"] Re-checking globbed directories..." ]]; then
+      continue   # CMake's check before every build, also when nothing is to be done
     elif [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*)$ ]]; then
       pct=$((100 * BASH_REMATCH[1] / BASH_REMATCH[2]))
       text="[${BASH_REMATCH[1]}/${BASH_REMATCH[2]}] ${BASH_REMATCH[3]}"
@@ -38,12 +41,14 @@ show_progress() {
       continue
     fi
     if [ -n "$header" ]; then echo "$header" >&2; header=''; fi
+    # apt counts from 0 again for each phase.
+    if [ "$kind" != "$phase" ]; then phase=$kind shown=-1; fi
     if [ $tty = 1 ]; then
       text="$label: ${pct:+$pct% }$text"
       printf '\r\033[K%s' "${text:0:$((width - 1))}" >&2
     elif [ -n "$pct" ] && [ $((pct / 10)) -gt $shown ]; then
       shown=$((pct / 10))
-      echo "$label: $pct%" >&2
+      echo "$label: ${kind:+$kind }$pct%" >&2
     fi
   done
   exec {out}>&-
@@ -73,17 +78,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   echo "Updating the package lists..."
   "${sudo[@]}" apt-get update -q >>"$log" 2>&1 || step_failed "$log" "apt-get update"
-  # apt's machine-readable status on descriptor 3 carries the percentages.
-  { "${sudo[@]}" apt-get install -y -q --no-install-recommends -o APT::Status-Fd=3 "${missing[@]}" 3>&1 >>"$log" 2>&1 |
+  # apt's machine-readable status lines carry the percentages (on standard output: sudo
+  # would close any other descriptor).
+  { "${sudo[@]}" apt-get install -y -q --no-install-recommends -o APT::Status-Fd=1 "${missing[@]}" 2>&1 |
       show_progress "$log" "Installing"; } || step_failed "$log" "Installing the packages"
 fi
 
 cmake_args=(-S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} ${EXTRA_CMAKE_ARGS:-})
-if [ ! -f "$build_dir/CMakeCache.txt" ] || [ -n "${EXTRA_CMAKE_ARGS:-}" ]; then
-  log=$build_dir/configure.log
+log=$build_dir/configure.log
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   : >"$log"
   echo "Configuring $build_dir/ (log in $log)"
   { cmake "${cmake_args[@]}" 2>&1 | show_progress "$log" "Configuring"; } || step_failed "$log" "Configuring"
+elif [ -n "${EXTRA_CMAKE_ARGS:-}" ]; then
+  # A configured tree takes its extra options again in a moment: quietly.
+  cmake "${cmake_args[@]}" >"$log" 2>&1 || step_failed "$log" "Configuring"
 fi
 
 read -r -a targets <<<"${BUILD_TARGETS:-}"
