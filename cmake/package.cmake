@@ -11,8 +11,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 route bus: 80 seven-segment price elements under numbered-ticket labels,
 and a small operator console that sets a route and section, steps from
 stop to stop, plays sounds, speaks the announcements and previews the
-numbered ticket. Comes with sample routes and with hy3conv, which makes
-fare files from CSV tables.")
+numbered ticket. Comes with sample routes and with three tools: hy3conv
+makes fare files from CSV tables and GTFS-JP feeds, tpsay prints and
+speaks the readings of announcement files, and tickettool checks a
+ticket plug-in and draws its ticket.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
