@@ -17,12 +17,25 @@ done
 
 work=$(mktemp -d)
 pids=()
+# Asked to end first, so that the server takes its socket away; killed when it does not.
 cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    for p in "${pids[@]}"; do
+        timeout 5 tail --pid="$p" -f /dev/null 2>/dev/null || kill -9 "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"; exit 1; }
+# The screen as it was goes beside the other shots.
+fail() {
+    echo "FAIL: $*"
+    [ -n "${display_up:-}" ] && import -window root "$shots/e2e_start_fail.png" 2>/dev/null &&
+        echo "  the screen: $shots/e2e_start_fail.png"
+    [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"
+    exit 1
+}
 
 # Runs the command every 50 ms until it succeeds; false once the timeout (s) has passed.
 patience=30
@@ -41,6 +54,7 @@ x_ready() { [ -s "$work/display" ] || ! kill -0 $xvfb 2>/dev/null; }
 wait_for $patience x_ready
 [ -s "$work/display" ] || { echo "SKIP: no X server could be started"; exit 77; }
 export DISPLAY=:$(cat "$work/display")
+display_up=1
 openbox >/dev/null 2>&1 & pids+=($!)
 # openbox names its desktops as soon as it manages the screen.
 wait_for $patience xdotool get_desktop >/dev/null 2>&1 || fail "openbox did not start"
