@@ -109,9 +109,22 @@ click_tw() { xdotool mousemove --window "$console" $((($1 + 7) / 15)) $((($2 + 7
 key() { click_tw $((30 + $1 + 225)) $((-60 + $2 + 195)); }   # a keypad button, 450 × 390
 
 ended() { ! kill -0 $app 2>/dev/null; }
-quit() {
+# Now and then (about one run in 15, seen right after the windows were moved) an alt+F4
+# closes nothing. It is sent again after 5 s, and only while the program has no quit
+# question window at all, shown or not: a second close request that reaches the console
+# while the question is up is dropped by Qt, as the console is blocked by it.
+asked() {
+    has_window '^ナナホシの終了確認$' && return
+    [ $SECONDS -ge $next_close ] || return 1
+    [ -z "$(xdotool search --name '^ナナホシの終了確認$' 2>/dev/null)" ] || return 1
+    [ $next_close = 0 ] || echo "note: alt+F4 brought no quit question within 5 s; sent again"
     timeout $patience xdotool windowactivate --sync "$console" key alt+F4
-    wait_for $patience has_window '^ナナホシの終了確認$'
+    next_close=$((SECONDS + 5))
+    return 1
+}
+quit() {
+    next_close=0
+    wait_for $patience asked
     box=$(window_named '^ナナホシの終了確認$')
     [ -n "$box" ] || fail "no quit question"
     timeout $patience xdotool windowactivate --sync "$box" key Return
