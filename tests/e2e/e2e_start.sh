@@ -47,17 +47,25 @@ wait_for() {
     done
 }
 
-# The server picks a free display itself and names it once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 & xvfb=$!
-pids+=($xvfb)
+# The server names its display once it accepts connections, and ends at once when the
+# display is taken; then another is tried. The numbers are far from :0, which stray
+# clients may reach for, and from those other tests here pick.
 x_ready() { [ -s "$work/display" ] || ! kill -0 $xvfb 2>/dev/null; }
-wait_for $patience x_ready
+for _ in $(seq 10); do
+    Xvfb :$((400 + RANDOM % 500)) -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+        3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    wait_for $patience x_ready
+    [ -s "$work/display" ] && break
+    wait $xvfb 2>/dev/null
+done
 [ -s "$work/display" ] || { echo "SKIP: no X server could be started"; exit 77; }
+pids+=($xvfb)
 export DISPLAY=:$(cat "$work/display")
 display_up=1
-openbox >/dev/null 2>&1 & pids+=($!)
+openbox >"$work/openbox.log" 2>&1 & pids+=($!)
 # openbox names its desktops as soon as it manages the screen.
-wait_for $patience xdotool get_desktop >/dev/null 2>&1 || fail "openbox did not start"
+wait_for $patience xdotool get_desktop >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 # The program and its settings file live in one folder; it runs in the fare data folder.
 mkdir -p "$work/bin" "$work/data"
