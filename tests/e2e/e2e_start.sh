@@ -56,11 +56,11 @@ for _ in $(seq 10); do
         3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     wait_for $patience x_ready
-    [ -s "$work/display" ] && break
+    pids=($xvfb)
+    kill -0 $xvfb 2>/dev/null && break   # up, or hanging: another number would not help
     wait $xvfb 2>/dev/null
 done
 [ -s "$work/display" ] || { echo "SKIP: no X server could be started"; exit 77; }
-pids+=($xvfb)
 export DISPLAY=:$(cat "$work/display")
 display_up=1
 openbox >"$work/openbox.log" 2>&1 & pids+=($!)
