@@ -65,7 +65,7 @@ ScopedEndProgram::ScopedEndProgram(std::function<void()> fn) : ScopedReplace(g_e
 
 void ResetAllDegit() {
     Form1& board = forms::board();
-    for (int i = 1; i <= 80; ++i) {
+    for (int i = 1; i <= Form1::kDegitCount; ++i) {
         board.Degit[i]->setDegitStyle(1);
         board.Degit[i]->ResetDegit(false);
     }

@@ -15,6 +15,7 @@
 #include "board/panel.h"
 #include "console/frmCtl.h"
 #include "options/mdlIniIo.h"
+#include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 #include "platform/window.h"
@@ -80,6 +81,9 @@ private:
 
 }  // namespace
 
+// The settings file keeps one digit record per price element.
+static_assert(Form1::kDegitCount == mdlIniIo::kIniDegitCount);
+
 Form1::ScopedClock::ScopedClock(std::function<QTime()> now) : ScopedReplace(g_clock, std::move(now)) {}
 
 Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
@@ -95,7 +99,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     labelFont.setBold(true);
     QPalette labelPalette;
     labelPalette.setColor(QPalette::WindowText, Qt::white);
-    for (int i = 0; i <= 80; ++i) {
+    for (int i = 0; i <= kDegitCount; ++i) {
         auto* lbl = new SeiriLabel(this);
         lbl->setObjectName(QStringLiteral("lblSeiriNum_%1").arg(i));
         lbl->setFont(labelFont);
@@ -112,7 +116,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
         lblSeiriNum[i] = lbl;
     }
 
-    for (int i = 0; i <= 80; ++i) {
+    for (int i = 0; i <= kDegitCount; ++i) {
         auto* d = new M_Degit(this);
         d->setObjectName(QStringLiteral("Degit_%1").arg(i));
         if (i == 0) {
@@ -160,6 +164,16 @@ void Form1::setPicture(const QImage& picture) {
     update();
 }
 
+void Form1::setLabelColor(int32_t color) {
+    const QColor text = bgr::toColor(color);
+    for (int i = 1; i <= kDegitCount; ++i) {
+        QLabel* l = lblSeiriNum[i];
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, text);
+        l->setPalette(p);
+    }
+}
+
 void Form1::paintEvent(QPaintEvent* event) {
     // The opaque price elements leave the dirty region full of holes; drawn as one piece,
     // each fill would be split into hundreds of spans and farmed out to threads. Drawing
@@ -204,7 +218,7 @@ void Form1::Degit_DblClick(int index) {
 
     if (src->ShowSetDlg() == 1) {
         const int zeroMode = src->ZeroMode(), shift = src->Shift(), fillZero = src->FillZero();
-        for (int k = 1; k <= 80; ++k) {
+        for (int k = 1; k <= kDegitCount; ++k) {
             M_Degit* d = Degit[k];
             const QVariant value = d->Value();
             // Each element bounds the values by its own Keta; the value again redraws it.

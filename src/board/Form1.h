@@ -6,6 +6,7 @@
 #include <QTime>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include "platform/scoped.h"
 
@@ -22,9 +23,12 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
+    // The number of price elements and ticket-number labels; loops run 1..kDegitCount.
+    static constexpr int kDegitCount = 80;
+
     // Price elements and their labels; index i is the ticket column, 0 exists hidden.
-    std::array<M_Degit*, 81> Degit{};
-    std::array<QLabel*, 81> lblSeiriNum{};
+    std::array<M_Degit*, kDegitCount + 1> Degit{};
+    std::array<QLabel*, kDegitCount + 1> lblSeiriNum{};
     // Clock: hours and minutes. Hidden; nothing on this board shows them.
     std::array<M_Degit*, 2> TimeDegit{};
     QTimer* Timer1 = nullptr;
@@ -35,6 +39,8 @@ public:
 
     // The background picture, drawn from the top-left at its natural size.
     void setPicture(const QImage& picture);
+    // The text colour of every ticket-number label (0x00BBGGRR).
+    void setLabelColor(int32_t color);
     const QImage& picture() const { return picture_; }
 
     // The window owns its region once set; nothing to release.

@@ -75,7 +75,7 @@ void SeirikenNumSet(int16_t& style, int16_t& pad) {
 
         const bool wide = pad != 0;
         if (style == 0) {
-            for (int n = 1; n <= 80; ++n) setLabel(n, numberText(n, wide));
+            for (int n = 1; n <= Form1::kDegitCount; ++n) setLabel(n, numberText(n, wide));
         } else if (style == 1) {
             for (int n = 0; n <= 79; ++n) setLabel(n + 1, numberText(n, wide));
         } else if (style % 2 == 0) {

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "board/Form1.h"
 #include "platform/twips.h"
 
 namespace panel {
@@ -88,7 +89,7 @@ QImage builtIn() {
 
     // A display window with four unlit digits where each price element stands.
     const QColor window(0x80, 0x80, 0x80), unlit(0x96, 0x96, 0x96);
-    for (int i = 1; i <= 80; ++i) {
+    for (int i = 1; i <= Form1::kDegitCount; ++i) {
         const QRect d = degitRect(i);
         p.fillRect(d, window);
         const int cell = d.width() / 4;

@@ -17,13 +17,7 @@ namespace {
 class FormsHost final : public mdlM_Tape::Host {
 public:
     mdlM_Tape::PreSoundOptions preSoundOptions() override {
-        frmOption& o = forms::options();
-        mdlM_Tape::PreSoundOptions p;
-        p.always = o.Option2[2]->isChecked();
-        p.alwaysFile = o.txtSelectSound[3]->text();
-        for (int i = 0; i < 3; ++i) p.flagFile[i] = o.txtSelectSound[4 + i]->text();
-        p.sync = o.Option7[0]->isChecked();
-        return p;
+        return forms::options().preSoundOptions();
     }
     void setGroupCaption(const QString& caption) override { forms::console().grpM_Tape->setTitle(caption); }
     void setGroupEnabled(bool enabled) override { forms::console().grpM_Tape->setEnabled(enabled); }

@@ -111,6 +111,8 @@ public:
     void DispData(int16_t n);
     // The backlight switch: 0 OFF, 1 ON1, 2 ON2.
     void Option4_Click(int index);
+    // The backlight state the switch shows: 0 OFF, 1 ON1, 2 ON2.
+    int Backlight() const;
     // True when path names an existing file; a path with wildcards matches as a folder
     // search does. An empty path is not found.
     static bool FileExists(const QString& path);

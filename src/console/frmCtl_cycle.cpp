@@ -32,7 +32,7 @@ using namespace DataIo;
 
 namespace {
 
-constexpr int kBoardElements = 80;
+constexpr int kBoardElements = Form1::kDegitCount;
 constexpr int kRouteDigits = 5;
 constexpr int kSectionDigits = 3;
 constexpr int kLampTestMs = 3000;
@@ -69,10 +69,10 @@ QString selectedDigits(const std::array<QListWidget*, N>& lists) {
 
 bool validRow(int n) { return n >= 1 && n <= kRows; }
 
-// The element an information digit is aimed at: list position p stands for element p + 1.
-M_Degit* infoElement(Form1& board, const QComboBox* list) {
-    const int e = list->currentIndex() + 1;
-    return e >= 1 && e <= kBoardElements ? board.Degit[e] : nullptr;
+// The element an information digit is aimed at when it is shown, else none.
+M_Degit* infoElement(Form1& board, const frmOption& o, frmOption::InfoDigit which) {
+    const frmOption::InfoDigitOptions d = o.infoDigit(which);
+    return d.shown && d.element >= 1 ? board.Degit[d.element] : nullptr;
 }
 
 void drawTicket(const frmCtl::TicketDraw& t, QImage& dc) {
@@ -135,7 +135,7 @@ bool frmCtl::eventFilter(QObject* watched, QEvent* event) {
 // ---- entry -----------------------------------------------------------------------------
 
 void frmCtl::CommandButton1_Click(int index) {
-    mdlSndAPI::SndPlay(forms::options().txtSelectSound[1]->text(), kS1, false, 0);
+    mdlSndAPI::SndPlay(forms::options().keySound(), kS1, false, 0);
     if (index >= 0 && index <= 9) {
         QLabel* target = KeyTarget == -1 ? Label2[0] : Label2[2];
         const int limit = KeyTarget == -1 ? kRouteDigits : kSectionDigits;
@@ -149,9 +149,9 @@ void frmCtl::CommandButton1_Click(int index) {
     }
 }
 
-void frmCtl::List2_Click(int) { mdlSndAPI::SndPlay(forms::options().txtSelectSound[1]->text(), kS1, false, 0); }
+void frmCtl::List2_Click(int) { mdlSndAPI::SndPlay(forms::options().keySound(), kS1, false, 0); }
 
-void frmCtl::List3_Click(int) { mdlSndAPI::SndPlay(forms::options().txtSelectSound[0]->text(), kS1, false, 0); }
+void frmCtl::List3_Click(int) { mdlSndAPI::SndPlay(forms::options().routeSetSound(), kS1, false, 0); }
 
 void frmCtl::Frame1_DblClick(int index) {
     if (index < 0 || index > 1) return;
@@ -168,7 +168,7 @@ void frmCtl::Command1_Click(int index) {
     const QString fareFolder = o.Text2[0]->text();
     const QString tapeFolder = o.Text2[1]->text();
 
-    mdlSndAPI::SndPlay(o.txtSelectSound[0]->text(), kS1, false, 0);
+    mdlSndAPI::SndPlay(o.routeSetSound(), kS1, false, 0);
 
     QString sectionText;
     if (index == 1) {
@@ -213,16 +213,11 @@ void frmCtl::Command2_Click(int index) {
         ++CurStop;
     }
 
-    frmOption& o = forms::options();
-    QString file;
-    if (o.Option2[0]->isChecked()) {
-        file = o.txtSelectSound[7]->text();
-    } else {
-        const int k = o.Combo1->currentIndex() + 1;
-        const int v = (k >= 1 && k <= kCells && validRow(CurStop + 1)) ? FareTable[CurStop + 1].Cells[k] : 0;
-        if (v >= 1 && v <= 3) file = o.txtSelectSound[7 + v]->text();
-    }
-    if (!file.isEmpty()) mdlSndAPI::SndPlay(file, kS2, o.Option6[0]->isChecked(), 0);
+    const frmOption::StepSoundOptions sound = forms::options().stepSoundOptions();
+    const int k = sound.column;
+    const int v = (k >= 1 && k <= kCells && validRow(CurStop + 1)) ? FareTable[CurStop + 1].Cells[k] : 0;
+    const QString file = sound.fileFor(v);
+    if (!file.isEmpty()) mdlSndAPI::SndPlay(file, kS2, sound.sync, 0);
 
     DispData(static_cast<int16_t>(CurStop + 1));
 }
@@ -262,16 +257,13 @@ void frmCtl::DispData(int16_t n) {
     }
 
     // Information digits, after the fares and in this order, so a later one wins.
-    if (o.Check3[0]->isChecked())
-        if (M_Degit* d = infoElement(board, o.Combo4[0])) d->setValue(o.Check3[4]->isChecked() ? n - 1 : int(n));
-    if (o.Check3[1]->isChecked())
-        if (M_Degit* d = infoElement(board, o.Combo4[1])) d->setValue(int(row.TicketNo));
-    if (o.Check3[2]->isChecked())
-        if (M_Degit* d = infoElement(board, o.Combo4[2])) d->setValue(RouteText);
-    if (o.Check3[3]->isChecked()) {
-        const int cell = o.Combo4[4]->currentIndex() + 1;
-        if (M_Degit* d = infoElement(board, o.Combo4[3]); d && cell >= 1 && cell <= kCells)
-            d->setValue(int(row.Cells[cell]));
+    using Info = frmOption::InfoDigit;
+    if (M_Degit* d = infoElement(board, o, Info::StopOrder)) d->setValue(o.stopOrderFromZero() ? n - 1 : int(n));
+    if (M_Degit* d = infoElement(board, o, Info::TicketNo)) d->setValue(int(row.TicketNo));
+    if (M_Degit* d = infoElement(board, o, Info::Route)) d->setValue(RouteText);
+    if (M_Degit* d = infoElement(board, o, Info::Column)) {
+        const int cell = o.infoColumn();
+        if (cell >= 1 && cell <= kCells) d->setValue(int(row.Cells[cell]));
     }
 
     const QDateTime at = now();

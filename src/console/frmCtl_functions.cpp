@@ -127,7 +127,7 @@ void frmCtl::Option4_Click(int index) {
     if (index < 0 || index > 2) return;
     frmOption& o = forms::options();
     Form1& board = forms::board();
-    const int32_t colour = o.Command5[index]->BackColor();
+    const int32_t colour = o.labelColor(index);
 
     // The user-panel choice of each state: OFF, ON1, ON2.
     static constexpr int userPanel[3] = {6, 2, 5};
@@ -147,13 +147,13 @@ void frmCtl::Option4_Click(int index) {
         platform::msgBox(QStringLiteral("エラーです。\r\n\r\nエラーコード：") + QString::number(error) + errorText(error),
                          platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("エラー"), this);
 
-    const QColor text = bgr::toColor(colour);
-    for (int i = 1; i <= 80; ++i) {
-        QLabel* l = board.lblSeiriNum[i];
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, text);
-        l->setPalette(p);
-    }
+    board.setLabelColor(colour);
+}
+
+int frmCtl::Backlight() const {
+    for (int i = 0; i < 3; ++i)
+        if (Option4[i]->isChecked()) return i;
+    return 0;
 }
 
 // ---- scroll settings, preview ----------------------------------------------------------

@@ -14,22 +14,11 @@
 #include "platform/bgr.h"
 #include "stopname/ChimeiCtl_B.h"
 
-namespace {
-
-// The backlight the console shows: 0 OFF, 1 ON1, 2 ON2.
-int backlightState(const frmCtl& ctl) {
-    if (ctl.Option4[0]->isChecked()) return 0;
-    if (ctl.Option4[1]->isChecked()) return 1;
-    return 2;
-}
-
-}  // namespace
-
 void frmOption::SetProp() {
     Form1& board = forms::board();
 
     const bool showLabels = Check1->isChecked();
-    for (int i = 1; i <= 80; ++i) board.lblSeiriNum[i]->setVisible(showLabels);
+    for (int i = 1; i <= Form1::kDegitCount; ++i) board.lblSeiriNum[i]->setVisible(showLabels);
 
     int16_t style = static_cast<int16_t>(Combo2->currentIndex());
     int16_t pad = Check2->isChecked() ? 1 : 0;
@@ -37,16 +26,8 @@ void frmOption::SetProp() {
 
     // Reading the backlight buttons is what creates the console at start-up.
     frmCtl& ctl = forms::console();
-    int32_t labelColor = 0;
-    for (int n = 0; n < 3; ++n)
-        if (ctl.Option4[n]->isChecked()) labelColor = Command5[n]->BackColor();
-    const QColor textColor = bgr::toColor(labelColor);
-    for (int i = 1; i <= 80; ++i) {
-        QLabel* lbl = board.lblSeiriNum[i];
-        QPalette pal = lbl->palette();
-        pal.setColor(QPalette::WindowText, textColor);
-        lbl->setPalette(pal);
-    }
+    const int backlight = ctl.Backlight();
+    board.setLabelColor(labelColor(backlight));
 
     const int32_t back = Command8[0]->BackColor();
     const int32_t base = Command8[1]->BackColor();
@@ -56,7 +37,7 @@ void frmOption::SetProp() {
         d->setBaseForeColor(base);
         d->setDegitForeColor(lit);
     };
-    for (int i = 1; i <= 80; ++i) colour(board.Degit[i]);
+    for (int i = 1; i <= Form1::kDegitCount; ++i) colour(board.Degit[i]);
     for (M_Degit* d : board.TimeDegit) colour(d);
 
     ChimeiCtl_B* chimei = board.ChimeiCtl;
@@ -66,5 +47,5 @@ void frmOption::SetProp() {
     chimei->setFontBold(Check4->isChecked());
 
     // The panel picture and the label colour of the state the console shows.
-    ctl.Option4_Click(backlightState(ctl));
+    ctl.Option4_Click(backlight);
 }

@@ -14,6 +14,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "board/Form1.h"
 #include "degit/M_Degit.h"
 #include "platform/bgr.h"
 #include "platform/fonts.h"
@@ -231,7 +232,7 @@ frmOption::frmOption(QWidget* parent)
 
     // Load.
     M_Degit1->setDegitSize(0);
-    for (int k = 0; k < 4; ++k) fillNumbers(Combo4[k], 80);
+    for (int k = 0; k < 4; ++k) fillNumbers(Combo4[k], Form1::kDegitCount);
     fillNumbers(Combo4[4], 150);
     fillNumbers(Combo1, 150);
     AddComboItem();

@@ -21,6 +21,9 @@ class QListWidget;
 class QPlainTextEdit;
 class QRadioButton;
 class M_Degit;
+namespace mdlM_Tape {
+struct PreSoundOptions;
+}
 
 // A button whose face colour is the option it holds (0x00BBGGRR, red in the low byte).
 class ColorButton : public QPushButton {
@@ -127,6 +130,39 @@ public:
 
     // The colour chooser's custom colours (the settings file keeps a copy).
     std::array<int32_t, 17> CustomColors{};
+
+    // ---- typed readers: what the other windows read from the controls ---------------
+    // The keypad and list click sound (txtSelectSound(1)) and the route-set sound ((0)).
+    QString keySound() const;
+    QString routeSetSound() const;
+
+    // The data-step sound settings (Option2(0)/(1), txtSelectSound(7)..(10), Combo1, Option6).
+    struct StepSoundOptions {
+        bool always = true;        // Option2(0): always alwaysFile; otherwise by a fare column
+        QString alwaysFile;        // txtSelectSound(7)
+        int column = 1;            // Combo1: the fare column 1..150 that chooses the sound
+        QString valueFile[3];      // txtSelectSound(8)..(10) for the values 1..3
+        bool sync = false;         // Option6(0)
+        // The file for a column value: the always file, or by value 1..3; empty for none.
+        QString fileFor(int columnValue) const;
+    };
+    StepSoundOptions stepSoundOptions() const;
+
+    // The information digits drawn over the fares, in the order they are written.
+    enum class InfoDigit { StopOrder = 0, TicketNo = 1, Route = 2, Column = 3 };
+    struct InfoDigitOptions {
+        bool shown = false;        // Check3(k)
+        int element = 0;           // Combo4(k): the price element 1..80, 0 when none is chosen
+    };
+    InfoDigitOptions infoDigit(InfoDigit which) const;
+    bool stopOrderFromZero() const;  // Check3(4)
+    int infoColumn() const;          // Combo4(4): the fare column 1..150, 0 when none
+
+    // The pre-announcement sound settings (Option2(2)/(3), txtSelectSound(3)..(6), Option7).
+    mdlM_Tape::PreSoundOptions preSoundOptions() const;
+
+    // The ticket-number label colour for a backlight state (0 OFF, 1 ON1, 2 ON2).
+    int32_t labelColor(int backlight) const;
 
     // ---- operations ------------------------------------------------------------------
     // Pushes the display options to the board, its elements and labels, the stop-name
