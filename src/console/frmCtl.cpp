@@ -16,6 +16,7 @@
 
 #include "console/BackwardsScrollBar.h"
 #include "console/CaptionButton.h"
+#include "console/DigitList.h"
 #include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
@@ -92,7 +93,7 @@ QFrame* frame(QWidget* parent) {
 }
 
 QListWidget* digitList(QWidget* parent) {
-    auto* l = new QListWidget(parent);
+    auto* l = new DigitList(parent);
     systemLook(l);
     for (int d = 0; d <= 9; ++d) l->addItem(QString::number(d));
     l->setFont(face(fonts::kGothic, 12.75));

@@ -170,6 +170,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The route in effect and the entry that set it; a refused route set goes back to it.
+    struct SetEntry {
+        QString routeText;
+        int16_t section = 1;
+        QString routeDisplay, sectionDisplay;
+        std::array<int, 5> routeRows{-1, -1, -1, -1, -1};
+        std::array<int, 3> sectionRows{-1, -1, -1};
+    };
+    SetEntry takeEntry() const;
+    void restoreEntry(const SetEntry& e);
+    SetEntry setEntry_;
+
     void connectHandlers();
     void buildKeypadPanel();
     void buildListPanel();
@@ -179,4 +191,6 @@ private:
     void buildPreview();
 
     int widthTwips_ = kWidthClosed;
+    // Whether a backlight button was already chosen when it was pressed.
+    std::array<bool, 3> backlightPressedOn_{};
 };

@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +22,7 @@
 #include "degit/M_Degit.h"
 #include "board/forms.h"
 #include "formats/DataIo.h"
+#include "console/DigitList.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
 #include "platform/wait.h"
@@ -69,6 +72,14 @@ QString selectedDigits(const std::array<QListWidget*, N>& lists) {
 
 bool validRow(int n) { return n >= 1 && n <= kRows; }
 
+// Whether a fare can be shown whole: it fits the element's 16-bit value, and its digits
+// with the sign fit the places left of the shift.
+bool fareFits(int v, const M_Degit* d) {
+    if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) return false;
+    const int places = d->Keta() - std::max<int>(d->Shift(), 0);
+    return QString::number(v).size() <= places;
+}
+
 // The element an information digit is aimed at when it is shown, else none.
 M_Degit* infoElement(Form1& board, const frmOption& o, frmOption::InfoDigit which) {
     const frmOption::InfoDigitOptions d = o.infoDigit(which);
@@ -97,10 +108,17 @@ frmCtl::ScopedTicketDrawer::ScopedTicketDrawer(std::function<void(const TicketDr
 void frmCtl::connectHandlers() {
     for (int i = 0; i < 12; ++i)
         connect(CommandButton1[i], &QPushButton::clicked, this, [this, i] { CommandButton1_Click(i); });
-    for (int i = 0; i < kRouteDigits; ++i)
+    // A click is a click: on a new digit it changes the selection, on the chosen one it does not.
+    for (int i = 0; i < kRouteDigits; ++i) {
         connect(List2[i], &QListWidget::itemSelectionChanged, this, [this, i] { List2_Click(i); });
-    for (int i = 0; i < kSectionDigits; ++i)
+        if (auto* l = qobject_cast<DigitList*>(List2[i]))
+            connect(l, &DigitList::clickedSelected, this, [this, i] { List2_Click(i); });
+    }
+    for (int i = 0; i < kSectionDigits; ++i) {
         connect(List3[i], &QListWidget::itemSelectionChanged, this, [this, i] { List3_Click(i); });
+        if (auto* l = qobject_cast<DigitList*>(List3[i]))
+            connect(l, &DigitList::clickedSelected, this, [this, i] { List3_Click(i); });
+    }
     for (QFrame* f : Frame1) f->installEventFilter(this);
     for (int i = 0; i < 2; ++i) {
         connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
@@ -111,9 +129,18 @@ void frmCtl::connectHandlers() {
     connect(cmdTapeBack, &QPushButton::clicked, this, [this] { cmdTapeBack_Click(); });
     connect(cmdTapeStop, &QPushButton::clicked, this, [this] { cmdTapeStop_Click(); });
     connect(cmdTapeSet, &QPushButton::clicked, this, [this] { cmdTapeSet_Click(); });
+    // A click runs the switch, also on the state already chosen (a changed label colour
+    // or panel file then applies); a change made from code runs it as well.
     connect(Option4Group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on) Option4_Click(id);
     });
+    for (int i = 0; i < 3; ++i) {
+        connect(Option4[i], &QPushButton::pressed, this, [this, i] { backlightPressedOn_[i] = Option4[i]->isChecked(); });
+        connect(Option4[i], &QPushButton::clicked, this, [this, i] {
+            if (backlightPressedOn_[i]) Option4_Click(i);
+            backlightPressedOn_[i] = false;
+        });
+    }
     for (int i = 0; i < 2; ++i)
         connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
     connect(Check4, &QPushButton::toggled, this, [this] { Check4_Click(); });
@@ -126,8 +153,12 @@ void frmCtl::connectHandlers() {
 
 bool frmCtl::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
+        // Labels and pictures pass their clicks up to the frame, and a disabled frame
+        // still sees them: only the enabled frame's own free area swaps the panels.
+        const auto* me = static_cast<QMouseEvent*>(event);
         for (int i = 0; i < 2; ++i)
-            if (watched == Frame1[i]) Frame1_DblClick(i);
+            if (watched == Frame1[i] && Frame1[i]->isEnabled() && !Frame1[i]->childAt(me->position().toPoint()))
+                Frame1_DblClick(i);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -161,6 +192,39 @@ void frmCtl::Frame1_DblClick(int index) {
 
 // ---- route set -------------------------------------------------------------------------
 
+frmCtl::SetEntry frmCtl::takeEntry() const {
+    SetEntry e;
+    e.routeText = RouteText;
+    e.section = StartSection;
+    e.routeDisplay = Label2[0]->text();
+    e.sectionDisplay = Label2[2]->text();
+    for (int i = 0; i < kRouteDigits; ++i) e.routeRows[size_t(i)] = List2[i]->currentRow();
+    for (int i = 0; i < kSectionDigits; ++i) e.sectionRows[size_t(i)] = List3[i]->currentRow();
+    for (int i = 0; i < kRouteDigits; ++i)
+        if (List2[i]->selectedItems().isEmpty()) e.routeRows[size_t(i)] = -1;
+    for (int i = 0; i < kSectionDigits; ++i)
+        if (List3[i]->selectedItems().isEmpty()) e.sectionRows[size_t(i)] = -1;
+    return e;
+}
+
+void frmCtl::restoreEntry(const SetEntry& e) {
+    Label2[0]->setText(e.routeDisplay);
+    Label2[2]->setText(e.sectionDisplay);
+    // Put back without the lists' click sound: nobody clicked.
+    auto put = [](QListWidget* l, int row) {
+        const QSignalBlocker quiet(l);
+        if (row < 0) {
+            l->clearSelection();
+            l->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+        } else {
+            l->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        }
+        l->viewport()->update();
+    };
+    for (int i = 0; i < kRouteDigits; ++i) put(List2[i], e.routeRows[size_t(i)]);
+    for (int i = 0; i < kSectionDigits; ++i) put(List3[i], e.sectionRows[size_t(i)]);
+}
+
 void frmCtl::Command1_Click(int index) {
     frmOption& o = forms::options();
     Form1& board = forms::board();
@@ -169,6 +233,10 @@ void frmCtl::Command1_Click(int index) {
     const QString tapeFolder = o.Text2[1]->text();
 
     mdlSndAPI::SndPlay(o.routeSetSound(), kS1, false, 0);
+
+    SetEntry before = setEntry_;
+    before.routeText = RouteText;
+    before.section = StartSection;
 
     QString sectionText;
     if (index == 1) {
@@ -184,7 +252,15 @@ void frmCtl::Command1_Click(int index) {
     const QString route = RouteNumberText(RouteText);
     // The announcements load whatever the fare file then does.
     mdlM_Tape::TapeLoad(tapeFolder, route);
-    if (!ReadFareFile(fareFolder, route, StartSection)) return;
+    if (!ReadFareFile(fareFolder, route, StartSection)) {
+        // The board keeps the route in effect: so do the route text, the section and
+        // the entry, so that a later step or ticket never names the refused route.
+        RouteText = before.routeText;
+        StartSection = before.section;
+        restoreEntry(before);
+        return;
+    }
+    setEntry_ = takeEntry();
 
     board.ChimeiCtl->SetChimei(QStringLiteral("系統選別中"));
     for (int i = 1; i <= kBoardElements; ++i) board.Degit[i]->ResetDegit(true);
@@ -250,8 +326,9 @@ void frmCtl::DispData(int16_t n) {
         M_Degit* d = board.Degit[i];
         int v = row.Cells[i];
         if (lateNight && v != -1) v *= 2;
-        if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
-            d->setValue(QString(d->Keta(), u'-'));  // no fare fits: mark the element, never wrap
+        // A fare that does not fit is marked, never wrapped or cut to its last places.
+        if (!fareFits(v, d))
+            d->setValue(QString(d->Keta(), u'-'));
         else
             d->setValue(v);
     }

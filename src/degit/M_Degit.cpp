@@ -435,7 +435,8 @@ void M_Degit::resizeEvent(QResizeEvent*) {
 
 void M_Degit::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
-    emit DblClick();
+    // A double-click is the left button's, as a settings dialog opens only for it.
+    if (e->button() == Qt::LeftButton) emit DblClick();
 }
 
 // Masks depend only on the face, size class and weight, so every element shares them.

@@ -1,5 +1,6 @@
 #include "formats/DataIo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -77,6 +78,12 @@ QString sectionTooLarge() {
     return QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.");
 }
 QString notFound() { return QStringLiteral("指定した系統のデータがありません..."); }
+QString fileLine(const QString& path) {
+    return QStringLiteral("\r\n") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+QString lookedFor(const QString& route, const QString& path) {
+    return QStringLiteral("\r\n系統 %1 のファイル：%2").arg(route, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
 QString tooManyRecords() {
     return QStringLiteral("指定した系統はデータの数が301を超えています...\r\n  解決法：データの数を301以下にして下さい.");
 }
@@ -129,12 +136,12 @@ bool ReadFareFile(const QString& folder, const QString& routeNumberText, int16_t
     Parsed p = parse(path, startSection);
     switch (p.kind) {
     case K::Ok: break;
-    case K::NotFound: platform::msgBox(msg::notFound()); return false;
-    case K::CannotRead: platform::msgBox(msg::cannotRead()); return false;
-    case K::Zero: platform::msgBox(msg::zeroRecords()); return false;
-    case K::Section: platform::msgBox(msg::sectionTooLarge()); return false;
-    case K::TooMany: platform::msgBox(msg::tooManyRecords()); return false;
-    case K::Truncated: platform::msgBox(msg::truncated()); return false;
+    case K::NotFound: platform::msgBox(msg::notFound() + msg::lookedFor(routeNumberText, path)); return false;
+    case K::CannotRead: platform::msgBox(msg::cannotRead() + msg::fileLine(path)); return false;
+    case K::Zero: platform::msgBox(msg::zeroRecords() + msg::fileLine(path)); return false;
+    case K::Section: platform::msgBox(msg::sectionTooLarge() + msg::fileLine(path)); return false;
+    case K::TooMany: platform::msgBox(msg::tooManyRecords() + msg::fileLine(path)); return false;
+    case K::Truncated: platform::msgBox(msg::truncated() + msg::fileLine(path)); return false;
     }
 
     // The file was whole and fits: clear first, so rows above N never keep an older route.

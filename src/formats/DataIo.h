@@ -59,6 +59,10 @@ QString notFound();        // no such file
 QString tooManyRecords();  // more than 301 records
 QString truncated();       // shorter than its count says
 QString cannotRead();      // any other failure while opening or reading
+// What a box adds after its text so the user can find the file: a line with the full
+// path, and for a missing file the route number with it.
+QString fileLine(const QString& path);
+QString lookedFor(const QString& route, const QString& path);
 }  // namespace msg
 
 }  // namespace DataIo

@@ -216,6 +216,34 @@ private slots:
         forms::destroyAll();
     }
 
+    // Only the left button's double-click opens the digit settings and blocks the console.
+    void doubleClickButton_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("left") << Qt::LeftButton << true;
+        QTest::newRow("right") << Qt::RightButton << false;
+        QTest::newRow("middle") << Qt::MiddleButton << false;
+    }
+    void doubleClickButton() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, opens);
+        Form1& b = forms::board();
+        forms::console();  // the dialog blocks the console when it exists
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        b.Degit[3]->setUserSet(true);
+        bool consoleBlocked = false;
+        reslib::ScopedDlg100 dlg([&](reslib::Dlg100Call&) {
+            consoleBlocked = !forms::console().isEnabled();
+            return 0;
+        });
+        QTest::mouseDClick(b.Degit[3], button, {}, QPoint(10, 10));
+        QCOMPARE(dlg.calls().size(), size_t(opens ? 1 : 0));
+        QCOMPARE(consoleBlocked, opens);
+        QVERIFY(forms::console().isEnabled());
+        forms::destroyAll();
+    }
+
     // With the board's settings confirmed, 150 and 0 read "150" and "000" in mode 1.
     void doubleClickFill() {
         Form1 b;

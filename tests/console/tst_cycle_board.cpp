@@ -33,7 +33,8 @@ private slots:
     }
 
     // Late-night doubling: -1 and 0 stay, information digits are not doubled, and a
-    // fare that cannot be doubled within 16 bits is marked "-" in every place.
+    // fare that cannot be doubled within 16 bits, or whose double does not fit the
+    // element's places, is marked "-" in every place.
     void lateNight() {
         std::vector<hy3::Stop> stops = hy3::route(3);
         stops[1].cell(1, 210).cell(2, -1).cell(3, 0).cell(4, 20000).cell(5, -16384).cell(6, -16385);
@@ -51,7 +52,7 @@ private slots:
         QCOMPARE(Fixture::value(2).toInt(), -1);
         QCOMPARE(Fixture::value(3).toInt(), 0);
         QCOMPARE(Fixture::shown(4), QStringLiteral("----"));
-        QCOMPARE(Fixture::value(5).toInt(), -32768);
+        QCOMPARE(Fixture::shown(5), QStringLiteral("----"));  // -32768 needs six places
         QCOMPARE(Fixture::shown(6), QStringLiteral("----"));
         QCOMPARE(Fixture::value(7).toInt(), 2 * 207);
         QCOMPARE(Fixture::value(10).toInt(), 7);
@@ -61,7 +62,42 @@ private slots:
         Fixture::click(f.ctl().Command2[0]);
         Fixture::click(f.ctl().Command2[1]);
         QCOMPARE(Fixture::value(1).toInt(), 210);
-        QCOMPARE(Fixture::value(4).toInt(), 20000);
+        QCOMPARE(Fixture::shown(4), QStringLiteral("----"));  // five digits do not fit four places
+    }
+
+    // A fare whose digits and sign need more places than the element has is marked,
+    // never cut to its last places; the element's own rule holds for other values.
+    void fareTooWide_data() {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<bool>("lateNight");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("five digits") << 12345 << false << 0 << QStringLiteral("----");
+        QTest::newRow("four digits fit") << 9999 << false << 0 << QStringLiteral("9999");
+        QTest::newRow("late night doubles past four") << 9999 << true << 0 << QStringLiteral("----");
+        QTest::newRow("late night within four") << 4999 << true << 0 << QStringLiteral("9998");
+        QTest::newRow("sign needs a place") << -1000 << false << 0 << QStringLiteral("----");
+        QTest::newRow("short negative") << -999 << false << 0 << QStringLiteral("-999");
+        QTest::newRow("shift leaves three places") << 1234 << false << 1 << QStringLiteral("--- ");
+        QTest::newRow("shifted fare that fits") << 123 << false << 1 << QStringLiteral("123 ");
+    }
+    void fareTooWide() {
+        QFETCH(int, cell);
+        QFETCH(bool, lateNight);
+        QFETCH(int, shift);
+        QFETCH(QString, shown);
+        std::vector<hy3::Stop> stops = hy3::route(2);
+        stops[1].cell(3, int16_t(cell));
+        f.writeRoute(8, stops);
+        f.board().Degit[3]->setShift(int16_t(shift));
+        Fixture::setRoute("8", "1");
+        if (lateNight) QTest::mouseClick(f.ctl().Check2, Qt::LeftButton);
+        Fixture::click(f.ctl().Command2[1]);
+        QCOMPARE(Fixture::shown(3), shown);
+        // Outside the fares the element keeps its rule: a longer text shows its last places.
+        f.board().Degit[3]->setShift(0);
+        f.board().Degit[3]->setValue(12345);
+        QCOMPARE(Fixture::shown(3), QStringLiteral("2345"));
     }
 
     // The four information digits, written after the fares in the order stop number,

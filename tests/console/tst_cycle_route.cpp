@@ -1,4 +1,5 @@
 // Route entry, route set and stepping on the real console, driven by clicks.
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -124,30 +125,60 @@ private slots:
         QCOMPARE(f.ctl().childAt(freeSpot), f.ctl().Frame1[1]);
     }
 
-    // A failed route set replaces the route text, loads the announcements and leaves
-    // the board, the table and the stop where they were.
+    // A refused route set loads the announcements and leaves the board, the table, the
+    // stop, the route text, the section and the entry as the route in effect had them:
+    // the board and the ticket never disagree about the route.
     void failedRouteSet() {
         f.writeRoute(3, hy3::route(4));
         QVERIFY(testutil::writeFile(f.dir.filePath("9tp.csv"), tpcsv::file({{"次は", 1, 0}})));
-        Fixture::setRoute("3", "1");
+        Fixture::setRoute("3", "2");
         f.opt().Check3[2]->setChecked(true);
         f.opt().Combo4[2]->setCurrentIndex(9);
         f.reset();
 
         Fixture::setRoute("9", "1");
         QCOMPARE(f.msg.calls().size(), size_t(1));
-        QCOMPARE(f.msg.calls()[0].text, DataIo::msg::notFound());
+        // The box's own text first, then the route and the file that was looked for.
+        QCOMPARE(f.msg.calls()[0].text, DataIo::msg::notFound() + QStringLiteral("\r\n系統 9 のファイル：") +
+                                            QFileInfo(f.dir.filePath("9.hy3")).absoluteFilePath());
         QCOMPARE(std::count(f.sleeps.begin(), f.sleeps.end(), 3000), 0);  // no lamp test
-        QCOMPARE(RouteText, QStringLiteral("9"));
+        QCOMPARE(RouteText, QStringLiteral("3"));
+        QCOMPARE(StartSection, int16_t(2));
+        QCOMPARE(f.ctl().Label2[0]->text(), QStringLiteral("3"));
+        QCOMPARE(f.ctl().Label2[2]->text(), QStringLiteral("2"));
         QCOMPARE(StopCount, int16_t(4));
         QCOMPARE(FareTable[1].StopName, QStringLiteral("停留所1"));
-        QCOMPARE(Fixture::value(5).toInt(), 105);
+        QCOMPARE(Fixture::value(5).toInt(), 205);
         QVERIFY(f.ctl().cmdTapeNext->isEnabled());  // 9tp.csv was read all the same
 
-        // The next redraw shows the new route text in the route digit.
+        // The next redraw and its ticket still name route 3.
+        f.draws.clear();
+        f.opt().chkUseSeiriPrev->setChecked(true);
         Fixture::click(f.ctl().Command2[1]);
-        QCOMPARE(Fixture::value(10).toString(), QStringLiteral("9"));
-        QCOMPARE(Fixture::value(5).toInt(), 205);
+        QCOMPARE(Fixture::value(10).toString(), QStringLiteral("3"));
+        QCOMPARE(Fixture::value(5).toInt(), 305);
+        QVERIFY(!f.draws.empty());
+        QCOMPARE(f.draws.back().route, 3);
+    }
+
+    // On the list panel a refused route set puts the lists back to the route in effect,
+    // without their click sound.
+    void failedRouteSetLists() {
+        f.writeRoute(3, hy3::route(4));
+        Fixture::swapPanel(1);
+        QCOMPARE(f.ctl().EntryMode, int16_t(1));
+        Fixture::pick(f.ctl().List2[4], 3);
+        Fixture::pick(f.ctl().List3[2], 1);
+        Fixture::click(f.ctl().Command1[0]);
+        QCOMPARE(RouteText, QStringLiteral("3"));
+        Fixture::pick(f.ctl().List2[3], 6);
+        f.reset();
+        Fixture::click(f.ctl().Command1[0]);  // route 63: no such file
+        QCOMPARE(f.msg.calls().size(), size_t(1));
+        QCOMPARE(RouteText, QStringLiteral("3"));
+        QVERIFY(f.ctl().List2[3]->selectedItems().isEmpty());
+        QCOMPARE(f.ctl().List2[4]->selectedItems().value(0)->text(), QStringLiteral("3"));
+        QVERIFY(!cycle::sounds().contains(QStringLiteral("S1 key.wav async")));
     }
 
     // Back at the first stop and forward at the last do nothing: no sound, no redraw.

@@ -105,7 +105,9 @@ private slots:
             } else {
                 ++refused;
                 QCOMPARE(box.calls().size(), size_t(1));
-                QVERIFY2(messages.contains(box.calls()[0].text), qPrintable(box.calls()[0].text));
+                // The box's own text, then one line naming the file.
+                const QString text = box.calls()[0].text;
+                QVERIFY2(messages.contains(text.left(text.lastIndexOf(u"\r\n"))), qPrintable(text));
                 QCOMPARE(StopCount, int16_t(301));
                 QCOMPARE(CurStop, int16_t(5));
                 QCOMPARE(FareTable[1].StopName, QStringLiteral("前の系統"));

@@ -137,7 +137,8 @@ private slots:
             QVERIFY(!ok);
             QCOMPARE(box.calls().size(), size_t(1));
             const platform::MsgBoxCall& c = box.calls().front();
-            QCOMPARE(c.text, message);
+            // The text, then the full path of the file, so the user can find it.
+            QCOMPARE(c.text, message + "\r\n" + QFileInfo(dir() + "/n/5.hy3").absoluteFilePath());
             QCOMPARE(c.buttons, platform::MsgButtons::Ok);
             QCOMPARE(c.icon, platform::MsgIcon::None);
             QCOMPARE(c.title, platform::appTitle());
@@ -152,7 +153,11 @@ private slots:
             platform::ScopedMsgBox box;
             QVERIFY(!ReadFareFile(dir() + "/missing", route, 1));
             QCOMPARE(box.calls().size(), size_t(1));
-            QCOMPARE(box.calls().front().text, kNotFound);
+            // The text as its first line, then the route and the file looked for.
+            QCOMPARE(box.calls().front().text, kNotFound + QStringLiteral("\r\n系統 %1 のファイル：%2")
+                                                               .arg(QLatin1String(route),
+                                                                    QFileInfo(dir() + "/missing/" + route + ".hy3")
+                                                                        .absoluteFilePath()));
             checkPrevious();
         }
     }
@@ -228,7 +233,7 @@ private slots:
         platform::ScopedMsgBox box;
         QVERIFY(!ReadFareFile(dir() + "/bad", "9", 1));
         QCOMPARE(box.calls().size(), size_t(1));
-        QCOMPARE(box.calls().front().text, message);
+        QCOMPARE(box.calls().front().text, message + "\r\n" + QFileInfo(dir() + "/bad/9.hy3").absoluteFilePath());
         checkPrevious();
     }
 
@@ -244,7 +249,7 @@ private slots:
             platform::ScopedMsgBox box;
             QVERIFY2(!ReadFareFile(dir() + "/cut", "3", 1), qPrintable(QString::number(n)));
             QCOMPARE(box.calls().size(), size_t(1));
-            QCOMPARE(box.calls().front().text, msg::truncated());
+            QCOMPARE(box.calls().front().text, msg::truncated() + msg::fileLine(path));
         }
         checkPrevious();
     }
