@@ -108,6 +108,9 @@ void frmCtl::Form_Load() {
     for (QPushButton* b : CommandButton1) window::setRegion(b, keyShape);
     mdlM_Tape::setHost(&console::tapeHost());
     mdlM_Tape::TapeInit();
+    // The bars tell the element only of changes: hand it what they show from the start.
+    HScroll1_Change(0);
+    HScroll1_Change(1);
 }
 
 // ---- backlight -------------------------------------------------------------------------

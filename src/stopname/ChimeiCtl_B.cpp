@@ -460,9 +460,15 @@ void ChimeiCtl_B::SetChimei(const QString& name) {
 void ChimeiCtl_B::ScrollChimei() {
     Refresh();
     Picture2_->repaint();
-    platform::sleepMs(scrollStartWait_);  // the whole interface is still meanwhile
-    if (speed_ == 0) setSpeed(1);
     const QPointer<ChimeiCtl_B> alive(this);
+    // The interface keeps running through the pause; a name set meanwhile ends this scroll.
+    chimei::pauseMs(scrollStartWait_, [&] { return !alive || StopScroll; });
+    if (!alive) return;
+    if (StopScroll) {
+        movePicture1(0);
+        return;
+    }
+    if (speed_ == 0) setSpeed(1);
     platform::doEvents();
     if (!alive) return;
 
@@ -492,7 +498,9 @@ void ChimeiCtl_B::ScrollChimei() {
             platform::doEvents();
             if (!alive) return;
             if (StopScroll) break;
-            platform::sleepMs(scrollStartWait_);
+            chimei::pauseMs(scrollStartWait_, [&] { return !alive || StopScroll; });
+            if (!alive) return;
+            if (StopScroll) break;
             st.doneNs = chimei::nowNs();
         }
     }

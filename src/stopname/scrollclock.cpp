@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace chimei {
@@ -10,6 +11,7 @@ namespace chimei {
 namespace {
 std::function<int64_t()> g_clock;
 std::function<void(int64_t)> g_wait;
+std::function<void(int, const std::function<bool()>&)> g_pause;
 }  // namespace
 
 int64_t nowNs() {
@@ -38,8 +40,17 @@ void waitEvents(int64_t deadlineNs) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void pauseMs(int ms, const std::function<bool()>& stop) {
+    if (g_pause) return g_pause(ms, stop);
+    const int64_t end = nowNs() + int64_t(std::max(ms, 0)) * 1'000'000;
+    while (!stop() && nowNs() < end) waitEvents(end);
+}
+
 ScopedClock::ScopedClock(std::function<int64_t()> fn) : ScopedReplace(g_clock, std::move(fn)) {}
 
 ScopedWaitEvents::ScopedWaitEvents(std::function<void(int64_t)> fn) : ScopedReplace(g_wait, std::move(fn)) {}
+
+ScopedPause::ScopedPause(std::function<void(int, const std::function<bool()>&)> fn)
+    : ScopedReplace(g_pause, std::move(fn)) {}
 
 }  // namespace chimei

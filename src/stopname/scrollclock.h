@@ -1,6 +1,6 @@
 #pragma once
-// Time base of the stop-name scroll: a monotonic clock and the wait for window events between
-// frames. Tests replace both for their duration.
+// Time base of the stop-name scroll: a monotonic clock, the wait for window events between
+// frames and the pause between passes. Tests replace both for their duration.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -18,6 +18,10 @@ int64_t nowNs();
 // latest. Returns early once events have been handled; never spins.
 void waitEvents(int64_t deadlineNs);
 
+// The pause before a pass: ms milliseconds while window events run, ended early once
+// stop() says so (a later name has ended the scroll, or the element is gone).
+void pauseMs(int ms, const std::function<bool()>& stop);
+
 class ScopedClock : platform::ScopedReplace<std::function<int64_t()>> {
 public:
     explicit ScopedClock(std::function<int64_t()> fn);
@@ -26,6 +30,11 @@ public:
 class ScopedWaitEvents : platform::ScopedReplace<std::function<void(int64_t)>> {
 public:
     explicit ScopedWaitEvents(std::function<void(int64_t)> fn);
+};
+
+class ScopedPause : platform::ScopedReplace<std::function<void(int, const std::function<bool()>&)>> {
+public:
+    explicit ScopedPause(std::function<void(int, const std::function<bool()>&)> fn);
 };
 
 }  // namespace chimei

@@ -23,6 +23,14 @@ private slots:
     void init() { f.open(); }
     void cleanupTestCase() { forms::destroyAll(); }
 
+    // What the scroll bars show is what the stop-name element uses, from the start.
+    void scrollBarsInEffect() {
+        const ChimeiCtl_B* chimei = f.board().ChimeiCtl;
+        QCOMPARE(int(chimei->Speed()), f.ctl().HScroll1[0]->value());
+        QCOMPARE(int(chimei->ScrollStartWait()), f.ctl().HScroll1[1]->value());
+        QCOMPARE(f.ctl().Label1[1]->text(), QString::number(chimei->ScrollStartWait()));
+    }
+
     // A double-click swaps the panels only on the enabled frame's own free area: not on
     // its labels, its separator picture, nor on a panel disabled by the display erase.
     void panelSwap_data() {

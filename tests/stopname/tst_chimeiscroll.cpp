@@ -69,7 +69,7 @@ struct Rig {
         }
         if (onWake) onWake();
     }};
-    platform::ScopedSleep sleep{[this](int ms) {
+    chimei::ScopedPause sleep{[this](int ms, const std::function<bool()>&) {
         pauses.append({ms, ctl.Picture1Top(), ctl.Picture1()->height(), now, int(log.moves.size())});
         now += int64_t(ms) * kMs;
     }};
@@ -105,6 +105,7 @@ private slots:
     void blockedThreadHaltsScroll();
     void deletedDuringScroll();
     void realEventsEndScroll();
+    void pauseRunsEvents();
 };
 
 void TestChimeiScroll::pass_data() {
@@ -308,7 +309,7 @@ void TestChimeiScroll::deletedDuringScroll() {
             delete parent;
         }
     });
-    platform::ScopedSleep noPause([](int) {});
+    chimei::ScopedPause noPause([](int, const std::function<bool()>&) {});
     ctl->SetChimei(kSeven);
     QVERIFY(innerReturned);
     QCOMPARE(wakes, 10);
@@ -320,7 +321,7 @@ void TestChimeiScroll::realEventsEndScroll() {
     ctl.show();
     int64_t dummy = 0;
     MoveLog log(ctl.Picture1(), &dummy);
-    platform::ScopedSleep noPause([](int) {});
+    chimei::ScopedPause noPause([](int, const std::function<bool()>&) {});
     ctl.setSpeed(200);  // a pixel a millisecond
     QTimer::singleShot(300, &ctl, [&ctl] { ctl.SetChimei(QString()); });
     QElapsedTimer t;
@@ -333,6 +334,28 @@ void TestChimeiScroll::realEventsEndScroll() {
     int highest = 192;
     for (const Move& m : log.moves) highest = std::min(highest, m.top);
     QVERIFY2(highest < -50, qPrintable(QString::number(highest)));  // from 192 up by about 300
+    QCOMPARE(ctl.Picture1Top(), 0);
+}
+
+void TestChimeiScroll::pauseRunsEvents() {
+    // The real clock: events run during the pause before a pass, so a click arriving
+    // then is handled at once, and a name set then ends the scroll without waiting out
+    // the pause.
+    ChimeiCtl_B ctl;
+    ctl.show();
+    ctl.setScrollStartWait(3000);
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start();
+    QTimer::singleShot(300, &ctl, [&ctl] { ctl.SetChimei(QString()); });
+    QElapsedTimer t;
+    t.start();
+    ctl.SetChimei(kSeven);
+    const qint64 ms = t.elapsed();
+    QVERIFY2(ms >= 250 && ms < 2500, qPrintable(QString::number(ms)));
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     QCOMPARE(ctl.Picture1Top(), 0);
 }
 
