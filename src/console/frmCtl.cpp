@@ -154,6 +154,7 @@ frmCtl::frmCtl(QWidget* parent) : QWidget(parent) {
     buildPreview();
     setWidthTwips(kWidthClosed);
     connectHandlers();
+    setUpOperatorKeys();
 }
 
 frmCtl::~frmCtl() = default;

@@ -14,6 +14,7 @@
 #include "console/PictureBox.h"
 #include "platform/scoped.h"
 
+class QAbstractButton;
 class QAction;
 class QImage;
 class QButtonGroup;
@@ -99,6 +100,17 @@ public:
     QMenu* MnuHide = nullptr;
     QAction* MnuHideCopy = nullptr;
 
+    // Pop-up menu of the console itself (a right click anywhere but on the preview).
+    QMenu* MnuCtl = nullptr;
+    QAction* MnuCtlChimei = nullptr;  // "停留所名表示器", checkable
+    QAction* MnuCtlKeys = nullptr;    // "操作キー一覧..."
+
+    // The button an operator key stands for while the console or the board has the
+    // focus, or none. Digits and 系統/区間 are the keypad's, リセット the front panel's.
+    QAbstractButton* keyButton(int key, Qt::KeyboardModifiers modifiers) const;
+    // The keys and what they do, one per line, as the key list shows them.
+    static QString keyListText();
+
     // ---- console state ---------------------------------------------------------------
     int16_t KeyTarget = 0;      // -1: digit keys fill the route display, 0: the section display
     int16_t EntryMode = 0;      // 0: keypad panel in front, 1: list panel in front
@@ -168,8 +180,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void setUpOperatorKeys();
+
     // The route in effect and the entry that set it; a refused route set goes back to it.
     struct SetEntry {
         QString routeText;

@@ -4,12 +4,42 @@
 #include <QGroupBox>
 #include <QPalette>
 #include <QScrollBar>
+#include <map>
+
+#include <QSignalSpy>
 
 #include "cyclefixture.h"
+#include "tpcsvbuilder.h"
 
 using cycle::Fixture;
 
 namespace {
+
+// The console's buttons by a short name, for the key table.
+QAbstractButton* named(const QString& name) {
+    frmCtl& c = forms::console();
+    if (name.startsWith(u'#')) return c.CommandButton1[size_t(name.mid(1).toInt())];
+    if (name == "reset keypad") return c.Command1[1];
+    if (name == "reset lists") return c.Command1[0];
+    if (name == "data back") return c.Command2[0];
+    if (name == "data forward") return c.Command2[1];
+    if (name == "voice next") return c.cmdTapeNext;
+    if (name == "voice back") return c.cmdTapeBack;
+    if (name == "voice stop") return c.cmdTapeStop;
+    if (name == "erase") return c.Check1;
+    if (name == "late night") return c.Check2;
+    return nullptr;
+}
+
+QList<QAbstractButton*> allButtons() {
+    frmCtl& c = forms::console();
+    QList<QAbstractButton*> out;
+    for (QPushButton* b : c.CommandButton1) out << b;
+    out << c.Command1[0] << c.Command1[1] << c.Command2[0] << c.Command2[1] << c.cmdTapeNext << c.cmdTapeBack
+        << c.cmdTapeStop << c.cmdTapeSet << c.Check1 << c.Check2 << c.Check4 << c.Command4 << c.Command8;
+    for (QPushButton* b : c.Option4) out << b;
+    return out;
+}
 
 QColor labelColor(int i) { return forms::board().lblSeiriNum[i]->palette().color(QPalette::WindowText); }
 
@@ -29,6 +59,79 @@ private slots:
         QCOMPARE(int(chimei->Speed()), f.ctl().HScroll1[0]->value());
         QCOMPARE(int(chimei->ScrollStartWait()), f.ctl().HScroll1[1]->value());
         QCOMPARE(f.ctl().Label1[1]->text(), QString::number(chimei->ScrollStartWait()));
+    }
+
+    // Each operator key, on the console or on the board, clicks exactly its button once;
+    // a disabled button does nothing.
+    void keys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("window");   // where the key is typed
+        QTest::addColumn<bool>("routeSet");    // a route is set first (data and voice buttons on)
+        QTest::addColumn<bool>("lists");       // the list panel is in front
+        QTest::addColumn<QString>("button");   // "" none
+        const int none = Qt::NoModifier, pad = Qt::KeypadModifier;
+        for (int d = 0; d <= 9; ++d)
+            QTest::addRow("digit %d", d) << int(Qt::Key_0 + d) << none << "console" << false << false << QStringLiteral("#%1").arg(d);
+        QTest::newRow("keypad digit on the board") << int(Qt::Key_7) << pad << "board" << false << false << "#7";
+        QTest::newRow("R") << int(Qt::Key_R) << none << "console" << false << false << "#10";
+        QTest::newRow("S") << int(Qt::Key_S) << none << "board" << false << false << "#11";
+        QTest::newRow("keypad /") << int(Qt::Key_Slash) << pad << "console" << false << false << "#10";
+        QTest::newRow("keypad *") << int(Qt::Key_Asterisk) << pad << "console" << false << false << "#11";
+        QTest::newRow("Enter, keypad in front") << int(Qt::Key_Return) << none << "console" << false << false << "reset keypad";
+        QTest::newRow("keypad Enter, lists in front") << int(Qt::Key_Enter) << pad << "console" << false << true << "reset lists";
+        QTest::newRow("digit, lists in front") << int(Qt::Key_3) << none << "console" << false << true << "";
+        QTest::newRow("right arrow") << int(Qt::Key_Right) << none << "console" << true << false << "data forward";
+        QTest::newRow("Page Down on the board") << int(Qt::Key_PageDown) << none << "board" << true << false << "data forward";
+        QTest::newRow("left arrow") << int(Qt::Key_Left) << none << "board" << true << false << "data back";
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << "console" << true << false << "data back";
+        QTest::newRow("right arrow before a route") << int(Qt::Key_Right) << none << "console" << false << false << "";
+        QTest::newRow("Space") << int(Qt::Key_Space) << none << "console" << true << false << "voice next";
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "board" << true << false << "voice back";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << none << "console" << true << false << "voice stop";
+        QTest::newRow("E") << int(Qt::Key_E) << none << "console" << true << false << "erase";
+        QTest::newRow("E before a route") << int(Qt::Key_E) << none << "console" << false << false << "";
+        QTest::newRow("N") << int(Qt::Key_N) << none << "board" << false << false << "late night";
+        QTest::newRow("Ctrl+N is no key of ours") << int(Qt::Key_N) << int(Qt::ControlModifier) << "console" << false << false << "";
+    }
+    void keys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, window);
+        QFETCH(bool, routeSet);
+        QFETCH(bool, lists);
+        QFETCH(QString, button);
+        frmCtl& c = f.ctl();
+        if (routeSet) {
+            f.writeRoute(5, hy3::route(4));
+            QVERIFY(testutil::writeFile(f.dir.filePath("5tp.csv"), tpcsv::file({{"次は", 0, 0}, {"次は", 0, 0}})));
+            Fixture::setRoute("5", "2");
+            QVERIFY(c.cmdTapeNext->isEnabled());
+        }
+        if (lists) Fixture::swapPanel(1);
+        QWidget* target = window == "board" ? static_cast<QWidget*>(&f.board()) : static_cast<QWidget*>(c.Command4);
+        std::map<QAbstractButton*, std::unique_ptr<QSignalSpy>> spies;
+        for (QAbstractButton* b : allButtons()) spies[b] = std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked);
+        const bool wasChecked = c.Check2->isChecked();
+
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QAbstractButton* expected = named(button);
+        for (auto& [b, spy] : spies) QCOMPARE(spy->count(), b == expected ? 1 : 0);
+        // What the click does happens: a digit reaches the display, N toggles the fare.
+        if (button.startsWith(u'#') && button.mid(1).toInt() <= 9)
+            QVERIFY(c.Label2[2]->text().endsWith(button.mid(1)));
+        if (button == "late night") QCOMPARE(c.Check2->isChecked(), !wasChecked);
+        if (button == "data forward") QCOMPARE(int(DataIo::CurStop), 2);
+        if (button == "data back") QCOMPARE(int(DataIo::CurStop), 0);
+    }
+
+    // The key list in the console's pop-up menu.
+    void keyListInMenu() {
+        f.ctl().MnuCtlKeys->trigger();
+        QCOMPARE(f.msg.calls().size(), size_t(1));
+        QCOMPARE(f.msg.calls()[0].title, QStringLiteral("操作キー一覧"));
+        QVERIFY(f.msg.calls()[0].text.contains(QStringLiteral("Enter：リセット")));
     }
 
     // A double-click swaps the panels only on the enabled frame's own free area: not on

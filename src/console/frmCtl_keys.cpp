@@ -1,0 +1,102 @@
+// Operator keys on the console and the board, and the console's own pop-up menu.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+
+#include "board/Form1.h"
+#include "board/forms.h"
+#include "console/frmCtl.h"
+#include "platform/msgbox.h"
+
+namespace {
+
+// Watches every key press of the application: keys typed into the console or the board
+// work its buttons wherever the focus is inside them.
+class OperatorKeys : public QObject {
+public:
+    explicit OperatorKeys(frmCtl* ctl) : QObject(ctl), ctl_(ctl) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const QWidget* top = static_cast<QWidget*>(watched)->window();
+        if (top != ctl_ && !(forms::hasBoard() && top == &forms::board())) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QAbstractButton* b = ctl_->keyButton(key->key(), key->modifiers());
+        if (!b) return false;
+        // A held key is one click, not a stream of them; a disabled button does nothing.
+        if (!key->isAutoRepeat() && b->isEnabled() && ctl_->isEnabled()) b->click();
+        return true;
+    }
+
+private:
+    frmCtl* ctl_;
+};
+
+}  // namespace
+
+QAbstractButton* frmCtl::keyButton(int key, Qt::KeyboardModifiers modifiers) const {
+    // Ctrl, Alt and Meta combinations stay the system's and the controls' own.
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return nullptr;
+    const bool keypadInFront = EntryMode == 0;
+    auto keypad = [&](int i) -> QAbstractButton* { return keypadInFront ? CommandButton1[size_t(i)] : nullptr; };
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad(key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_R:
+    case Qt::Key_Slash: return keypad(10);
+    case Qt::Key_S:
+    case Qt::Key_Asterisk: return keypad(11);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Command1[keypadInFront ? 1 : 0];
+    case Qt::Key_Right:
+    case Qt::Key_PageDown: return Command2[1];
+    case Qt::Key_Left:
+    case Qt::Key_PageUp: return Command2[0];
+    case Qt::Key_Space: return cmdTapeNext;
+    case Qt::Key_Backspace: return cmdTapeBack;
+    case Qt::Key_Escape: return cmdTapeStop;
+    case Qt::Key_E: return Check1;
+    case Qt::Key_N: return Check2;
+    default: return nullptr;
+    }
+}
+
+QString frmCtl::keyListText() {
+    return QStringLiteral(
+        "0～9：数字（テンキー）\r\n"
+        "R、テンキーの /：系統\r\n"
+        "S、テンキーの *：区間\r\n"
+        "Enter：リセット\r\n"
+        "→、Page Down：データ送り\r\n"
+        "←、Page Up：データ戻し\r\n"
+        "Space：送り（放送）\r\n"
+        "Backspace：戻し（放送）\r\n"
+        "Esc：■（放送停止）\r\n"
+        "E：表示消去\r\n"
+        "N：深夜料金");
+}
+
+void frmCtl::setUpOperatorKeys() {
+    qApp->installEventFilter(new OperatorKeys(this));
+
+    MnuCtl = new QMenu(QStringLiteral("MnuCtl"), this);
+    MnuCtlChimei = MnuCtl->addAction(QStringLiteral("停留所名表示器"));
+    MnuCtlChimei->setCheckable(true);
+    MnuCtlKeys = MnuCtl->addAction(QStringLiteral("操作キー一覧..."));
+    connect(MnuCtlKeys, &QAction::triggered, this, [this] {
+        platform::msgBox(keyListText(), platform::MsgButtons::Ok, platform::MsgIcon::Information,
+                         QStringLiteral("操作キー一覧"), this);
+    });
+}
+
+void frmCtl::contextMenuEvent(QContextMenuEvent* event) {
+    // The preview has its own menu.
+    if (childAt(event->pos()) == picSeirikenPrev) return;
+    MnuCtl->popup(event->globalPos());
+}
