@@ -1,5 +1,6 @@
 // Operator keys on the console and the board, and the console's own pop-up menu.
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +29,11 @@ protected:
         const QWidget* top = static_cast<QWidget*>(watched)->window();
         if (top != ctl_ && !(forms::hasBoard() && top == &forms::board())) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
+        // A scroll bar that has the keyboard keeps its arrows and page keys.
+        if (qobject_cast<QAbstractSlider*>(watched) &&
+            (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_PageUp ||
+             key->key() == Qt::Key_PageDown))
+            return false;
         QAbstractButton* b = ctl_->keyButton(key->key(), key->modifiers());
         if (!b) return false;
         // A held key is one click, not a stream of them; a disabled button does nothing.

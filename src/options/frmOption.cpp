@@ -227,6 +227,8 @@ frmOption::frmOption(QWidget* parent)
 
     Command4 = button(this, QStringLiteral("OK"), 8100, 4620, 1160, 360);
     Command4->setDefault(true);
+    cmdCancel = button(this, QStringLiteral("キャンセル"), 6880, 4620, 1160, 360);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     connectHandlers();
 
@@ -646,6 +648,3 @@ void frmOption::Command4_Click() {
     hide();
 }
 
-void frmOption::reject() {}
-
-void frmOption::closeEvent(QCloseEvent* e) { e->ignore(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The options dialog "オプション". Its controls are the live store of every option:
 // the console, the board update, the sounds, the announcements and the ticket preview
-// read them by name when they need them. Only OK leaves the dialog; there is no cancel.
+// read them by name when they need them. OK applies them; キャンセル puts them back.
 //
 // Control arrays are indexed as on the form; members of an index the form does not use
 // exist hidden so that a loop over an array never meets a null.
@@ -10,6 +10,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -52,6 +54,7 @@ public:
     std::array<QPushButton*, 6> Option1{};
     std::array<QGroupBox*, 6> Frame1{};
     QPushButton* Command4 = nullptr;  // "OK"
+    QPushButton* cmdCancel = nullptr; // "キャンセル": back to the state the dialog opened with
 
     // ---- page 0: data folders --------------------------------------------------------
     std::array<QLabel*, 2> Label3{};
@@ -194,6 +197,7 @@ public:
     void Command8_Click(int index);
     void Command9_Click(int index);
     void Command4_Click();
+    void cmdCancel_Click();
     void Command1_Click();
     void Command11_Click();
     void Command7_Click();
@@ -204,11 +208,12 @@ public:
 
 
 public slots:
-    // There is no cancel: Esc and the window's close do nothing.
+    // Esc and the window's close cancel.
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void buildPage0();
@@ -218,6 +223,10 @@ private:
     void buildPage4();
     void buildPage5();
     void connectHandlers();
+
+    // Puts each control back as the dialog opened with it; taken when it is shown.
+    void takeOpeningState();
+    std::vector<std::function<void()>> openingState_;
 
     QButtonGroup* option1Group_ = nullptr;
     QButtonGroup* option5Group_ = nullptr;

@@ -4,6 +4,10 @@
 #include <QGroupBox>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTimer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <map>
 
 #include <QSignalSpy>
@@ -124,6 +128,66 @@ private slots:
         if (button == "late night") QCOMPARE(c.Check2->isChecked(), !wasChecked);
         if (button == "data forward") QCOMPARE(int(DataIo::CurStop), 2);
         if (button == "data back") QCOMPARE(int(DataIo::CurStop), 0);
+    }
+
+    // キャンセル, Esc and the window's close put every control back as the dialog opened
+    // with it and apply nothing; the page shown last stays.
+    void optionsCancel_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancel button") << "button";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window close") << "close";
+    }
+    void optionsCancel() {
+        QFETCH(QString, how);
+        frmOption& o = f.opt();
+        o.Text2[0]->setText(QStringLiteral("/fares"));
+        o.Option3[1]->setChecked(true);  // per-state panels: the frames show
+        const int32_t labelBefore = o.Command5[0]->BackColor();
+        const QColor boardLabel = labelColor(1);
+        bool ran = false;
+        QTimer::singleShot(0, &o, [&] {
+            ran = true;
+            QVERIFY(o.isVisible());
+            o.Option1_Click(4);
+            o.Text2[0]->setText(QStringLiteral("/elsewhere"));
+            o.Check3[0]->setChecked(true);  // enables its element list
+            QVERIFY(o.Combo4[0]->isEnabled());
+            o.Combo4[0]->setCurrentIndex(9);
+            o.Option3[0]->setChecked(true);  // hides the per-state frames
+            o.Command5[0]->setBackColor(0x0000FF);
+            o.Combo3->setCurrentIndex(2);
+            if (how == "button") QTest::mouseClick(o.cmdCancel, Qt::LeftButton);
+            if (how == "escape") QTest::keyClick(&o, Qt::Key_Escape);
+            if (how == "close") o.close();
+        });
+        Fixture::click(f.ctl().Command4);
+        QVERIFY(ran);
+        QVERIFY(!o.isVisible());
+        QCOMPARE(o.Text2[0]->text(), QStringLiteral("/fares"));
+        QVERIFY(!o.Check3[0]->isChecked());
+        QVERIFY(!o.Combo4[0]->isEnabled());
+        QCOMPARE(o.Combo4[0]->currentIndex(), 0);
+        QVERIFY(o.Option3[1]->isChecked());
+        QVERIFY(!o.Frame6[0]->isHidden());
+        QCOMPARE(o.Command5[0]->BackColor(), labelBefore);
+        QCOMPARE(o.Combo3->currentIndex(), -1);
+        QCOMPARE(labelColor(1), boardLabel);  // nothing was applied
+        QCOMPARE(o.currentPage(), 4);
+        QVERIFY(f.ctl().isEnabled());
+    }
+
+    // OK still applies what was changed.
+    void optionsOk() {
+        frmOption& o = f.opt();
+        QTimer::singleShot(0, &o, [&] {
+            o.Command5[0]->setBackColor(0x0000FF);
+            QTest::mouseClick(o.Command4, Qt::LeftButton);
+        });
+        Fixture::click(f.ctl().Command4);
+        QVERIFY(!o.isVisible());
+        QCOMPARE(o.Command5[0]->BackColor(), 0x0000FF);
+        QCOMPARE(labelColor(1), QColor(255, 0, 0));
     }
 
     // The key list in the console's pop-up menu.

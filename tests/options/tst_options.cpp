@@ -41,13 +41,16 @@ private slots:
         QCOMPARE(dlg->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(dlg->Command4->text(), QStringLiteral("OK"));
 
-        // No cancel: Esc and closing leave it open.
+        // Esc and the window's close cancel: the dialog goes, nothing is kept.
+        QCOMPARE(dlg->cmdCancel->text(), QStringLiteral("キャンセル"));
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
         QTest::keyClick(dlg.get(), Qt::Key_Escape);
-        QVERIFY(dlg->isVisible());
-        QVERIFY(!dlg->close());
-        QVERIFY(dlg->isVisible());
+        QVERIFY(!dlg->isVisible());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        dlg->close();
+        QVERIFY(!dlg->isVisible());
     }
 
     void startLists() {

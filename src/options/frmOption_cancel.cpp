@@ -1,0 +1,100 @@
+// キャンセル: every control back as it was when the dialog opened, nothing applied.
+// The dialog keeps the page it showed last, so the page selectors are left alone.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "board/forms.h"
+#include "console/frmCtl.h"
+#include "degit/M_Degit.h"
+#include "options/frmOption.h"
+
+namespace {
+
+QStringList itemsOf(const QComboBox* c) {
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    return out;
+}
+
+void putItems(QComboBox* c, const QStringList& items, int index) {
+    if (itemsOf(c) != items) {
+        c->clear();
+        c->addItems(items);
+    }
+    c->setCurrentIndex(index);
+}
+
+}  // namespace
+
+void frmOption::takeOpeningState() {
+    std::vector<std::function<void()>> r;
+    const QList<QAbstractButton*> selectors = option1Group_->buttons() + option5Group_->buttons();
+    // Text and lists first; then the boxes, whose change handling sets what depends on them.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) r.push_back([e, t = e->text()] { e->setText(t); });
+    for (QPlainTextEdit* e : findChildren<QPlainTextEdit*>())
+        r.push_back([e, t = e->toPlainText()] { e->setPlainText(t); });
+    for (QLabel* l : findChildren<QLabel*>()) r.push_back([l, t = l->text()] { l->setText(t); });
+    for (QListWidget* l : findChildren<QListWidget*>()) {
+        QStringList items;
+        for (int i = 0; i < l->count(); ++i) items << l->item(i)->text();
+        r.push_back([l, items] {
+            l->clear();
+            l->addItems(items);
+        });
+    }
+    for (QComboBox* c : findChildren<QComboBox*>())
+        r.push_back([c, items = itemsOf(c), i = c->currentIndex()] { putItems(c, items, i); });
+    for (ColorButton* b : findChildren<ColorButton*>()) r.push_back([b, c = b->BackColor()] { b->setBackColor(c); });
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        if (!b->isCheckable() || selectors.contains(b)) continue;
+        // A selected option button deselects the others of its group.
+        if (qobject_cast<QRadioButton*>(b)) {
+            if (b->isChecked()) r.push_back([b] { b->setChecked(true); });
+        } else {
+            r.push_back([b, on = b->isChecked()] { b->setChecked(on); });
+        }
+    }
+    r.push_back([d = M_Degit1, back = M_Degit1->BackColor(), base = M_Degit1->BaseForeColor(),
+                 lit = M_Degit1->DegitForeColor()] {
+        d->setBackColor(back);
+        d->setBaseForeColor(base);
+        d->setDegitForeColor(lit);
+    });
+    r.push_back([this, c = CustomColors] { CustomColors = c; });
+
+    // A plug-in chosen here fills the console's company list and sizes its preview at once.
+    if (forms::hasConsole()) {
+        frmCtl& ctl = forms::console();
+        r.push_back([c = ctl.Combo1, items = itemsOf(ctl.Combo1), i = ctl.Combo1->currentIndex()] {
+            putItems(c, items, i);
+        });
+        r.push_back([p = ctl.picSeirikenPrev, s = ctl.picSeirikenPrev->size()] { p->resize(s); });
+    }
+    openingState_ = std::move(r);
+}
+
+void frmOption::cmdCancel_Click() {
+    for (const auto& put : openingState_) put();
+    openingState_.clear();
+    QDialog::reject();
+}
+
+void frmOption::reject() { cmdCancel_Click(); }
+
+void frmOption::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (isVisible()) cmdCancel_Click();
+}
+
+void frmOption::showEvent(QShowEvent* e) {
+    takeOpeningState();
+    QDialog::showEvent(e);
+}
