@@ -5,6 +5,7 @@
 #include "app/cmdline.h"
 #include "app/mdlMain.h"
 #include "platform/fonts.h"
+#include "platform/locale.h"
 
 int main(int argc, char** argv) {
     cmdline::Options options;
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtJapanese);
+    platform::useJapaneseLocale();
     fonts::registerFaces();
     mdlMain::Form1_Load();
     return app.exec();

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr QRgb kFormBack = 0xFFC0C0C0;  // &H00C0C0C0&
+constexpr int kButtonRowTop = 5100;     // twips: OK and キャンセル, under the pages
 
 // Captions of the form are wrapped inside the control, as the form designer does;
 // Qt's check boxes, option buttons and push buttons draw one line only.
@@ -187,7 +188,8 @@ frmOption::frmOption(QWidget* parent)
     setWindowTitle(QStringLiteral("オプション"));
     setModal(true);
     // Outer 9570 x 5610 twips with the fixed dialog border and caption.
-    setFixedSize(twips::px(9480), twips::px(5160));
+    // A row below the pages holds OK and キャンセル.
+    setFixedSize(twips::px(9480), twips::px(kButtonRowTop + 360 + 90));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(kFormBack));
     pal.setColor(QPalette::Button, QColor::fromRgb(kFormBack));
@@ -225,9 +227,10 @@ frmOption::frmOption(QWidget* parent)
     buildPage4();
     buildPage5();
 
-    Command4 = button(this, QStringLiteral("OK"), 8100, 4620, 1160, 360);
+    // OK and キャンセル in a row of their own under the pages.
+    Command4 = button(this, QStringLiteral("OK"), 8220, kButtonRowTop, 1160, 360);
     Command4->setDefault(true);
-    cmdCancel = button(this, QStringLiteral("キャンセル"), 6880, 4620, 1160, 360);
+    cmdCancel = button(this, QStringLiteral("キャンセル"), 6960, kButtonRowTop, 1160, 360);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     connectHandlers();
@@ -343,15 +346,15 @@ void frmOption::buildPage2() {
         const int y = 300 + n * 420;
         Check3[n] = check(g, QString::fromUtf8(kHead[n]), 120, y, 3060, 285);
         Combo4[n] = combo(g, 3480, y - 8, 900);
-        label(g, tail, 4440, y, 1680, 285);
+        linkCaption(label(g, tail, 4440, y, 1680, 285), Check3[n]);
     }
     Check3[4] = check(g, QStringLiteral("0から数える"), 6180, 300, 1500, 285);
     const int y3 = 300 + 3 * 420;
     Check3[3] = check(g, QStringLiteral("データの"), 120, y3, 1260, 285);
     Combo4[4] = combo(g, 1380, y3 - 8, 900);
-    label(g, QStringLiteral("列目の値を、"), 2340, y3, 1140, 285);
+    linkCaption(label(g, QStringLiteral("列目の値を、"), 2340, y3, 1140, 285), Check3[3]);
     Combo4[3] = combo(g, 3480, y3 - 8, 900);
-    label(g, tail, 4440, y3, 1680, 285);
+    linkCaption(label(g, tail, 4440, y3, 1680, 285), Check3[3]);
     Check3[4]->setEnabled(false);
     for (QComboBox* c : Combo4) c->setEnabled(false);
 
@@ -474,16 +477,18 @@ void frmOption::buildPage5() {
     QGroupBox* p = Frame1[5];
     chkUseSeiriPrev = check(p, QStringLiteral("整理券プレビュー機能を使用する"), 240, 270, 4500, 285);
 
-    Frame10 = frame(p, QStringLiteral("整理券プラグイン設定"), 120, 600, 7760, 2220);
+    Frame10 = frame(p, QStringLiteral("整理券プラグイン設定"), 120, 600, 7760, 2520);
     Label2 = label(Frame10, QStringLiteral("整理券プラグイン（整理券プレビューを使用しない場合は、何も入れないでください）："), 120,
                    240, 7520, 255);
     txtSeiriPlgDir = textBox(Frame10, 120, 540, 6600);
     Command1 = button(Frame10, QStringLiteral("..."), 6780, 540, 420, 300);
     Command11 = button(Frame10, QStringLiteral("×"), 7260, 540, 360, 300);
     Label11 = label(Frame10, QStringLiteral("上記プラグインのプロパティ："), 120, 930, 3700, 255);
-    List1 = place(new QListWidget(Frame10), 120, 1200, 3720, 900);
-    Label13 = label(Frame10, QStringLiteral("上記プラグインの特記事項："), 3960, 930, 3680, 255);
-    txtPlginComment = place(new QPlainTextEdit(Frame10), 3960, 1200, 3680, 900);
+    // The capability list shows all of its up to ten lines, each whole.
+    List1 = place(new QListWidget(Frame10), 120, 1200, 4380, 1860);
+    fitCapabilityList();
+    Label13 = label(Frame10, QStringLiteral("上記プラグインの特記事項："), 4620, 930, 3020, 255);
+    txtPlginComment = place(new QPlainTextEdit(Frame10), 4620, 1200, 3020, 1860);
     txtPlginComment->setReadOnly(true);
     txtPlginComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette grey = txtPlginComment->palette();
@@ -492,7 +497,7 @@ void frmOption::buildPage5() {
     Frame10->setEnabled(false);
     Frame10->hide();
 
-    Frame7 = frame(p, QStringLiteral("日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）"), 120, 2880, 7760,
+    Frame7 = frame(p, QStringLiteral("日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）"), 120, 3180, 7760,
                    1620);
     Option4[0] = option(Frame7, QStringLiteral("システムの日付を使用（整理券印字と同時に日付を更新、デフォルト）"), 120, 240,
                         7520, 270);

@@ -214,6 +214,11 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+public:
+    // Shown, the dialog is transient for the console, whose input it blocks.
+    void setVisible(bool visible) override;
 
 private:
     void buildPage0();
@@ -224,6 +229,10 @@ private:
     void buildPage5();
     void connectHandlers();
 
+    // Clicking the rest of a check box's caption (after a list) clicks the box.
+    void linkCaption(QLabel* tail, QCheckBox* box);
+    // The capability list: ten lines of one height, no horizontal bar.
+    void fitCapabilityList();
     // Puts each control back as the dialog opened with it; taken when it is shown.
     void takeOpeningState();
     std::vector<std::function<void()>> openingState_;

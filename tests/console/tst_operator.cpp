@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -188,6 +190,83 @@ private slots:
         QVERIFY(!o.isVisible());
         QCOMPARE(o.Command5[0]->BackColor(), 0x0000FF);
         QCOMPARE(labelColor(1), QColor(255, 0, 0));
+    }
+
+    // The options dialog is transient for the console and cannot stay minimised.
+    void optionsNeverMinimised() {
+        frmOption& o = f.opt();
+        bool transient = false, restored = false;
+        QTimer::singleShot(0, &o, [&] {
+            transient = o.windowHandle() && o.windowHandle()->transientParent() == f.ctl().windowHandle();
+            o.setWindowState(o.windowState() | Qt::WindowMinimized);
+            QTRY_VERIFY(!(o.windowState() & Qt::WindowMinimized));
+            restored = o.isVisible();
+            QTest::mouseClick(o.Command4, Qt::LeftButton);
+        });
+        Fixture::click(f.ctl().Command4);
+        QVERIFY(transient);
+        QVERIFY(restored);
+        QVERIFY(!o.isVisible());
+    }
+
+    // Ten capability lines show whole: every line inside the list, no horizontal bar.
+    void capabilityListShowsAll() {
+        frmOption& o = f.opt();
+        o.List1->clear();
+        o.List1->addItems({QStringLiteral("日付の印字 ---> する"), QStringLiteral("時刻の印字 ---> する"),
+                           QStringLiteral("系統番号の印字 ---> する"), QStringLiteral("停名の印字 ---> する"),
+                           QStringLiteral("バーコード印字 ---> する"), QStringLiteral("バーコード本数 ---> 12"),
+                           QStringLiteral("バーコード系統方式 ---> 系統番号＋往復フラグ"),
+                           QStringLiteral("設定可能な系統範囲 ---> 1 ～ 99999"),
+                           QStringLiteral("停留所認識範囲 ---> 1 ～ 300"), QStringLiteral("社名切り替え:する")});
+        o.show();
+        o.Option1_Click(5);
+        o.Frame10->setEnabled(true);
+        o.Frame10->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o));
+        const QRect view = o.List1->viewport()->rect();
+        for (int i = 0; i < o.List1->count(); ++i) {
+            const QRect r = o.List1->visualItemRect(o.List1->item(i));
+            QVERIFY2(view.contains(r), qPrintable(QString::number(i)));
+            const int textWidth = o.List1->fontMetrics().horizontalAdvance(o.List1->item(i)->text());
+            QVERIFY2(textWidth < view.width(), qPrintable(o.List1->item(i)->text()));
+        }
+        QVERIFY(!o.List1->horizontalScrollBar()->isVisible());
+        QVERIFY(!o.List1->verticalScrollBar()->isVisible());
+        o.hide();
+    }
+
+    // The rest of a split caption toggles its box, as the box's own caption does.
+    void splitCaptionToggles_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("stop order") << 0 << "コマ目に表示する。";
+        QTest::newRow("ticket number") << 1 << "コマ目に表示する。";
+        QTest::newRow("route number") << 2 << "コマ目に表示する。";
+        QTest::newRow("data column, middle") << 3 << "列目の値を、";
+        QTest::newRow("data column, end") << 3 << "コマ目に表示する。";
+    }
+    void splitCaptionToggles() {
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        frmOption& o = f.opt();
+        o.show();
+        o.Option1_Click(2);
+        QVERIFY(QTest::qWaitForWindowExposed(&o));
+        QCheckBox* check = o.Check3[size_t(box)];
+        QLabel* tail = nullptr;
+        for (QLabel* l : o.Frame5[1]->findChildren<QLabel*>())
+            if (l->text() == text && std::abs(l->y() - check->y()) < 4) tail = l;
+        QVERIFY(tail);
+        QVERIFY(!check->isChecked());
+        QTest::mouseClick(tail, Qt::LeftButton);
+        QVERIFY(check->isChecked());
+        QVERIFY(o.Combo4[size_t(box)]->isEnabled());
+        QTest::mouseClick(tail, Qt::RightButton);
+        QVERIFY(check->isChecked());
+        QTest::mouseClick(tail, Qt::LeftButton);
+        QVERIFY(!check->isChecked());
+        o.hide();
     }
 
     // The key list in the console's pop-up menu.

@@ -1,3 +1,4 @@
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
@@ -8,6 +9,7 @@
 #include "platform/appinfo.h"
 #include "platform/bgr.h"
 #include "platform/cp932.h"
+#include "platform/locale.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -19,6 +21,7 @@
 class TestPlatform : public QObject {
     Q_OBJECT
 private slots:
+    void japaneseLocale();
     void cp932RoundTrip_data();
     void cp932RoundTrip();
     void cp932BadBytes();
@@ -258,6 +261,19 @@ void TestPlatform::modelName() {
     QCOMPARE(appinfo::modelName(), QStringLiteral("platform_tst_platform"));
     QVERIFY(QDir(appinfo::exeDir()).exists());
     QVERIFY(appinfo::versionMajor() >= 0);
+}
+
+// Qt's own dialogs take their month and day names from the default locale.
+void TestPlatform::japaneseLocale() {
+    const QLocale before;
+    platform::useJapaneseLocale();
+    QCalendarWidget calendar;
+    const QLocale l = calendar.locale();
+    QCOMPARE(l.language(), QLocale::Japanese);
+    QCOMPARE(l.monthName(12, QLocale::LongFormat), QStringLiteral("12月"));
+    QCOMPARE(l.dayName(7, QLocale::ShortFormat), QStringLiteral("日"));
+    QCOMPARE(l.dayName(1, QLocale::ShortFormat), QStringLiteral("月"));
+    QLocale::setDefault(before);
 }
 
 QTEST_MAIN(TestPlatform)

@@ -1,5 +1,6 @@
-// キャンセル: every control back as it was when the dialog opened, nothing applied.
-// The dialog keeps the page it showed last, so the page selectors are left alone.
+// The dialog as a window: キャンセル (every control back as it was when the dialog opened,
+// nothing applied; the page shown last stays), its tie to the console, split captions
+// and the capability list's rows.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -9,7 +10,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QWindow>
 
 #include "board/forms.h"
 #include "console/frmCtl.h"
@@ -32,7 +37,80 @@ void putItems(QComboBox* c, const QStringList& items, int index) {
     c->setCurrentIndex(index);
 }
 
+// Rows of one fixed height, so the list's height holds a known number of them.
+class FixedRows : public QStyledItemDelegate {
+public:
+    FixedRows(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+
+private:
+    int height_;
+};
+
+// A left click released on the label clicks the box, as on the box's own caption.
+class CaptionLink : public QObject {
+public:
+    CaptionLink(QLabel* tail, QCheckBox* box) : QObject(tail), box_(box) { tail->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            const auto* tail = static_cast<QLabel*>(watched);
+            if (me->button() == Qt::LeftButton && tail->rect().contains(me->position().toPoint()) && box_->isEnabled())
+                box_->click();
+        }
+        return false;
+    }
+
+private:
+    QCheckBox* box_;
+};
+
+constexpr int kCapabilityRows = 10;
+
 }  // namespace
+
+void frmOption::linkCaption(QLabel* tail, QCheckBox* box) { new CaptionLink(tail, box); }
+
+void frmOption::fitCapabilityList() {
+    QFont small = List1->font();
+    small.setPixelSize(11);
+    List1->setFont(small);
+    const int inner = List1->height() - 2 * List1->frameWidth();
+    List1->setItemDelegate(new FixedRows(inner / kCapabilityRows, List1));
+    List1->setUniformItemSizes(true);
+    List1->setSpacing(0);
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void frmOption::setVisible(bool visible) {
+    if (visible && forms::hasConsole()) {
+        // The window manager keeps a transient dialog with its owner: above it, and never
+        // minimised on its own.
+        QWidget& ctl = forms::console();
+        winId();
+        if (windowHandle() && ctl.windowHandle()) windowHandle()->setTransientParent(ctl.windowHandle());
+    }
+    QDialog::setVisible(visible);
+}
+
+void frmOption::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    // The console waits for this dialog: minimised, it could be lost, and the session's
+    // settings with it. Bring it straight back.
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) return;
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            show();
+            raise();
+            activateWindow();
+        });
+}
 
 void frmOption::takeOpeningState() {
     std::vector<std::function<void()>> r;
