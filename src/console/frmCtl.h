@@ -184,6 +184,10 @@ protected:
 
 private:
     void setUpOperatorKeys();
+    // Moves the console left when growing by `wider` pixels would cross the screen's
+    // right edge; remembers by how much, so closing the preview moves it back.
+    void keepOnScreen(int wider);
+    int previewShift_ = 0;
 
     // The route in effect and the entry that set it; a refused route set goes back to it.
     struct SetEntry {

@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "board/Form1.h"
 #include "board/forms.h"
@@ -171,14 +173,33 @@ void frmCtl::HScroll1_Change(int index) {
 
 void frmCtl::Check4_Click() {
     if (Check4->isChecked()) {
+        const int wider = twips::px(kWidthOpen - kWidthClosed);
+        if (widthTwips() != kWidthOpen) keepOnScreen(wider);
         setWidthTwips(kWidthOpen);
         Check4->setText(QStringLiteral("<<"));
         Check4->setToolTip(QStringLiteral("整理券プレビューを隠します"));
     } else {
         setWidthTwips(kWidthClosed);
+        // Back to where the preview found the console.
+        if (previewShift_ > 0) move(pos() + QPoint(previewShift_, 0));
+        previewShift_ = 0;
         Check4->setText(QStringLiteral(">>"));
         Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
     }
+}
+
+void frmCtl::keepOnScreen(int wider) {
+    previewShift_ = 0;
+    const QScreen* sc = screen();
+    if (!sc) return;
+    const QRect area = sc->availableGeometry();
+    const QRect outer = frameGeometry();
+    const int over = outer.x() + outer.width() + wider - (area.x() + area.width());
+    // Never past the left edge: a console wider than the screen keeps its left side.
+    const int shift = std::min(over, outer.x() - area.x());
+    if (shift <= 0) return;
+    move(pos() - QPoint(shift, 0));
+    previewShift_ = shift;
 }
 
 void frmCtl::picSeirikenPrev_MouseDown(Qt::MouseButton button, QPoint pos) {

@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTimer>
+#include <QScreen>
 #include <QWindow>
 #include <QLabel>
 #include <QComboBox>
@@ -267,6 +268,31 @@ private slots:
         QTest::mouseClick(tail, Qt::LeftButton);
         QVERIFY(!check->isChecked());
         o.hide();
+    }
+
+    // The preview opened at the screen's bottom-right corner keeps the whole console on
+    // the screen, and closing it puts the console back where it was.
+    void previewStaysOnScreen() {
+        frmCtl& c = f.ctl();
+        const QRect area = c.screen()->availableGeometry();
+        const QPoint corner(area.right() + 1 - c.frameGeometry().width(), area.bottom() + 1 - c.frameGeometry().height());
+        c.move(corner + (c.pos() - c.frameGeometry().topLeft()));
+        QTRY_COMPARE(c.frameGeometry().topLeft(), corner);
+        const QPoint before = c.pos();
+        Fixture::click(c.Check4);
+        QCOMPARE(c.widthTwips(), frmCtl::kWidthOpen);
+        QTRY_VERIFY(c.frameGeometry().right() <= area.right());
+        QCOMPARE(c.frameGeometry().right(), area.right());
+        Fixture::click(c.Check4);
+        QTRY_COMPARE(c.pos(), before);
+
+        // Away from the edge nothing moves.
+        c.move(area.topLeft() + QPoint(10, 10));
+        QTRY_COMPARE(c.pos(), area.topLeft() + QPoint(10, 10));
+        Fixture::click(c.Check4);
+        QCOMPARE(c.pos(), area.topLeft() + QPoint(10, 10));
+        Fixture::click(c.Check4);
+        QCOMPARE(c.pos(), area.topLeft() + QPoint(10, 10));
     }
 
     // The key list in the console's pop-up menu.
