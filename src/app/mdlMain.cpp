@@ -58,6 +58,15 @@ private:
     bool ending_ = false;
 };
 
+// The board is shown last, so it opens above everything, the console included where the
+// two overlap. Once the board is on screen, the console goes back on top.
+void raiseConsoleOverBoard(Form1& board, frmCtl& ctl) {
+    QElapsedTimer mapping;
+    mapping.start();
+    while (board.windowHandle() && !board.windowHandle()->isExposed() && mapping.elapsed() < 1000) platform::doEvents();
+    window::raiseOnce(&ctl);
+}
+
 }  // namespace
 
 ScopedEndProgram::ScopedEndProgram(std::function<void()> fn) : ScopedReplace(g_endProgram, std::move(fn)) {}
@@ -128,6 +137,7 @@ void Form1_Load() {
     mdlIniIo::LoadIni();
     if (firstStart) UseSampleFolders();
     board.show();
+    raiseConsoleOverBoard(board, ctl);
 }
 
 bool frmCtl_QueryUnload() {

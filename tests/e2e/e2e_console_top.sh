@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The console ends up above the board after start-up when their saved places overlap:
+# the real dor4 under Xvfb, first with openbox, then without a window manager.
+# Arguments: the dor4 executable, the source folder.
+set -u
+exe=$1
+for tool in Xvfb openbox xdotool xdpyinfo xprop xwininfo; do
+    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+wm=
+cleanup() {
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"; exit 1; }
+
+# Polls a condition (a shell command) for up to $1 tenths of a second.
+until_ok() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+n=$((150 + RANDOM % 100))
+while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+export DISPLAY=:$n
+Xvfb $DISPLAY -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+until_ok 50 xdpyinfo >/dev/null 2>&1 || { echo "SKIP: no X server could be started"; exit 77; }
+openbox >/dev/null 2>&1 & wm=$!
+pids+=($wm)
+until_ok 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+
+mkdir -p "$work/bin" "$work/data"
+cp "$exe" "$work/bin/dor4"
+ini=$work/bin/dor4.in4
+
+start() {
+    ( cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$work/bin/dor4" ) >"$work/log" 2>&1 &
+    app=$!
+    pids+=($app)
+    console=$(timeout 20 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
+    [ -n "$console" ] || fail "the console did not appear"
+    board=
+    for _ in $(seq 100); do
+        board=$(xdotool search --name '^ナナホシ - 型番:dor4$' 2>/dev/null | head -1)
+        [ -n "$board" ] && break
+        sleep 0.1
+    done
+    [ -n "$board" ] || fail "the board did not appear"
+}
+
+quit() {
+    xdotool windowactivate --sync "$console" key alt+F4
+    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^ナナホシの終了確認$' | head -1)
+    [ -n "$box" ] || fail "no quit question"
+    sleep 0.5
+    xdotool windowactivate --sync "$box" key Return
+    until_ok 100 sh -c "! kill -0 $app 2>/dev/null" || fail "dor4 still runs after Yes"
+    wait $app || fail "dor4 ended with status $?"
+}
+
+# The top-level X window holding a client: the window manager's frame, or the client.
+toplevel() {
+    local w=$1 line
+    while :; do
+        line=$(xwininfo -id "$w" -tree 2>/dev/null | grep 'Parent window id:')
+        case $line in
+            *"(the root window)"*|"") break;;
+        esac
+        w=$(echo "$line" | sed 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/')
+    done
+    echo "$w"
+}
+
+# Whether the console's top-level window lies above the board's: xwininfo lists the
+# root's children top first.
+console_above() {
+    local c b order
+    c=$(toplevel "$console")
+    b=$(toplevel "$board")
+    order=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p')
+    local ci bi i=0
+    for w in $order; do
+        [ "$((w))" = "$((c))" ] && ci=$i
+        [ "$((w))" = "$((b))" ] && bi=$i
+        i=$((i + 1))
+    done
+    [ -n "${ci:-}" ] && [ -n "${bi:-}" ] && [ "$ci" -lt "$bi" ]
+}
+
+# ---- a first run leaves the two windows overlapping --------------------------------------
+start
+xdotool windowmove "$board" 20 10
+xdotool windowmove "$console" 100 80
+sleep 0.5
+quit
+[ -f "$ini" ] || fail "no settings file after the quit"
+
+# ---- with openbox ---------------------------------------------------------------------------
+start
+until_ok 50 console_above || fail "with openbox the console stays behind the board"
+sleep 1
+console_above || fail "with openbox the console fell behind the board"
+echo "openbox: the console is above the board"
+quit
+
+# ---- without a window manager -----------------------------------------------------------------
+kill -9 $wm 2>/dev/null
+sleep 0.5
+start
+until_ok 50 console_above || fail "without a window manager the console stays behind the board"
+sleep 1
+console_above || fail "without a window manager the console fell behind the board"
+echo "no window manager: the console is above the board"
+kill -9 $app 2>/dev/null
+echo "PASS"
