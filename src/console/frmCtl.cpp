@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "board/ChimeiWindow.h"
 #include "console/BackwardsScrollBar.h"
 #include "console/CaptionButton.h"
 #include "console/DigitList.h"
@@ -157,7 +158,8 @@ frmCtl::frmCtl(QWidget* parent) : QWidget(parent) {
     setUpOperatorKeys();
 }
 
-frmCtl::~frmCtl() = default;
+// The stop-name window is a top-level of its own; it goes with the console.
+frmCtl::~frmCtl() { delete chimeiWindow_; }
 
 void frmCtl::setWidthTwips(int width) {
     widthTwips_ = width;

@@ -14,6 +14,7 @@
 #include "console/PictureBox.h"
 #include "platform/scoped.h"
 
+class ChimeiWindow;
 class QAbstractButton;
 class QAction;
 class QImage;
@@ -104,6 +105,8 @@ public:
     QMenu* MnuCtl = nullptr;
     QAction* MnuCtlChimei = nullptr;  // "停留所名表示器", checkable
     QAction* MnuCtlKeys = nullptr;    // "操作キー一覧..."
+    // The stop-name display window the menu switches; created at load.
+    ChimeiWindow* chimeiWindow() const { return chimeiWindow_; }
 
     // The button an operator key stands for while the console or the board has the
     // focus, or none. Digits and 系統/区間 are the keypad's, リセット the front panel's.
@@ -188,6 +191,8 @@ private:
     // right edge; remembers by how much, so closing the preview moves it back.
     void keepOnScreen(int wider);
     int previewShift_ = 0;
+    void setUpChimeiWindow();
+    ChimeiWindow* chimeiWindow_ = nullptr;
 
     // The route in effect and the entry that set it; a refused route set goes back to it.
     struct SetEntry {

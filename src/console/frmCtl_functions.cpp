@@ -113,6 +113,7 @@ void frmCtl::Form_Load() {
     // The bars tell the element only of changes: hand it what they show from the start.
     HScroll1_Change(0);
     HScroll1_Change(1);
+    setUpChimeiWindow();
 }
 
 // ---- backlight -------------------------------------------------------------------------

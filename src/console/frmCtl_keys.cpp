@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 
+#include "board/ChimeiWindow.h"
 #include "board/Form1.h"
 #include "board/forms.h"
 #include "console/frmCtl.h"
@@ -99,6 +102,20 @@ void frmCtl::setUpOperatorKeys() {
         platform::msgBox(keyListText(), platform::MsgButtons::Ok, platform::MsgIcon::Information,
                          QStringLiteral("操作キー一覧"), this);
     });
+}
+
+void frmCtl::setUpChimeiWindow() {
+    Form1& board = forms::board();
+    chimeiWindow_ = new ChimeiWindow(board.ChimeiCtl);
+    // First place: right of the board, at its top.
+    chimeiWindow_->move(board.frameGeometry().right() + 8, board.y());
+    connect(MnuCtlChimei, &QAction::toggled, chimeiWindow_, &ChimeiWindow::setShown);
+    connect(chimeiWindow_, &ChimeiWindow::shownChanged, MnuCtlChimei, [this](bool shown) {
+        const QSignalBlocker quiet(MnuCtlChimei);
+        MnuCtlChimei->setChecked(shown);
+    });
+    // After the start-up has placed the board and the console.
+    QTimer::singleShot(0, chimeiWindow_, &ChimeiWindow::restore);
 }
 
 void frmCtl::contextMenuEvent(QContextMenuEvent* event) {

@@ -343,6 +343,7 @@ int ChimeiCtl_B::Picture1Top() const { return Picture1_->y(); }
 void ChimeiCtl_B::clearPicture1() {
     Picture1_->image.fill(Picture1_->back);
     Picture1_->update();
+    emit Shown();
 }
 
 void ChimeiCtl_B::resizePicture1(int height) {
@@ -353,12 +354,17 @@ void ChimeiCtl_B::resizePicture1(int height) {
 }
 
 void ChimeiCtl_B::movePicture1(int top) {
-    if (Picture1_->y() != top) Picture1_->move(Picture1_->x(), top);
+    if (Picture1_->y() == top) return;
+    Picture1_->move(Picture1_->x(), top);
+    emit Shown();
 }
 
 void ChimeiCtl_B::setPicture2Size(int width, int height) { Picture2_->resize(width, height); }
 
-void ChimeiCtl_B::Refresh() { Picture1_->repaint(); }
+void ChimeiCtl_B::Refresh() {
+    Picture1_->repaint();
+    emit Shown();
+}
 
 const QFont& ChimeiCtl_B::scratchFont(bool mincho) const { return mincho ? mincho_ : gothic_; }
 
@@ -385,6 +391,7 @@ bool ChimeiCtl_B::DrawChimei(const QString& name) {
     for (qsizetype k = 0; k < pieces.size(); ++k)
         drawPiece(2, lay.start + static_cast<int>(k) * lay.pitch, pieces[k].text, pieces[k].code);
     Picture1_->update();
+    emit Shown();
     return c >= 7;
 }
 

@@ -75,6 +75,9 @@ public:
 signals:
     // Every property write reports its persisted name.
     void PropertyChanged(const QString& name);
+    // What the window shows has changed: the name picture was drawn, cleared or moved, or the
+    // background changed. A mirror of a hidden element repaints on it.
+    void Shown();
 
 private:
     struct ScrollState;

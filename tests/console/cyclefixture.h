@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "board/ChimeiWindow.h"
 #include "board/Form1.h"
 #include "degit/M_Degit.h"
 #include "board/forms.h"
@@ -69,7 +70,8 @@ public:
               draws.push_back(t);
               dc.fill(Qt::black);  // something the clear must undo
           }),
-          clock_([this] { return now; }) {
+          clock_([this] { return now; }),
+          sideFile_(dir.filePath(QStringLiteral("chimei.ini"))) {
         fonts::registerFaces();
         // Sound files exist (the player skips missing ones); their content is never read.
         for (const char* n : {"set.wav", "key.wav", "always.wav", "one.wav", "two.wav", "three.wav"})
@@ -163,6 +165,7 @@ private:
     platform::ScopedSleep sleep_;
     frmCtl::ScopedTicketDrawer drawer_;
     frmCtl::ScopedNow clock_;
+    ChimeiWindow::ScopedSideFile sideFile_;
 
 public:
     platform::ScopedMsgBox msg;  // answers OK and records every box

@@ -294,7 +294,8 @@ private slots:
     // The console's part of the settings record, both ways.
     void settingsRecord() {
         frmCtl& c = f.ctl();
-        c.setGeometry(QRect(QPoint(300, 200), c.size()));
+        // Far enough from the right edge that opening the preview does not move it.
+        c.setGeometry(QRect(QPoint(120, 200), c.size()));
         c.HScroll1[0]->setValue(500);
         c.HScroll1[1]->setValue(1200);
         QTest::mouseClick(c.Check4, Qt::LeftButton);
@@ -302,7 +303,7 @@ private slots:
         Fixture::swapPanel(1);
         c.GetCtrlDataInfo();
         IniRecord& r = mdlIniIo::Ini;
-        QCOMPARE(r.CtlLeft, 4500);
+        QCOMPARE(r.CtlLeft, 1800);
         QCOMPARE(r.CtlTop, 3000);
         QCOMPARE(r.Scroll[0], 500);
         QCOMPARE(r.Scroll[1], 1200);

@@ -5,6 +5,9 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTimer>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QWindow>
 #include <QLabel>
@@ -293,6 +296,38 @@ private slots:
         QCOMPARE(c.pos(), area.topLeft() + QPoint(10, 10));
         Fixture::click(c.Check4);
         QCOMPARE(c.pos(), area.topLeft() + QPoint(10, 10));
+    }
+
+    // 停留所名表示器: off by default, switched from the console's pop-up menu, kept in the
+    // side file and back at the next start.
+    void stopNameWindow() {
+        frmCtl& c = f.ctl();
+        QCoreApplication::processEvents();
+        ChimeiWindow* w = c.chimeiWindow();
+        QVERIFY(w);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!c.MnuCtlChimei->isChecked());
+
+        // A right click on the console opens its menu, not on the preview.
+        QContextMenuEvent onConsole(QContextMenuEvent::Mouse, QPoint(200, 150), c.mapToGlobal(QPoint(200, 150)));
+        QApplication::sendEvent(&c, &onConsole);
+        QTRY_VERIFY(c.MnuCtl->isVisible());
+        c.MnuCtl->hide();
+
+        c.MnuCtlChimei->trigger();
+        QVERIFY(w->isVisible());
+        w->move(321, 12);
+        f.writeRoute(3, hy3::route(3));
+        Fixture::setRoute("3", "1");
+        QCoreApplication::processEvents();
+        QVERIFY(!w->grab().toImage().isNull());
+
+        f.open();  // a new console, as at the next start
+        QTRY_VERIFY(f.ctl().chimeiWindow() && f.ctl().chimeiWindow()->isVisible());
+        QCOMPARE(f.ctl().chimeiWindow()->pos(), QPoint(321, 12));
+        QVERIFY(f.ctl().MnuCtlChimei->isChecked());
+        f.ctl().MnuCtlChimei->trigger();
+        QVERIFY(!f.ctl().chimeiWindow()->isVisible());
     }
 
     // The key list in the console's pop-up menu.
