@@ -477,18 +477,18 @@ void frmOption::buildPage5() {
     QGroupBox* p = Frame1[5];
     chkUseSeiriPrev = check(p, QStringLiteral("整理券プレビュー機能を使用する"), 240, 270, 4500, 285);
 
-    Frame10 = frame(p, QStringLiteral("整理券プラグイン設定"), 120, 600, 7760, 2520);
+    Frame10 = frame(p, QStringLiteral("整理券プラグイン設定"), 120, 540, 7760, 2880);
     Label2 = label(Frame10, QStringLiteral("整理券プラグイン（整理券プレビューを使用しない場合は、何も入れないでください）："), 120,
                    240, 7520, 255);
     txtSeiriPlgDir = textBox(Frame10, 120, 540, 6600);
     Command1 = button(Frame10, QStringLiteral("..."), 6780, 540, 420, 300);
     Command11 = button(Frame10, QStringLiteral("×"), 7260, 540, 360, 300);
-    Label11 = label(Frame10, QStringLiteral("上記プラグインのプロパティ："), 120, 930, 3700, 255);
+    Label11 = label(Frame10, QStringLiteral("上記プラグインのプロパティ："), 120, 870, 3700, 255);
     // The capability list shows all of its up to ten lines, each whole.
-    List1 = place(new QListWidget(Frame10), 120, 1200, 4380, 1860);
+    List1 = place(new QListWidget(Frame10), 120, 1110, 4380, 1710);
     fitCapabilityList();
-    Label13 = label(Frame10, QStringLiteral("上記プラグインの特記事項："), 4620, 930, 3020, 255);
-    txtPlginComment = place(new QPlainTextEdit(Frame10), 4620, 1200, 3020, 1860);
+    Label13 = label(Frame10, QStringLiteral("上記プラグインの特記事項："), 4620, 870, 3020, 255);
+    txtPlginComment = place(new QPlainTextEdit(Frame10), 4620, 1110, 3020, 1710);
     txtPlginComment->setReadOnly(true);
     txtPlginComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette grey = txtPlginComment->palette();
@@ -497,20 +497,20 @@ void frmOption::buildPage5() {
     Frame10->setEnabled(false);
     Frame10->hide();
 
-    Frame7 = frame(p, QStringLiteral("日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）"), 120, 3180, 7760,
-                   1620);
+    Frame7 = frame(p, QStringLiteral("日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）"), 120, 3450, 7760,
+                   1500);
     Option4[0] = option(Frame7, QStringLiteral("システムの日付を使用（整理券印字と同時に日付を更新、デフォルト）"), 120, 240,
                         7520, 270);
     Option4[1] = option(Frame7, QStringLiteral("システムの日付を使用（系統設定した時点の日付を保持）"), 120, 510, 7520, 270);
     Label14 = label(Frame7,
                     QStringLiteral("系統設定した際の日付が保持され、日付が途中で変わっても次回系統設定するまで整理券の日付変更を"
                                    "行いません。"),
-                    420, 780, 7200, 390, true);
-    Option4[2] = option(Frame7, QStringLiteral("右記の日付に固定"), 120, 1200, 2220, 285);
-    Label10 = label(Frame7, QString(), 2400, 1185, 1440, 300);
+                    420, 760, 7200, 380, true);
+    Option4[2] = option(Frame7, QStringLiteral("右記の日付に固定"), 120, 1140, 2220, 285);
+    Label10 = label(Frame7, QString(), 2400, 1125, 1440, 300);
     Label10->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Command7 = button(Frame7, QStringLiteral("日付選択..."), 3960, 1185, 1320, 300);
+    Command7 = button(Frame7, QStringLiteral("日付選択..."), 3960, 1125, 1320, 300);
     Option4[0]->setChecked(true);
     group(this, {Option4[0], Option4[1], Option4[2]});
     Frame7->setEnabled(false);

@@ -77,7 +77,7 @@ void frmOption::linkCaption(QLabel* tail, QCheckBox* box) { new CaptionLink(tail
 
 void frmOption::fitCapabilityList() {
     QFont small = List1->font();
-    small.setPixelSize(11);
+    small.setPixelSize(10);
     List1->setFont(small);
     const int inner = List1->height() - 2 * List1->frameWidth();
     List1->setItemDelegate(new FixedRows(inner / kCapabilityRows, List1));

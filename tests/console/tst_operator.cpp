@@ -235,6 +235,10 @@ private slots:
             const int textWidth = o.List1->fontMetrics().horizontalAdvance(o.List1->item(i)->text());
             QVERIFY2(textWidth < view.width(), qPrintable(o.List1->item(i)->text()));
         }
+        // Nothing covers the list, and the page holds what follows it.
+        QVERIFY(o.List1->mapTo(o.Frame1[5], QPoint(0, o.List1->height())).y() <= o.Frame10->geometry().bottom());
+        QVERIFY(o.Frame10->geometry().bottom() < o.Frame7->y());
+        QVERIFY(o.Frame7->geometry().bottom() < o.Frame1[5]->height());
         QVERIFY(!o.List1->horizontalScrollBar()->isVisible());
         QVERIFY(!o.List1->verticalScrollBar()->isVisible());
         o.hide();
