@@ -130,7 +130,11 @@ void frmOption::takeOpeningState() {
     }
     for (QComboBox* c : findChildren<QComboBox*>())
         r.push_back([c, items = itemsOf(c), i = c->currentIndex()] { putItems(c, items, i); });
-    for (ColorButton* b : findChildren<ColorButton*>()) r.push_back([b, c = b->BackColor()] { b->setBackColor(c); });
+    // The colour buttons by their arrays: they carry no meta-object of their own to be found by.
+    std::vector<ColorButton*> colours(Command5.begin(), Command5.end());
+    colours.insert(colours.end(), Command8.begin(), Command8.end());
+    colours.insert(colours.end(), Command9.begin(), Command9.end());
+    for (ColorButton* b : colours) r.push_back([b, c = b->BackColor()] { b->setBackColor(c); });
     for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
         if (!b->isCheckable() || selectors.contains(b)) continue;
         // A selected option button deselects the others of its group.
