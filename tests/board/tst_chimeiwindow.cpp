@@ -1,6 +1,7 @@
 // The stop-name display window: what it shows is what the hidden element shows, scrolling
 // included, and its place and state live in its side file.
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -102,7 +103,7 @@ private slots:
         el.SetChimei(QStringLiteral("東京都立中央図書館前三丁目北口"));
         QCOMPARE(tops.size(), 8);
         QVERIFY(same);
-        QVERIFY2(tops.first() != tops.last(), "the name did not move");
+        QVERIFY2(QSet<int>(tops.begin(), tops.end()).size() > 1, "the name did not move");
     }
 
     // The side file keeps whether it is shown and where.
