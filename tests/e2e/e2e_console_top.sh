@@ -107,6 +107,19 @@ until_ok 50 console_above || fail "with openbox the console stays behind the boa
 sleep 1
 console_above || fail "with openbox the console fell behind the board"
 echo "openbox: the console is above the board"
+
+# The options dialog, minimised by the window manager, comes straight back.
+xdotool mousemove --window "$console" 258 160 click 1   # 設定...
+opt=$(timeout 10 xdotool search --sync --onlyvisible --name '^オプション$' 2>/dev/null | head -1)
+[ -n "$opt" ] || fail "the options dialog did not open"
+xprop -id "$opt" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$console")" || fail "the options dialog is not transient for the console"
+xdotool windowminimize "$opt"
+normal() { xprop -id "$opt" WM_STATE | grep -q 'window state: Normal'; }
+sleep 0.5
+until_ok 50 normal || fail "the options dialog stayed minimised"
+echo "openbox: the minimised options dialog came back"
+xdotool windowactivate --sync "$opt" key Escape
+until_ok 50 sh -c "! xdotool search --onlyvisible --name '^オプション\$' >/dev/null 2>&1" || fail "Esc did not close the options dialog"
 quit
 
 # ---- without a window manager -----------------------------------------------------------------
