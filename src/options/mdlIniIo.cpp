@@ -12,6 +12,7 @@
 #include "platform/appinfo.h"
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
+#include "platform/readfile.h"
 #include "stopname/ChimeiCtl_B.h"
 
 #include <QScrollBar>
@@ -45,6 +46,13 @@ IniError fileError(QFileDevice::FileError err, const QString& detail) {
         case QFileDevice::ReadError:
         case QFileDevice::WriteError: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(detail)};
         default: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(detail)};
+    }
+}
+
+IniError readError(const platform::ReadResult& r) {
+    switch (r.fault) {
+    case platform::ReadFault::CannotOpen: return {75, QStringLiteral("パス名が無効です。(%1)").arg(r.reason)};
+    default: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(r.reason)};
     }
 }
 
@@ -114,16 +122,13 @@ void SaveIni() {
 
 void LoadIni() {
     const QString path = iniFileName();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    if (!platform::isRegularFile(path)) return;
     try {
-        QByteArray bytes;
-        {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) throw fileError(file.error(), file.errorString());
-            bytes = file.read(kMaxIniFileSize);
-            if (file.error() != QFileDevice::NoError) throw fileError(file.error(), file.errorString());
-        }
-        Ini = fromBytes(bytes);
+        // Bytes beyond the most the fields can take are not read.
+        const platform::ReadResult read = platform::readFile(path, kMaxIniFileSize, platform::Oversize::Head);
+        if (read.fault != platform::ReadFault::None && read.fault != platform::ReadFault::TooLarge)
+            throw readError(read);
+        Ini = fromBytes(read.bytes);
 
         Form1& board = forms::board();
         frmOption& options = forms::options();

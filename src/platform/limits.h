@@ -10,7 +10,7 @@ inline constexpr qint64 kMaxPictureFileBytes = 64 * 1024 * 1024;
 // Text files: announcement files, reading lists, the voice settings file.
 inline constexpr qint64 kMaxTextFileBytes = 8 * 1024 * 1024;
 // Ticket plug-ins.
-inline constexpr qint64 kMaxPluginFileBytes = 8 * 1024 * 1024;
+inline constexpr qint64 kMaxPluginFileBytes = 256 * 1024;
 
 // The longest a decoded sound plays: a MIDI or MP3 file that would play longer is cut here.
 inline constexpr int kMaxSoundSeconds = 10 * 60;
