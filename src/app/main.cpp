@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
         app.installTranslator(&qtJapanese);
     fonts::registerFaces();
     mdlMain::Form1_Load();
+    mdlMain::installEndHandlers();
     return app.exec();
 }

@@ -126,6 +126,7 @@ private slots:
     }
     void init() {
         QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".bak"));
         startWindows();
     }
     void cleanupTestCase() {
