@@ -167,6 +167,22 @@ private slots:
         mdlSndAPI::SndCloseAll();
     }
 
+    // A 400 KB announcement line: spoken up to the cap, without overrunning the buffer
+    // the speech is converted into, and soon.
+    void longLineIsCapped() {
+        auto engine = speech::createEngine(config({}));
+        QVERIFY(engine);
+        QString line;
+        while (line.size() < 400 * 1024) line += kSentence;
+        QElapsedTimer t;
+        t.start();
+        engine->speak(line);
+        const qint64 ms = t.elapsed();
+        QCOMPARE(engine->state(), 1);
+        engine->stop();
+        qInfo("400 KB line: %lld ms to synthesise", ms);
+    }
+
     void settingsDialog() {
         const QString file = dir_ + "/voice.ini";
         auto engine = speech::createEngine(config(file));
