@@ -195,7 +195,8 @@ void onSignal(int sig) {
 }  // namespace
 
 void installEndHandlers() {
-    if (g_signalPipe[0] < 0) {
+    if (g_signalPipe[0] >= 0) return;  // once a process
+    {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
         auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
