@@ -238,7 +238,7 @@ void frmCtl::GetCtrlDataInfo() {
 
 void frmCtl::SetCtrlDataInfo() {
     const IniRecord& r = mdlIniIo::Ini;
-    setGeometry(QRect(QPoint(twips::px(r.CtlLeft), twips::px(r.CtlTop)), size()));
+    setGeometry(QRect(window::ontoScreen(QPoint(twips::px(r.CtlLeft), twips::px(r.CtlTop)), size()), size()));
     HScroll1[0]->setValue(r.Scroll[0]);
     HScroll1[1]->setValue(r.Scroll[1]);
     EntryMode = r.EntryMode == 1 ? 1 : 0;

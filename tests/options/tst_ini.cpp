@@ -1,6 +1,8 @@
 // The settings file against the real windows: its bytes, what loading sets, what saving
 // reads, and how both fail.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include "platform/cp932.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
+#include "platform/twips.h"
 #include "reslib/dialogs.h"
 #include "stopname/ChimeiCtl_B.h"
 #include "testutil.h"
@@ -67,6 +70,8 @@ struct Layout {
     int combo4_1 = 20;  // field 27
     int scroll0 = 1500; // field 63
     QString plugin;     // field 57
+    int32_t ctlLeft = 1500, ctlTop = 3000;     // fields 67-68
+    int32_t boardLeft = 450, boardTop = 600;   // section 8
 };
 
 // Every field distinct from its start value and valid for its control, texts empty
@@ -89,8 +94,8 @@ QByteArray handBuilt(const Layout& l = {}) {
     f.i16(0).i16(-1).i16(0).i16(-1);                            // 48-51
     f.text().text().text().text();                              // 52-55
     f.i16(1).text(l.plugin).i16(0).i16(0).i16(-1).text(l.fixedDate);  // 56-61
-    f.i16(1).i32(l.scroll0).i32(2500).i16(1).i16(1).i32(1500).i32(3000);  // 62-68
-    f.i32(450).i32(600);                                        // board
+    f.i16(1).i32(l.scroll0).i32(2500).i16(1).i16(1).i32(l.ctlLeft).i32(l.ctlTop);  // 62-68
+    f.i32(l.boardLeft).i32(l.boardTop);                          // board
     for (int k = 0; k < 17; ++k) f.i32(0x100 + k);              // custom colours
     f.i16(l.sectionTen);
     for (int i = 1; i <= 80; ++i) f.i16(i % 4).i16((i + 1) % 4).i16(i % 5);
@@ -681,6 +686,29 @@ private slots:
         QVERIFY(box.calls().empty());
         const QByteArray file = testutil::readFile(path);
         QCOMPARE(file.mid(0, 10), QByteArray("\x00\x00\x07\x00/\x8F\x49\x97\xB9\x8E", 10));
+    }
+
+    // Positions at the limits of a 32-bit value: no overflow, and both windows start on a
+    // screen; saved again, they hold where they came to.
+    void positionsAtTheLimits_data() {
+        QTest::addColumn<int>("value");
+        QTest::newRow("largest") << int(INT32_MAX);
+        QTest::newRow("smallest") << int(INT32_MIN);
+    }
+    void positionsAtTheLimits() {
+        QFETCH(int, value);
+        Layout l;
+        l.ctlLeft = l.ctlTop = l.boardLeft = l.boardTop = value;
+        QVERIFY(testutil::writeFile(path, handBuilt(l)));
+        platform::ScopedMsgBox box;
+        mdlIniIo::LoadIni();
+        QVERIFY(box.calls().empty());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.intersects(forms::board().frameGeometry()));
+        QVERIFY(screen.intersects(forms::console().geometry()));
+        QVERIFY(mdlIniIo::SaveIni());
+        QCOMPARE(mdlIniIo::Ini.BoardLeft, twips::fromPx(forms::board().x()));
+        QCOMPARE(mdlIniIo::Ini.CtlTop, twips::fromPx(forms::console().geometry().y()));
     }
 
     // Quitting where the file cannot be written: the box, and the program ends all the same.
