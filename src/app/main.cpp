@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
     platform::useJapaneseLocale();
     fonts::registerFaces();
     mdlMain::Form1_Load();
+    mdlMain::installEndHandlers();
     return app.exec();
 }

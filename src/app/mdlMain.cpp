@@ -10,6 +10,15 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "board/Form1.h"
 #include "degit/M_Degit.h"
@@ -30,6 +39,8 @@ namespace mdlMain {
 namespace {
 
 std::function<void()> g_endProgram;
+// Set once the shut-down has begun: a second request to end finds nothing to do.
+bool g_ending = false;
 
 void endProgram() {
     if (g_endProgram) g_endProgram();
@@ -69,7 +80,11 @@ void raiseConsoleOverBoard(Form1& board, frmCtl& ctl) {
 
 }  // namespace
 
-ScopedEndProgram::ScopedEndProgram(std::function<void()> fn) : ScopedReplace(g_endProgram, std::move(fn)) {}
+// Each replacement stands for one run of the program: it has not begun to end.
+ScopedEndProgram::ScopedEndProgram(std::function<void()> fn) : ScopedReplace(g_endProgram, std::move(fn)) {
+    g_ending = false;
+}
+ScopedEndProgram::~ScopedEndProgram() { g_ending = false; }
 
 
 void ResetAllDegit() {
@@ -145,19 +160,78 @@ bool frmCtl_QueryUnload() {
         platform::msgBox(QStringLiteral("ナナホシを終了しますか？"), platform::MsgButtons::YesNo,
                          platform::MsgIcon::Question, QStringLiteral("ナナホシの終了確認"), &forms::console());
     if (answer != platform::MsgResult::Yes) return true;
+    // Saved before anything is shut down: a save that fails lets the user go back to a
+    // program that still works, fix the cause and quit again.
+    if (g_ending) return false;  // ended meanwhile, by a signal or the session's end
+    if (!mdlIniIo::SaveIni()) return true;
+    if (g_ending) return false;
+    shutDown();
+    return false;
+}
 
+void shutDown() {
+    g_ending = true;
     Form1& board = forms::board();
     board.ChimeiCtl->SetChimei(QString());
     board.DeleteRgn();
     mdlSndAPI::SndCloseAll();
     mdlM_Tape::TapeRelease();
-    // A failed save has been reported; the program ends all the same.
-    mdlIniIo::SaveIni();
 
     if (forms::hasOptions()) forms::options().hide();
     board.hide();
     endProgram();
-    return false;
+}
+
+void endWithoutQuestion() {
+    if (g_ending) return;
+    if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
+    shutDown();
+}
+
+namespace {
+
+// The signal handler only writes the signal's number down this pair; the event loop
+// reads it and ends the program there.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int sig) {
+    const int saved = errno;
+    const char c = char(sig);
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &c, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+void installEndHandlers() {
+    if (g_signalPipe[0] >= 0) return;  // once a process
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+        auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+            char buf[16];
+            while (::read(g_signalPipe[1], buf, sizeof buf) > 0) {
+            }
+            endWithoutQuestion();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
+    }
+    // The desktop's session is ending: save now, end once the manager has its answer.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) {
+            if (g_ending) return;
+            if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
+                std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
+            QTimer::singleShot(0, [] {
+                if (!g_ending) shutDown();
+            });
+        }, Qt::DirectConnection);
+    }
 }
 
 }  // namespace mdlMain

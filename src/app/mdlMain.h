@@ -22,11 +22,22 @@ void Form1_Load();
 // The quit question and, after a Yes, the shut-down. Returns true to cancel the closing.
 bool frmCtl_QueryUnload();
 
+// The shut-down after the file is saved: sounds closed, speech released, windows hidden,
+// then the program ends.
+void shutDown();
+// A logout or kill: saves as a Yes to the quit question does, without a box (a failure
+// goes to standard error), and ends.
+void endWithoutQuestion();
+// SIGTERM, SIGHUP and SIGINT, and the desktop session's end, end the program through
+// endWithoutQuestion. Installed once the windows are up.
+void installEndHandlers();
+
 // What ends the program after the shut-down (the application's event loop by default);
 // a test replaces it for its duration.
 class ScopedEndProgram : platform::ScopedReplace<std::function<void()>> {
 public:
     explicit ScopedEndProgram(std::function<void()> fn);
+    ~ScopedEndProgram();
 };
 
 }  // namespace mdlMain

@@ -206,7 +206,10 @@ void Form1::GetFormInfo() {
     mdlIniIo::Ini.BoardTop = twips::fromPx(y());
 }
 
-void Form1::SetFormInfo() { move(twips::px(mdlIniIo::Ini.BoardLeft), twips::px(mdlIniIo::Ini.BoardTop)); }
+// A board stored off every screen (another monitor, a hand-edited file) comes back onto one.
+void Form1::SetFormInfo() {
+    move(window::ontoScreen(QPoint(twips::px(mdlIniIo::Ini.BoardLeft), twips::px(mdlIniIo::Ini.BoardTop)), size()));
+}
 
 void Form1::Degit_DblClick(int index) {
     M_Degit* src = Degit.at(static_cast<size_t>(index));

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
 #include <QLabel>
@@ -25,8 +26,10 @@
 #include "options/mdlIniIo.h"
 #include "platform/appinfo.h"
 #include "platform/bgr.h"
+#include "platform/limits.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 #include "platform/twips.h"
 #include "platform/window.h"
 #include "reslib/dialogs.h"
@@ -60,10 +63,7 @@ QString errorText(int number) {
 // A JPEG or bitmap cut short still decodes, the missing part filled in grey: tell it by
 // the file. A JPEG's last scan must be followed by its end marker; an uncompressed
 // bitmap must hold every row its header promises.
-bool cutShort(const QString& path, const QByteArray& format) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return true;
-    const QByteArray b = f.readAll();
+bool cutShort(const QByteArray& b, const QByteArray& format) {
     if (format == "jpeg") {
         const qsizetype scan = b.lastIndexOf("\xFF\xDA");
         return scan < 0 || b.indexOf("\xFF\xD9", scan) < 0;
@@ -85,17 +85,19 @@ bool cutShort(const QString& path, const QByteArray& format) {
 int loadPicture(const QString& path, QImage& out) {
     const QFileInfo fi(path);
     if (!fi.exists()) return fi.dir().exists() ? kErrFileNotFound : kErrPathNotFound;
-    if (!fi.isFile() || !fi.isReadable()) return kErrPathFileAccess;
-    QImageReader reader(path);
+    // Read once, up to the cap, and decoded from memory: a pipe or a device is refused
+    // without blocking, and a picture larger than any panel is not read at all.
+    platform::ReadResult read = platform::readFile(path, limits::kMaxPictureFileBytes);
+    if (read.fault == platform::ReadFault::TooLarge) return kErrInvalidPicture;
+    if (!read.ok()) return kErrPathFileAccess;
+    QBuffer buffer(&read.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
-    if (format != "bmp" && format != "gif" && format != "jpeg") {
-        // A file we cannot open at all is an access failure, not a bad picture.
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? kErrInvalidPicture : kErrPathFileAccess;
-    }
+    if (format != "bmp" && format != "gif" && format != "jpeg") return kErrInvalidPicture;
     QImage img = reader.read();
-    if (img.isNull() || cutShort(path, format)) return kErrInvalidPicture;
+    if (img.isNull() || cutShort(read.bytes, format)) return kErrInvalidPicture;
     out = std::move(img);
     return 0;
 }
@@ -261,7 +263,7 @@ void frmCtl::GetCtrlDataInfo() {
 
 void frmCtl::SetCtrlDataInfo() {
     const IniRecord& r = mdlIniIo::Ini;
-    setGeometry(QRect(QPoint(twips::px(r.CtlLeft), twips::px(r.CtlTop)), size()));
+    setGeometry(QRect(window::ontoScreen(QPoint(twips::px(r.CtlLeft), twips::px(r.CtlTop)), size()), size()));
     HScroll1[0]->setValue(r.Scroll[0]);
     HScroll1[1]->setValue(r.Scroll[1]);
     EntryMode = r.EntryMode == 1 ? 1 : 0;

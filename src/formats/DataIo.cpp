@@ -9,6 +9,7 @@
 #include "formats/hy3file.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 
 namespace DataIo {
 
@@ -109,13 +110,16 @@ struct Parsed {
 Parsed parse(const QString& path, int startSection) {
     using K = Parsed::Kind;
     using F = hy3::Hy3Fault;
-    if (!QFileInfo(path).isFile()) return {K::NotFound, {}};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {K::CannotRead, {}};
     // Bytes after the most a file's records can take are not ours to judge.
-    const QByteArray bytes = f.read(hy3::kMaxRecordBytes);
-    if (f.error() != QFileDevice::NoError) return {K::CannotRead, {}};
-    f.close();
+    platform::ReadResult read = platform::readFile(path, hy3::kMaxRecordBytes, platform::Oversize::Head);
+    switch (read.fault) {
+    case platform::ReadFault::None:
+    case platform::ReadFault::TooLarge: break;
+    case platform::ReadFault::NotFound:
+    case platform::ReadFault::NotRegular: return {K::NotFound, {}};
+    default: return {K::CannotRead, {}};
+    }
+    const QByteArray bytes = std::move(read.bytes);
 
     if (bytes.isEmpty()) return {K::Zero, {}};  // an empty file holds no records
     hy3::Hy3Read r = hy3::readHy3(bytes);

@@ -102,7 +102,9 @@ void visit(IniRecord& r, F& f) {
 }
 
 struct Writer {
+    const IniRecord& rec;
     QByteArray out;
+    int textNo = 0;
 
     template <class T>
     void put(T v) {
@@ -114,11 +116,11 @@ struct Writer {
     void i32(int32_t& v) { put(v); }
     void count(int16_t n) { put(n); }
     void text(QString& s, const char* control) {
-        const std::optional<QByteArray> bytes = cp932::tryEncode(s);
+        const std::optional<QByteArray> bytes = encodeText(rec.ReadTexts[textNo++], s);
         if (!bytes)
             throw IniError{5, QStringLiteral("%1 の文字列には、設定ファイルに保存できない文字が含まれています。")
                                   .arg(QLatin1String(control))};
-        if (bytes->size() > 0xFFFF)
+        if (bytes->size() > kMaxTextBytes)
             throw IniError{5, QStringLiteral("%1 の文字列が長すぎます。").arg(QLatin1String(control))};
         put(static_cast<uint16_t>(bytes->size()));
         out.append(*bytes);
@@ -127,8 +129,10 @@ struct Writer {
 
 // Reads as if the file went on with zero bytes; a text cut by the end keeps what is there.
 struct Reader {
+    IniRecord& rec;
     const QByteArray& in;
     qsizetype pos = 0;
+    int textNo = 0;
 
     template <class T>
     T get() {
@@ -142,23 +146,32 @@ struct Reader {
     void text(QString& s, const char*) {
         const qsizetype n = get<uint16_t>();
         const qsizetype take = std::min(n, in.size() - pos);
-        s = cp932::decode(in.mid(pos, take));
+        IniRecord::ReadText& raw = rec.ReadTexts[textNo++];
+        raw.read = true;
+        raw.bytes = in.mid(pos, take);
+        raw.text = cp932::decode(raw.bytes);
+        s = raw.text;
         pos += take;
     }
 };
 
 }  // namespace
 
+std::optional<QByteArray> encodeText(const IniRecord::ReadText& read, const QString& text) {
+    if (read.read && read.text == text) return read.bytes;
+    return cp932::tryEncodeFolded(text);
+}
+
 QByteArray toBytes(const IniRecord& rec) {
     IniRecord copy = rec;
-    Writer w;
+    Writer w{rec};
     visit(copy, w);
     return w.out;
 }
 
 IniRecord fromBytes(const QByteArray& bytes) {
     IniRecord rec;
-    Reader r{bytes};
+    Reader r{rec, bytes};
     visit(rec, r);
     return rec;
 }

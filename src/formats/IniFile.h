@@ -3,6 +3,7 @@
 // texts in code page 932 after a 16-bit byte count.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include "formats/IniRecord.h"
 
@@ -19,6 +20,13 @@ struct IniError {
     int code;
     QString description;
 };
+
+// The most bytes one text can take: its count is 16 bits.
+inline constexpr qsizetype kMaxTextBytes = 0xFFFF;
+
+// The bytes a text is written as: those it was read from when it is unchanged, else its
+// code page 932 form with the Windows variants folded; empty when it cannot be held.
+std::optional<QByteArray> encodeText(const IniRecord::ReadText& read, const QString& text);
 
 // The bytes of the file for a record. Throws IniError when a text cannot be written in
 // code page 932 or is longer than a 16-bit count can say.

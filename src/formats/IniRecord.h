@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory settings record: the snapshot of every setting that survives a restart,
 // in the order the .in4 file holds it. Field numbers in comments are the file's.
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -95,6 +96,17 @@ struct IniRecord {
         int16_t FillZero = 0;
     };
     std::array<DegitEntry, 81> Degit{};
+
+    // Not in the file: the bytes each of the 17 texts was read from and the text they
+    // decoded to, in the file's order. A text still equal to what was read is written back
+    // as those bytes, so a file with bytes that do not decode comes back byte for byte.
+    struct ReadText {
+        bool read = false;
+        QByteArray bytes;
+        QString text;
+    };
+    static constexpr int kTextCount = 17;
+    std::array<ReadText, kTextCount> ReadTexts{};
 };
 
 // Check boxes are stored 0/1, option buttons -1/0.

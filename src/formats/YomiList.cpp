@@ -5,12 +5,14 @@
 #include <QStringDecoder>
 
 #include "platform/cp932.h"
+#include "platform/limits.h"
+#include "platform/readfile.h"
 
 namespace yomi {
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;  // far beyond any list of names
+constexpr qint64 kMaxFileBytes = limits::kMaxTextFileBytes;  // far beyond any list of names
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -135,20 +137,17 @@ List parseList(const QByteArray& bytes) {
 }
 
 bool readListFile(const QString& path, List* list, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = f.read(kMaxFileBytes + 1);
-    if (f.error() != QFileDevice::NoError) {
-        *error = f.errorString();
-        return false;
-    }
-    if (bytes.size() > kMaxFileBytes) {
+    // A regular file only, never waiting on a pipe, never past the cap.
+    const platform::ReadResult read = platform::readFile(path, kMaxFileBytes);
+    if (read.fault == platform::ReadFault::TooLarge) {
         *error = QStringLiteral("larger than %1 bytes; not a reading list").arg(kMaxFileBytes);
         return false;
     }
+    if (!read.ok()) {
+        *error = read.reason.isEmpty() ? QStringLiteral("not a regular file") : read.reason;
+        return false;
+    }
+    const QByteArray& bytes = read.bytes;
     *list = parseList(bytes);
     return true;
 }

@@ -14,7 +14,8 @@ QString codePoint(char32_t c) {
 }  // namespace
 
 QString nameProblem(const QString& name, QByteArray* bytes) {
-    if (auto enc = cp932::tryEncode(name)) {
+    // Windows variants typed on Linux (U+301C and the like) are written as Windows writes them.
+    if (auto enc = cp932::tryEncodeFolded(name)) {
         if (enc->size() > kMaxNameBytes)
             return QStringLiteral("stop name is %1 bytes long; at most %2 fit").arg(enc->size()).arg(kMaxNameBytes);
         if (bytes) *bytes = *enc;

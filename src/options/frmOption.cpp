@@ -16,6 +16,7 @@
 
 #include "board/Form1.h"
 #include "degit/M_Degit.h"
+#include "formats/IniFile.h"
 #include "platform/bgr.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
@@ -120,7 +121,10 @@ QCheckBox* check(QWidget* parent, const QString& text, int l, int t, int w, int 
 }
 
 QLineEdit* textBox(QWidget* parent, int l, int t, int w, int h = 300) {
-    return place(new QLineEdit(parent), l, t, w, h);
+    auto* x = place(new QLineEdit(parent), l, t, w, h);
+    // As much as the settings file holds, not Qt's default of 32767 characters.
+    x->setMaxLength(int(mdlIniIo::kMaxTextBytes));
+    return x;
 }
 
 QComboBox* combo(QWidget* parent, int l, int t, int w, int h = 300) {
@@ -649,6 +653,7 @@ void frmOption::Command9_Click(int index) { GetBtnColor(Command9[index]); }
 // ---- leaving -----------------------------------------------------------------------
 
 void frmOption::Command4_Click() {
+    if (!TextsFitFile()) return;
     SetProp();
     hide();
 }

@@ -180,6 +180,9 @@ public:
     // Export to and import from the settings record (defined with the settings file).
     void GetOptionInfo();
     void SetOptionInfo();
+    // True when every text box can be saved; else names the first that cannot, by its
+    // caption and page, shows and focuses it, and returns false (OK keeps the dialog open).
+    bool TextsFitFile();
     // Asks the plug-in library about the file and lists what it can do.
     bool SetPlgin(const QString& plgFile);
 

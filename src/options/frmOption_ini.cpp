@@ -10,6 +10,7 @@
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
 #include "options/mdlIniIo.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -174,4 +175,62 @@ void frmOption::SetOptionInfo() {
 
     // A stored plug-in that is gone or refused leaves the lists as they are, silently.
     SetPlgin(r.PluginPath);
+}
+
+namespace {
+
+// A text box of the dialog as the user sees it: its page, its place on the page, and
+// which of the settings file's texts it is.
+struct TextField {
+    QLineEdit* frmOption::*box;  // or an element of an array, below
+    QLineEdit* (*element)(frmOption&);
+    int fileText;   // index into IniRecord::ReadTexts, in the file's order
+    int page;       // Option1 index
+    int soundPage;  // Option5 index on the sound page, or -1
+    const char* where;
+};
+
+template <auto Array, int N>
+QLineEdit* at(frmOption& o) { return (o.*Array)[N]; }
+
+const TextField kTextFields[] = {
+    {nullptr, at<&frmOption::Text2, 0>, 0, 0, -1, "運賃データ(*.hy3)のあるフォルダー"},
+    {nullptr, at<&frmOption::Text2, 1>, 1, 0, -1, "放送用データ(*****Tp.csv)のあるフォルダー"},
+    {nullptr, at<&frmOption::txtSelectPanel, 0>, 2, 1, -1, "本体パネル　バックライトOFF時の画像"},
+    {nullptr, at<&frmOption::txtSelectPanel, 1>, 3, 1, -1, "本体パネル　ON1の画像"},
+    {nullptr, at<&frmOption::txtSelectPanel, 2>, 4, 1, -1, "本体パネル　ON2の画像"},
+    {nullptr, at<&frmOption::txtSelectSound, 0>, 5, 4, -1, "系統設定時のサウンド"},
+    {nullptr, at<&frmOption::txtSelectSound, 1>, 6, 4, -1, "リセット時のサウンド"},
+    {nullptr, at<&frmOption::txtSelectSound, 7>, 7, 4, 1, "送り・戻し時のサウンド　常に右記のサウンドを鳴らす"},
+    {nullptr, at<&frmOption::txtSelectSound, 8>, 8, 4, 1, "送り・戻し時のサウンド　「1」の場合"},
+    {nullptr, at<&frmOption::txtSelectSound, 9>, 9, 4, 1, "送り・戻し時のサウンド　「2」の場合"},
+    {nullptr, at<&frmOption::txtSelectSound, 10>, 10, 4, 1, "送り・戻し時のサウンド　「3」の場合"},
+    {nullptr, at<&frmOption::txtSelectSound, 3>, 11, 4, 0, "放送前のサウンド　常に右記のサウンドを鳴らす"},
+    {nullptr, at<&frmOption::txtSelectSound, 4>, 12, 4, 0, "放送前のサウンド　「1」の場合"},
+    {nullptr, at<&frmOption::txtSelectSound, 5>, 13, 4, 0, "放送前のサウンド　「2」の場合"},
+    {nullptr, at<&frmOption::txtSelectSound, 6>, 14, 4, 0, "放送前のサウンド　「3」の場合"},
+    {&frmOption::txtSeiriPlgDir, nullptr, 15, 5, -1, "整理券プラグイン"},
+};
+
+}  // namespace
+
+bool frmOption::TextsFitFile() {
+    static const char* const kPage[6] = {"運賃データと放送用データ", "パネルと整理券番号表示", "デジタル部品と情報用数字",
+                                         "停名の設定", "サウンド", "整理券プレビュー"};
+    for (const TextField& f : kTextFields) {
+        QLineEdit* box = f.box ? this->*f.box : f.element(*this);
+        const std::optional<QByteArray> bytes = mdlIniIo::encodeText(mdlIniIo::Ini.ReadTexts[f.fileText], box->text());
+        if (bytes && bytes->size() <= mdlIniIo::kMaxTextBytes) continue;
+        const QString what = bytes ? QStringLiteral("が長すぎて、設定ファイルに保存できません。")
+                                   : QStringLiteral("に、設定ファイルに保存できない文字が含まれています。");
+        Option1[f.page]->setChecked(true);
+        if (f.soundPage >= 0) Option5[f.soundPage]->setChecked(true);
+        platform::msgBox(QStringLiteral("「%1」ページの「%2」").arg(QString::fromUtf8(kPage[f.page]), QString::fromUtf8(f.where)) +
+                             what + QStringLiteral("\r\n入力し直してください。"),
+                         platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, {}, this);
+        box->setFocus();
+        box->selectAll();
+        return false;
+    }
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "options/mdlIniIo.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,11 +14,16 @@
 #include "platform/appinfo.h"
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
+#include "platform/readfile.h"
 #include "stopname/ChimeiCtl_B.h"
 
 #include <QScrollBar>
 #include <algorithm>
 #include <optional>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace mdlIniIo {
 
@@ -26,14 +33,36 @@ namespace {
 
 QString crlf() { return QStringLiteral("\r\n"); }
 
-void saveFailed(const IniError& e) {
+void loadFailed(const IniError& e, const QString& kept) {
     platform::msgBox(QStringLiteral("エラー Code:") + QString::number(e.code) + crlf() + QStringLiteral("内容:") +
-                     e.description);
+                     e.description + crlf() + kept + QStringLiteral("モジュール:mdlIniIo.LoadIni()"));
 }
 
-void loadFailed(const IniError& e) {
-    platform::msgBox(QStringLiteral("エラー Code:") + QString::number(e.code) + crlf() + QStringLiteral("内容:") +
-                     e.description + crlf() + QStringLiteral("モジュール:mdlIniIo.LoadIni()"));
+// The next save writes start values for everything after a failure: the file as it was
+// is kept beside it first, replacing an older copy. Says where, for the load's box.
+QString keepFailedFile(const QString& path, const QByteArray& bytes) {
+    const QString bak = path + QStringLiteral(".bak");
+    QSaveFile out(bak);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        return QStringLiteral("読み込めなかった設定ファイルを %1 として残しました。").arg(QDir::toNativeSeparators(bak)) +
+               crlf();
+    return QStringLiteral("読み込めなかった設定ファイルを残せませんでした。終了時に上書きされます。(%1)")
+               .arg(out.errorString()) +
+           crlf();
+}
+
+// A temporary file of a safe save lives only until its rename: one still there after a
+// minute was left by a save that was killed.
+void removeStaleTemps(const QString& path) {
+    const QFileInfo fi(path);
+    const QString prefix = fi.fileName() + u'.';
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (const QFileInfo& t : QDir(fi.absolutePath()).entryInfoList({prefix + QStringLiteral("??????")},
+                                                                    QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString tail = t.fileName().mid(prefix.size());
+        const bool random = std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
+        if (random && t.lastModified().toUTC() < before) QFile::remove(t.absoluteFilePath());
+    }
 }
 
 // The numbers and texts the old runtime gave the same failures.
@@ -45,6 +74,13 @@ IniError fileError(QFileDevice::FileError err, const QString& detail) {
         case QFileDevice::ReadError:
         case QFileDevice::WriteError: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(detail)};
         default: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(detail)};
+    }
+}
+
+IniError readError(const platform::ReadResult& r) {
+    switch (r.fault) {
+    case platform::ReadFault::CannotOpen: return {75, QStringLiteral("パス名が無効です。(%1)").arg(r.reason)};
+    default: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(r.reason)};
     }
 }
 
@@ -73,7 +109,54 @@ QString iniFileName() { return settingsplace::file(); }
 
 QString settingsFolder() { return settingsplace::folder(); }
 
-void SaveIni() {
+namespace {
+
+// Writes over the file in place, for a folder that refuses the temporary file of a safe
+// save while the file itself may be written (a prepared file in a shared install). The
+// old bytes are overwritten, never truncated first, and the end is cut only after every
+// byte is down and flushed.
+void writeInPlace(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) throw fileError(file.error(), file.errorString());
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) throw fileError(file.error(), file.errorString());
+        done += n;
+    }
+    if (!file.resize(bytes.size()) || !file.flush()) throw fileError(file.error(), file.errorString());
+    if (::fsync(file.handle()) != 0) throw fileError(QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(errno)));
+    file.close();
+    if (file.error() != QFileDevice::NoError) throw fileError(file.error(), file.errorString());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    // The old file stays whole until the new one is complete.
+    QSaveFile file(path);
+    // Unbuffered, so that a short write shows here: a buffered one that comes up short
+    // at the commit is taken as complete.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const IniError e = fileError(file.error(), file.errorString());
+        const QFileInfo fi(path);
+        if (fi.isFile() && fi.isWritable() && !QFileInfo(fi.absolutePath()).isWritable()) return writeInPlace(path, bytes);
+        throw e;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const IniError e = fileError(file.error(), file.errorString());
+            file.cancelWriting();
+            throw e;
+        }
+        done += n;
+    }
+    if (!file.commit()) throw fileError(file.error(), file.errorString());
+}
+
+}  // namespace
+
+std::optional<IniError> WriteIni() {
     try {
         Form1& board = forms::board();
         for (int i = 1; i <= kIniDegitCount; ++i) {
@@ -91,39 +174,38 @@ void SaveIni() {
         const QByteArray bytes = toBytes(Ini);
         const QString path = iniFileName();
         if (path.isEmpty()) throw IniError{52, QStringLiteral("ファイル名または番号が不正です。")};
-        // The old file stays whole until the new one is complete.
-        QSaveFile file(path);
-        // Unbuffered, so that a short write shows here: a buffered one that comes up short
-        // at the commit is taken as complete.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw fileError(file.error(), file.errorString());
-        qint64 done = 0;
-        while (done < bytes.size()) {
-            const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-            if (n <= 0) {
-                const IniError e = fileError(file.error(), file.errorString());
-                file.cancelWriting();
-                throw e;
-            }
-            done += n;
-        }
-        if (!file.commit()) throw fileError(file.error(), file.errorString());
+        writeFile(path, bytes);
+        return std::nullopt;
     } catch (const IniError& e) {
-        saveFailed(e);
+        return e;
     }
+}
+
+bool SaveIni() {
+    const std::optional<IniError> e = WriteIni();
+    if (!e) return true;
+    const platform::MsgResult answer = platform::msgBox(
+        QStringLiteral("エラー Code:") + QString::number(e->code) + crlf() + QStringLiteral("内容:") + e->description +
+            crlf() + QStringLiteral("ファイル:") + QDir::toNativeSeparators(iniFileName()) + crlf() + crlf() +
+            QStringLiteral("設定を保存せずに終了しますか？") + crlf() +
+            QStringLiteral("（「いいえ」でナナホシに戻ります。保存できるようにしてから、もう一度終了してください。）"),
+        platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation);
+    return answer == platform::MsgResult::Yes;
 }
 
 void LoadIni() {
     const QString path = iniFileName();
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    if (path.isEmpty()) return;
+    removeStaleTemps(path);
+    if (!platform::isRegularFile(path)) return;
+    std::optional<QByteArray> bytes;  // once read
     try {
-        QByteArray bytes;
-        {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) throw fileError(file.error(), file.errorString());
-            bytes = file.read(kMaxIniFileSize);
-            if (file.error() != QFileDevice::NoError) throw fileError(file.error(), file.errorString());
-        }
-        Ini = fromBytes(bytes);
+        // Bytes beyond the most the fields can take are not read.
+        platform::ReadResult read = platform::readFile(path, kMaxIniFileSize, platform::Oversize::Head);
+        if (read.fault != platform::ReadFault::None && read.fault != platform::ReadFault::TooLarge)
+            throw readError(read);
+        bytes = std::move(read.bytes);
+        Ini = fromBytes(*bytes);
 
         Form1& board = forms::board();
         frmOption& options = forms::options();
@@ -153,7 +235,7 @@ void LoadIni() {
         board.SetFormInfo();
         options.SetProp();
     } catch (const IniError& e) {
-        loadFailed(e);
+        loadFailed(e, bytes ? keepFailedFile(path, *bytes) : QString());
     }
 }
 

@@ -2,6 +2,7 @@
 // The settings file: one snapshot of every option, written at quit and read at start.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include "formats/IniFile.h"
 #include "platform/settingsplace.h"
@@ -11,8 +12,12 @@ namespace mdlIniIo {
 // The record the windows export to and import from.
 extern IniRecord Ini;
 
-// Writes the file from the windows; a failure is reported in a box.
-void SaveIni();
+// Writes the file from the windows; says what went wrong, shows nothing.
+std::optional<IniError> WriteIni();
+// Writes the file from the windows. A failure is shown in a box that names the file and
+// the reason and asks whether to quit without saving: true when saved or the answer is
+// Yes, false when the user goes back to the program.
+bool SaveIni();
 // Reads the file, if there is one, and applies it to the windows; a failure is reported
 // in a box and ends the loading where it happened.
 void LoadIni();

@@ -2,8 +2,10 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QObject>
+#include <QScreen>
 #include <QUrl>
 #include <QWidget>
 #include <QWindow>
@@ -107,5 +109,29 @@ bool openFolder(const QString& path) {
 
 ScopedOpenFolder::ScopedOpenFolder(std::function<bool(const QString&)> fn)
     : ScopedReplace(g_openFolder, std::move(fn)) {}
+
+QPoint ontoScreen(QPoint topLeft, QSize size) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty()) return topLeft;
+    const QRect want(topLeft, size.expandedTo(QSize(1, 1)));
+    for (const QScreen* s : screens)
+        if (s->availableGeometry().intersects(want)) return topLeft;
+    // The nearest screen by the distance between the centres, in 64 bits.
+    const QPoint c = want.center();
+    QRect best;
+    long long bestDist = -1;
+    for (const QScreen* s : screens) {
+        const QRect a = s->availableGeometry();
+        const long long dx = (long long)a.center().x() - c.x(), dy = (long long)a.center().y() - c.y();
+        const long long d = dx * dx / 4 + dy * dy / 4;
+        if (bestDist < 0 || d < bestDist) {
+            bestDist = d;
+            best = a;
+        }
+    }
+    const int x = std::max(best.left(), std::min(topLeft.x(), best.right() + 1 - want.width()));
+    const int y = std::max(best.top(), std::min(topLeft.y(), best.bottom() + 1 - want.height()));
+    return {x, y};
+}
 
 }  // namespace window

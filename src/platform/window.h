@@ -20,6 +20,10 @@ void setRegion(QWidget* w, const QRegion& region);
 // window manager's move where there is one, else moves the window by hand while held.
 void enableDrag(QWidget* w);
 
+// Where a window of this size placed at topLeft shows: there, if any part of it is on a
+// screen; else moved onto the nearest screen, as far as it fits.
+QPoint ontoScreen(QPoint topLeft, QSize size);
+
 // Brings the window to the front once.
 void raiseOnce(QWidget* w);
 

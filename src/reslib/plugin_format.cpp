@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include "platform/readfile.h"
+
 #include <zint.h>
 
 #include <algorithm>
@@ -628,20 +630,16 @@ QImage readPicture(Fields& f, const Entry& e, ItemContext& c)
     }
     if (auto cached = c.pictures.find(real); cached != c.pictures.end())
         return cached->second;
-    if (info.size() > kMaxPictureBytes) {
+    const platform::ReadResult read = platform::readFile(real, kMaxPictureBytes);
+    if (read.fault == platform::ReadFault::TooLarge) {
         f.fault(e, tr("画像ファイルは 1 MB までにしてください"));
         return {};
     }
-    QFile file(real);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!read.ok()) {
         f.fault(e, tr("画像ファイル %1 を開けません").arg(name));
         return {};
     }
-    const QByteArray bytes = file.read(kMaxPictureBytes + 1);
-    if (bytes.size() > kMaxPictureBytes) {
-        f.fault(e, tr("画像ファイルは 1 MB までにしてください"));
-        return {};
-    }
+    const QByteArray& bytes = read.bytes;
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
@@ -897,16 +895,19 @@ std::optional<Plugin> load(const QString& path, std::vector<Fault>* faults)
         return {};
     };
     // Regular files only: a device or a pipe could block or never end.
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    const platform::ReadResult read = platform::readFile(path, kMaxFileBytes + 1, platform::Oversize::Head);
+    switch (read.fault) {
+    case platform::ReadFault::None:
+    case platform::ReadFault::TooLarge:
+        break;
+    case platform::ReadFault::NotFound:
         return fail(tr("ファイルがありません"));
-    if (!info.isFile())
+    case platform::ReadFault::NotRegular:
         return fail(tr("普通のファイルではありません"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    default:
         return fail(tr("ファイルを開けません"));
-    const QByteArray bytes = f.read(kMaxFileBytes + 1);
-    return parse(bytes, faults, info.absolutePath());
+    }
+    return parse(read.bytes, faults, QFileInfo(path).absolutePath());
 }
 
 QString firstFault(const QString& path)

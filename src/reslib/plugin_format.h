@@ -11,12 +11,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/limits.h"
+
 class QPainter;
 
 namespace reslib::plugin {
 
 // Largest file read at all; anything longer is not a plug-in.
-constexpr qint64 kMaxFileBytes = 256 * 1024;
+constexpr qint64 kMaxFileBytes = limits::kMaxPluginFileBytes;
 constexpr int kMaxSize = 2000;      // preview width and height, pixels
 constexpr int kMaxItems = 256;      // drawing items in one file
 constexpr int kMaxCompanies = 64;

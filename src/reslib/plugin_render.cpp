@@ -24,6 +24,30 @@ bool shownFor(const Item& it, int companyIndex)
     return companyIndex == it.company - 1;
 }
 
+// The part of a one-line text that can show in a box this wide: no visible character is
+// narrower than a pixel, so no more characters than pixels, taken from the side the text
+// is aligned to (both ends of centred text lie outside the box; its middle by count).
+QString fitToWidth(const QString& text, int width, Qt::Alignment align)
+{
+    qsizetype keep = qsizetype(std::max(width, 0)) + 2;
+    if (text.size() <= keep)
+        return text;
+    // Centred text keeps its middle where it was when as many characters go on each side.
+    if ((text.size() - keep) % 2 != 0)
+        ++keep;
+    qsizetype from = 0;
+    if (align & Qt::AlignRight)
+        from = text.size() - keep;
+    else if (align & Qt::AlignHCenter)
+        from = (text.size() - keep) / 2;
+    qsizetype to = from + keep;
+    if (from > 0 && text[from].isLowSurrogate())
+        ++from;
+    if (to < text.size() && text[to].isLowSurrogate())
+        ++to;
+    return text.mid(from, to - from);
+}
+
 void drawText(QPainter& p, const Item& it, const TicketData& d)
 {
     QFont font(it.mincho ? fonts::kMincho : fonts::kGothic);
@@ -31,8 +55,10 @@ void drawText(QPainter& p, const Item& it, const TicketData& d)
     font.setBold(it.bold);
     p.setFont(font);
     p.setPen(it.color);
-    // drawText clips to the box unless told otherwise.
-    p.drawText(it.box, int(it.align | Qt::AlignVCenter | Qt::TextSingleLine), expand(it.content, d));
+    // drawText clips to the box unless told otherwise; the text is cut to what can show
+    // first, so that a stop name of thousands of characters is not laid out whole.
+    p.drawText(it.box, int(it.align | Qt::AlignVCenter | Qt::TextSingleLine),
+               fitToWidth(expand(it.content, d), it.box.width(), it.align));
 }
 
 void drawRect(QPainter& p, const Item& it)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/appinfo.h"
+#include "platform/limits.h"
 #include "platform/paths.h"
 #include "platform/settingsplace.h"
 #include "sound/VoiceSettingsDialog.h"
@@ -30,10 +31,20 @@ int espeakRate() {
 }
 
 std::vector<short>* g_target = nullptr;
+std::size_t g_maxSamples = 0;
 
+// Returning 1 ends the synthesis: one announcement is never longer than the cap.
 int collect(short* wav, int count, espeak_EVENT*) {
     if (g_target && wav && count > 0) g_target->insert(g_target->end(), wav, wav + count);
-    return 0;
+    return g_target && g_target->size() >= g_maxSamples ? 1 : 0;
+}
+
+// At most the longest announcement, cut between characters.
+QString capText(const QString& text) {
+    if (text.size() <= limits::kMaxSpeechChars) return text;
+    qsizetype n = limits::kMaxSpeechChars;
+    if (text[n - 1].isHighSurrogate()) --n;
+    return text.left(n);
 }
 
 bool selectVoice(const QString& name) {
@@ -53,7 +64,7 @@ public:
 
     void speak(const QString& text) override {
         failed_ = false;
-        const QString kana = yomi_->katakana(text);
+        const QString kana = yomi_->katakana(capText(text));
         if (kana.trimmed().isEmpty()) return;
         std::vector<short> pcm;
         int rate = 0;
@@ -168,6 +179,7 @@ QString ownPhonemes(const QString& kana) {
 bool synthesizeKana(const QString& kana, std::vector<short>* pcm, int* rate) {
     if (!ready()) return false;
     *rate = espeakRate();
+    g_maxSamples = std::size_t(*rate) * limits::kMaxSpeechSeconds;
     espeak_SetSynthCallback(collect);
     // Phoneme input built mora by mora: the voice misreads some kana it is given as text.
     const QByteArray utf8 = espeakInput(kana).toUtf8();

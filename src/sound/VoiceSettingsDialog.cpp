@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSettings>
+#include <QHash>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "platform/limits.h"
+#include "platform/readfile.h"
 
 namespace speech {
 
@@ -24,16 +27,29 @@ VoiceSettings VoiceSettings::clamped() const {
 VoiceSettings VoiceSettings::load(const QString& file) {
     VoiceSettings s;
     if (file.isEmpty()) return s;
-    QSettings ini(file, QSettings::IniFormat);
+    // The file save() writes: a [voice] section of key=value lines, UTF-8.
+    const platform::ReadResult read = platform::readFile(file, limits::kMaxTextFileBytes);
+    if (!read.ok()) return s;
+    QHash<QString, QString> values;
+    QString section;
+    for (const QString& raw : QString::fromUtf8(read.bytes).split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (section == u"voice" && eq > 0) values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
     auto number = [&](const char* key, int fallback) {
         bool ok = false;
-        const int v = ini.value(QString::fromLatin1(key)).toString().toInt(&ok);
+        const int v = values.value(QString::fromLatin1(key)).toInt(&ok);
         return ok ? v : fallback;
     };
-    s.voice = ini.value(QStringLiteral("voice/name")).toString();
-    s.rate = number("voice/rate", kRateDefault);
-    s.pitch = number("voice/pitch", kPitchDefault);
-    s.volume = number("voice/volume", kVolumeDefault);
+    s.voice = values.value(QStringLiteral("name"));
+    s.rate = number("rate", kRateDefault);
+    s.pitch = number("pitch", kPitchDefault);
+    s.volume = number("volume", kVolumeDefault);
     return s.clamped();
 }
 

@@ -1,13 +1,13 @@
 #include "sound/mdlM_Tape.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QVector>
 #include <cstdio>
 #include <memory>
 
 #include "formats/YomiList.h"
+#include "platform/limits.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlSndAPI.h"
@@ -17,7 +17,6 @@ namespace mdlM_Tape {
 namespace {
 
 const QString kVista = QStringLiteral("Windows Vista");
-constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;  // far beyond any route's announcements
 
 QVector<TapeRecord> g_table;  // records 1..N at indices 0..N-1
 int g_pos = 0;                // P
@@ -46,7 +45,7 @@ void loadReadingList(const QString& folder) {
     const QString path = paths::resolveNoCase(paths::join(folder, QString::fromUtf16(yomi::kListFileName)));
     yomi::List list;
     QString error, report;
-    if (QFileInfo(path).isFile()) {
+    if (platform::isRegularFile(path)) {
         if (yomi::readListFile(path, &list, &error)) report = yomi::describeBadLines(path, list);
         else report = QStringLiteral("%1: cannot read: %2\n").arg(path, error);
     }
@@ -91,17 +90,15 @@ void TapeLoad(const QString& folder, const QString& routeNumber) {
     if (isVista()) return;
     Host& h = host();
     const QString path = paths::resolveNoCase(paths::join(folder, routeNumber + QStringLiteral("tp.csv")));
-    QFile f(path);
+    const platform::ReadResult read = platform::readFile(path, limits::kMaxTextFileBytes);
     // A file that cannot be read leaves no announcements of an earlier route behind.
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) {
+    if (!read.ok()) {
         g_table.clear();
         g_pos = 0;
         h.setGroupEnabled(false);
         return;
     }
-    const QByteArray bytes = f.readAll();
-    f.close();
-    g_table = parseTapeFile(bytes);
+    g_table = parseTapeFile(read.bytes);
     g_pos = 0;
     loadReadingList(folder);
     if (g_voiceReady) {

@@ -2,10 +2,10 @@
 
 #include <SDL2/SDL_mixer.h>
 
-#include <QFile>
-#include <QFileInfo>
 
 #include "platform/appinfo.h"
+#include "platform/limits.h"
+#include "platform/readfile.h"
 #include "platform/wait.h"
 #include "sound/mixer.h"
 
@@ -23,11 +23,9 @@ public:
     }
 
     bool open(const QString& alias, const QString& file, DeviceType type) override {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QByteArray bytes = f.readAll();
-        f.close();
-        Mix_Chunk* chunk = sound::mixer::loadChunk(bytes, type == DeviceType::Sequencer);
+        const platform::ReadResult read = platform::readFile(file, limits::kMaxSoundFileBytes);
+        if (!read.ok()) return false;
+        Mix_Chunk* chunk = sound::mixer::loadChunk(read.bytes, type == DeviceType::Sequencer);
         if (!chunk) return false;
         sound::mixer::setChunk(sound::mixer::channelFor(alias), chunk);
         return true;
@@ -67,7 +65,7 @@ std::optional<DeviceType> deviceTypeOf(const QString& file) {
 QString aliasName(const QString& suffix) { return appinfo::modelName() + suffix; }
 
 void SndPlay(const QString& file, const QString& alias, bool sync, int pauseMs) {
-    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    if (!platform::isRegularFile(file)) return;
     Backend& b = backend();
     const QString name = aliasName(alias);
     b.close(name);

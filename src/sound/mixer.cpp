@@ -6,10 +6,15 @@
 #include <QFile>
 #include <QHash>
 #include <QVector>
+#include <algorithm>
+#include <limits>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "platform/limits.h"
+#include "sound/soundcap.h"
 
 namespace sound::mixer {
 
@@ -132,8 +137,11 @@ quint32 trimmedLength(const qint16* samples, quint32 byteLength, int channels, i
     return end * frameBytes;
 }
 
-Mix_Chunk* loadChunk(const QByteArray& bytes, bool trimTail) {
-    if (!ensureOpen() || bytes.isEmpty()) return nullptr;
+Mix_Chunk* loadChunk(const QByteArray& file, bool trimTail) {
+    if (!ensureOpen() || file.isEmpty()) return nullptr;
+    // The decoder renders the whole sound into memory: no longer than the longest sound.
+    const QByteArray bytes = capPlayLength(file, limits::kMaxSoundSeconds);
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int>::max()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
     if (!rw) return nullptr;
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
@@ -162,10 +170,14 @@ Mix_Chunk* chunkFromPcm(const qint16* samples, int count, int rate) {
     if (outRate <= 0 || channels <= 0) return nullptr;
     // Resampled here, linearly, to the device's rate and channels: SDL's own converter
     // takes far longer for a few seconds of speech than the synthesis itself.
-    const qint64 frames = qint64(count) * outRate / rate;
-    const quint32 dataBytes = quint32(frames * channels * 2);
+    // Sizes in 64 bits, and no longer than the longest sound: a long speech at a low
+    // rate would otherwise wrap a 32-bit byte count and the loop write past the buffer.
+    const qint64 frames = std::min(qint64(count) * outRate / rate, qint64(outRate) * limits::kMaxSoundSeconds);
+    const qint64 dataBytes64 = frames * channels * 2;
+    if (frames <= 0 || dataBytes64 > qint64(std::numeric_limits<qint32>::max()) - 44) return nullptr;
+    const auto dataBytes = quint32(dataBytes64);
     QByteArray wav;
-    wav.reserve(44 + int(dataBytes));
+    wav.reserve(44 + qsizetype(dataBytes));
     auto u32 = [&](quint32 v) {
         for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
     };

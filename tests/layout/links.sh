@@ -42,6 +42,7 @@ check() {  # target, then what it must not link
 window_or_audio=(windows app sound SDL2 mecab espeak)
 for t in degit_tst_degit stopname_tst_chimei stopname_tst_chimeiscroll formats_tst_dataio formats_tst_tapefile \
          reslib_tst_plugin reslib_tst_dialogs reslib_tst_bytetext platform_tst_platform platform_tst_settingsplace \
+         platform_tst_readfile \
          tools_tst_hy3conv tools_tst_programreads tools_tst_sample hy3conv tickettool fault_tst_fault_farefile; do
   check "$t" "${window_or_audio[@]}"
 done

@@ -1,6 +1,10 @@
 // The settings file against the real windows: its bytes, what loading sets, what saving
 // reads, and how both fail.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
@@ -18,6 +22,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "board/Form1.h"
 #include "degit/M_Degit.h"
@@ -29,6 +34,7 @@
 #include "platform/cp932.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
+#include "platform/twips.h"
 #include "reslib/dialogs.h"
 #include "stopname/ChimeiCtl_B.h"
 #include "testutil.h"
@@ -64,6 +70,8 @@ struct Layout {
     int combo4_1 = 20;  // field 27
     int scroll0 = 1500; // field 63
     QString plugin;     // field 57
+    int32_t ctlLeft = 1500, ctlTop = 3000;     // fields 67-68
+    int32_t boardLeft = 450, boardTop = 600;   // section 8
 };
 
 // Every field distinct from its start value and valid for its control, texts empty
@@ -86,8 +94,8 @@ QByteArray handBuilt(const Layout& l = {}) {
     f.i16(0).i16(-1).i16(0).i16(-1);                            // 48-51
     f.text().text().text().text();                              // 52-55
     f.i16(1).text(l.plugin).i16(0).i16(0).i16(-1).text(l.fixedDate);  // 56-61
-    f.i16(1).i32(l.scroll0).i32(2500).i16(1).i16(1).i32(1500).i32(3000);  // 62-68
-    f.i32(450).i32(600);                                        // board
+    f.i16(1).i32(l.scroll0).i32(2500).i16(1).i16(1).i32(l.ctlLeft).i32(l.ctlTop);  // 62-68
+    f.i32(l.boardLeft).i32(l.boardTop);                          // board
     for (int k = 0; k < 17; ++k) f.i32(0x100 + k);              // custom colours
     f.i16(l.sectionTen);
     for (int i = 1; i <= 80; ++i) f.i16(i % 4).i16((i + 1) % 4).i16(i % 5);
@@ -126,6 +134,7 @@ private slots:
     }
     void init() {
         QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".bak"));
         startWindows();
     }
     void cleanupTestCase() {
@@ -460,6 +469,246 @@ private slots:
         QCOMPARE(testutil::readFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*in4*")}, QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("dor4.in4")});
+    }
+
+    // Characters Linux input methods type where Windows has code page 932 bytes for them:
+    // written as those bytes, read back as the Windows forms.
+    void variantsFolded_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("wave dash U+301C") << QStringLiteral("運賃\u301C2024") << QByteArray("\x89\x5E\x92\xC0\x81\x60" "2024");
+        QTest::newRow("minus sign U+2212") << QStringLiteral("bus\u22121") << QByteArray("bus\x81\x7C" "1");
+        QTest::newRow("double vertical line U+2016") << QStringLiteral("a\u2016b") << QByteArray("a\x81\x61" "b");
+        QTest::newRow("em dash U+2014") << QStringLiteral("a\u2014b") << QByteArray("a\x81\x5C" "b");
+        QTest::newRow("horizontal bar U+2015") << QStringLiteral("a\u2015b") << QByteArray("a\x81\x5C" "b");
+        QTest::newRow("cent sign U+00A2") << QStringLiteral("\u00A2") << QByteArray("\x81\x91");
+        QTest::newRow("pound sign U+00A3") << QStringLiteral("\u00A3") << QByteArray("\x81\x92");
+        QTest::newRow("not sign U+00AC") << QStringLiteral("\u00AC") << QByteArray("\x81\xCA");
+        QTest::newRow("folder with an accent") << QStringLiteral("/home/jos\u00E9") << QByteArray("/home/jos\x82\x85");
+    }
+    void variantsFolded() {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, bytes);
+        if (typed.contains(u'\u00E9')) {
+            // é has no code page 932 form: refused when entered, as the next test shows.
+            QVERIFY(!cp932::tryEncodeFolded(typed));
+            return;
+        }
+        frmOption& o = forms::options();
+        o.Text2[0]->setText(typed);
+        platform::ScopedMsgBox box;
+        QVERIFY(o.TextsFitFile());
+        QVERIFY(mdlIniIo::SaveIni());
+        QVERIFY(box.calls().empty());
+        const QByteArray file = testutil::readFile(path);
+        QCOMPARE(qFromLittleEndian<quint16>(file.constData()), quint16(bytes.size()));
+        QCOMPARE(file.mid(2, bytes.size()), bytes);
+        startWindows();
+        mdlIniIo::LoadIni();
+        QCOMPARE(forms::options().Text2[0]->text(), cp932::foldVariants(typed));
+    }
+
+    // A text the file cannot hold is refused on OK: the box names the field by its caption
+    // and page, the field is shown and focused, and the dialog stays open.
+    void textRefusedOnOk_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("fare folder in Hangul") << "Text2(0)" << QStringLiteral("~/\uD55C\uAE00") << 0
+                                               << QStringLiteral("「運賃データと放送用データ」ページの「運賃データ(*.hy3)のあるフォルダー」");
+        QTest::newRow("folder with an accent") << "Text2(1)" << QStringLiteral("/home/jos\u00E9/tp") << 0
+                                               << QStringLiteral("「放送用データ(*****Tp.csv)のあるフォルダー」");
+        QTest::newRow("step sound with an emoji") << "txtSelectSound(7)" << QStringLiteral("/音/🚌.wav") << 4
+                                                  << QStringLiteral("「サウンド」ページの「送り・戻し時のサウンド　常に右記のサウンドを鳴らす」");
+        QTest::newRow("pre-announcement flag 2") << "txtSelectSound(5)" << QStringLiteral("\u00E9.wav") << 4
+                                                 << QStringLiteral("「放送前のサウンド　「2」の場合」");
+        QTest::newRow("plug-in path too long") << "txtSeiriPlgDir" << QString(40000, u'\u3042') << 5
+                                               << QStringLiteral("「整理券プレビュー」ページの「整理券プラグイン」が長すぎて");
+    }
+    void textRefusedOnOk() {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(int, page);
+        QFETCH(QString, named);
+        frmOption& o = forms::options();
+        QLineEdit* edit = field == "Text2(0)"            ? o.Text2[0]
+                          : field == "Text2(1)"          ? o.Text2[1]
+                          : field == "txtSelectSound(7)" ? o.txtSelectSound[7]
+                          : field == "txtSelectSound(5)" ? o.txtSelectSound[5]
+                                                         : o.txtSeiriPlgDir;
+        if (edit == o.txtSeiriPlgDir) o.chkUseSeiriPrev->setChecked(true);  // shows the plug-in frame
+        o.Option1[page == 0 ? 2 : 0]->setChecked(true);  // another page in front
+        o.show();
+        o.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&o));
+        edit->setText(text);
+        QCOMPARE(edit->text(), text);  // the whole text, beyond Qt's default 32767
+        platform::ScopedMsgBox box;
+        o.Command4_Click();
+        QCOMPARE(box.calls().size(), size_t(1));
+        QVERIFY2(box.calls()[0].text.contains(named), qPrintable(box.calls()[0].text));
+        QVERIFY(o.isVisible());
+        QCOMPARE(o.currentPage(), page);
+        QVERIFY(edit->isVisibleTo(&o) || !edit->parentWidget()->isVisibleTo(&o));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        // Mended, OK closes the dialog.
+        edit->setText(QStringLiteral("/ok"));
+        box.clear();
+        o.Command4_Click();
+        QVERIFY(box.calls().empty());
+        QVERIFY(!o.isVisible());
+    }
+
+    // Bytes that do not decode (81 FF), or decode to a character that does not encode back,
+    // are written back as they were read while the text is unchanged; a change writes anew.
+    void undecodableRoundTrip() {
+        QByteArray bytes = handBuilt();
+        bytes.replace(0, 2, QByteArray("\x02\x00\x81\xFF", 4));
+        QVERIFY(testutil::writeFile(path, bytes));
+        platform::ScopedMsgBox box;
+        mdlIniIo::LoadIni();
+        QVERIFY(box.calls().empty());
+        frmOption& o = forms::options();
+        QVERIFY(o.TextsFitFile());
+        QCOMPARE(saved(path), bytes);
+        QVERIFY(box.calls().empty());
+        o.Text2[0]->setText(QStringLiteral("/新"));
+        const QByteArray changed = saved(path);
+        QCOMPARE(changed.mid(0, 5), QByteArray("\x03\x00/\x90\x56", 5));
+        QCOMPARE(changed.mid(5), bytes.mid(4));
+    }
+
+    // A file that fails to load is kept as .bak before a save can overwrite it; the box says so.
+    void failedLoadKeepsBackup() {
+        Layout l;
+        l.combo4_1 = 200;
+        const QByteArray bad = handBuilt(l);
+        QVERIFY(testutil::writeFile(path + ".bak", "an older copy"));
+        QVERIFY(testutil::writeFile(path, bad));
+        platform::ScopedMsgBox box;
+        mdlIniIo::LoadIni();
+        QCOMPARE(box.calls().size(), size_t(1));
+        const QString text = box.calls()[0].text;
+        QVERIFY2(text.contains(path + ".bak"), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("\r\nモジュール:mdlIniIo.LoadIni()")));
+        QCOMPARE(testutil::readFile(path + ".bak"), bad);
+        QVERIFY(mdlIniIo::SaveIni());
+        QVERIFY(testutil::readFile(path) != bad);
+        QCOMPARE(testutil::readFile(path + ".bak"), bad);
+    }
+
+    // A save that fails at quit names the file and the reason and asks: Yes quits without
+    // saving, No goes back to a program that still runs.
+    void failedQuitAsks_data() {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("yes, quit without saving") << true;
+        QTest::newRow("no, back to the program") << false;
+    }
+    void failedQuitAsks() {
+        QFETCH(bool, quit);
+        mdlIniIo::ScopedIniFileName blocked(dir.filePath(QStringLiteral("no-such-folder/dor4.in4")));
+        bool ended = false;
+        mdlMain::ScopedEndProgram end([&] { ended = true; });
+        platform::ScopedMsgBox box([&](const platform::MsgBoxCall& c) {
+            if (c.text == QStringLiteral("ナナホシを終了しますか？")) return platform::MsgResult::Yes;
+            return quit ? platform::MsgResult::Yes : platform::MsgResult::No;
+        });
+        QCOMPARE(mdlMain::frmCtl_QueryUnload(), !quit);
+        QCOMPARE(box.calls().size(), size_t(2));
+        const platform::MsgBoxCall& c = box.calls()[1];
+        QCOMPARE(c.buttons, platform::MsgButtons::YesNo);
+        QVERIFY2(c.text.contains(dir.filePath(QStringLiteral("no-such-folder/dor4.in4"))), qPrintable(c.text));
+        QVERIFY2(c.text.contains(QStringLiteral("内容:")) && c.text.contains(QStringLiteral("保存せずに終了しますか")),
+                 qPrintable(c.text));
+        QCOMPARE(ended, quit);
+        // Going back leaves the sounds and the speech as they were: the next quit works.
+        if (!quit) {
+            box.clear();
+            mdlIniIo::ScopedIniFileName fixed(path);
+            platform::ScopedMsgBox yes;
+            QVERIFY(!mdlMain::frmCtl_QueryUnload());
+            QVERIFY(ended);
+            QVERIFY(QFileInfo(path).isFile());
+        }
+    }
+
+    // A writable file in a folder the user cannot write: saved in place.
+    void savedInPlaceWhereTheFolderIsClosed() {
+        if (::geteuid() == 0) QSKIP("root writes every folder");
+        QTemporaryDir closed;
+        const QString file = closed.filePath(QStringLiteral("dor4.in4"));
+        QVERIFY(testutil::writeFile(file, QByteArray(5000, 'x')));  // longer than what is saved
+        QVERIFY(QFile::setPermissions(closed.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        mdlIniIo::ScopedIniFileName name(file);
+        forms::options().Text2[0]->setText(QStringLiteral("/置き場"));
+        platform::ScopedMsgBox box;
+        const bool ok = mdlIniIo::SaveIni();
+        QFile::setPermissions(closed.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(ok);
+        QVERIFY(box.calls().empty());
+        const QByteArray written = testutil::readFile(file);
+        QCOMPARE(written.size(), 728 + 8);
+        QCOMPARE(written.mid(0, 9), QByteArray("\x07\x00/\x92\x75\x82\xAB\x8F\xEA", 9));
+        QCOMPARE(QDir(closed.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("dor4.in4")});
+    }
+
+    // Temporaries of a save that was killed before its rename are removed at the next start;
+    // a fresh one (another program saving now) and other names stay.
+    void staleTemporariesRemoved() {
+        const QString stale = path + QStringLiteral(".aB3xY9");
+        const QString fresh = path + QStringLiteral(".Qw12Er");
+        const QString other = path + QStringLiteral(".keep.me");
+        for (const QString& f : {stale, fresh, other}) QVERIFY(testutil::writeFile(f, "half"));
+        for (const QString& f : {stale, other}) {
+            QFile h(f);
+            QVERIFY(h.open(QIODevice::ReadWrite));
+            QVERIFY(h.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        mdlIniIo::LoadIni();
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(fresh));
+        QVERIFY(QFileInfo::exists(other));
+        QFile::remove(fresh);
+        QFile::remove(other);
+    }
+
+    // SIGTERM (a logout, a kill) saves as a Yes to the quit question does, without a box,
+    // and ends the program.
+    void sigtermSaves() {
+        bool ended = false;
+        mdlMain::ScopedEndProgram end([&] { ended = true; });
+        mdlMain::installEndHandlers();
+        forms::options().Text2[1]->setText(QStringLiteral("/終了時"));
+        platform::ScopedMsgBox box;
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_VERIFY(ended);
+        QVERIFY(box.calls().empty());
+        const QByteArray file = testutil::readFile(path);
+        QCOMPARE(file.mid(0, 10), QByteArray("\x00\x00\x07\x00/\x8F\x49\x97\xB9\x8E", 10));
+    }
+
+    // Positions at the limits of a 32-bit value: no overflow, and both windows start on a
+    // screen; saved again, they hold where they came to.
+    void positionsAtTheLimits_data() {
+        QTest::addColumn<int>("value");
+        QTest::newRow("largest") << int(INT32_MAX);
+        QTest::newRow("smallest") << int(INT32_MIN);
+    }
+    void positionsAtTheLimits() {
+        QFETCH(int, value);
+        Layout l;
+        l.ctlLeft = l.ctlTop = l.boardLeft = l.boardTop = value;
+        QVERIFY(testutil::writeFile(path, handBuilt(l)));
+        platform::ScopedMsgBox box;
+        mdlIniIo::LoadIni();
+        QVERIFY(box.calls().empty());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.intersects(forms::board().frameGeometry()));
+        QVERIFY(screen.intersects(forms::console().geometry()));
+        QVERIFY(mdlIniIo::SaveIni());
+        QCOMPARE(mdlIniIo::Ini.BoardLeft, twips::fromPx(forms::board().x()));
+        QCOMPARE(mdlIniIo::Ini.CtlTop, twips::fromPx(forms::console().geometry().y()));
     }
 
     // Quitting where the file cannot be written: the box, and the program ends all the same.

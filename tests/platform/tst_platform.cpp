@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <climits>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -29,6 +32,8 @@ private slots:
     void cp932Variants_data();
     void cp932Variants();
     void twipsConversion();
+    void windowOntoScreen_data();
+    void windowOntoScreen();
     void bgrColours_data();
     void bgrColours();
     void msgBoxReplaced();
@@ -117,6 +122,36 @@ void TestPlatform::twipsConversion() {
     QCOMPARE(twips::px(23), 2);
     QCOMPARE(twips::fromPx(737), 11055);
     QCOMPARE(twips::rect(30, -60, 1995, 2625), QRect(2, -4, 133, 175));
+    // At the limits of a 32-bit value: no overflow either way, the way back saturates.
+    QCOMPARE(twips::px(INT_MAX), 143165576);
+    QCOMPARE(twips::px(INT_MIN), -143165577);
+    QCOMPARE(twips::fromPx(143165577), INT_MAX);  // 2147483655 does not fit
+    QCOMPARE(twips::fromPx(INT_MAX), INT_MAX);
+    QCOMPARE(twips::fromPx(INT_MIN), INT_MIN);
+    QCOMPARE(twips::fromPx(-143165578), INT_MIN);
+}
+
+void TestPlatform::windowOntoScreen_data() {
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("on the screen") << QPoint(10, 20) << true;
+    QTest::newRow("partly off the right edge") << QPoint(-50, 5) << true;
+    QTest::newRow("far right") << QPoint(143165577, 10) << false;
+    QTest::newRow("far up and left") << QPoint(-143165577, -143165577) << false;
+    QTest::newRow("just below") << QPoint(0, 100000) << false;
+}
+
+void TestPlatform::windowOntoScreen() {
+    QFETCH(QPoint, stored);
+    QFETCH(bool, kept);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(200, 100);
+    const QPoint p = window::ontoScreen(stored, size);
+    if (kept) {
+        QCOMPARE(p, stored);
+    } else {
+        QVERIFY2(screen.contains(QRect(p, size)), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    }
 }
 
 void TestPlatform::bgrColours_data() {

@@ -19,7 +19,9 @@
 #include <zint.h>
 #include <sys/stat.h>
 
+#include <QElapsedTimer>
 #include <array>
+#include <limits>
 #include <memory>
 
 using reslib::PlgInfo;
@@ -669,6 +671,64 @@ private slots:
 
     // Every text of the full sample lands in its box, nothing is drawn outside the items,
     // and the company line follows the chosen company.
+    // A stop name of 32767 characters draws as the whole text would, on every alignment,
+    // and costs about what a short name costs: only what can show is laid out.
+    void longStopNameClipped_data()
+    {
+        QTest::addColumn<QByteArray>("align");
+        QTest::newRow("left") << QByteArray("left");
+        QTest::newRow("center") << QByteArray("center");
+        QTest::newRow("right") << QByteArray("right");
+    }
+    void longStopNameClipped()
+    {
+        QFETCH(QByteArray, align);
+        const QByteArray head = "[4SP]\nversion = 1\nwidth = 200\nheight = 60\nprints_date = no\nprints_time = no\n"
+                                "prints_route = no\nprints_stop = yes\nprints_barcodes = no\n";
+        const QByteArray item =
+            "[text]\nx = 10\ny = 10\nwidth = 150\nheight = 30\nsize = 16\ntext = {stop}\nalign = " + align + "\n";
+        const auto one = reslib::plugin::parse(head + item);
+        const auto many = reslib::plugin::parse(head + item.repeated(256));
+        QVERIFY(one && many);
+        QCOMPARE(int(many->items.size()), 256);
+        QString name;
+        for (int i = 0; name.size() < 32767; ++i)
+            name += QChar(u'\u3042' + i % 80);
+        name.truncate(32767);
+
+        auto draw = [&](const reslib::plugin::Plugin& p, const QString& stop, qint64* ms) {
+            QImage img = blank(200, 60);
+            QPainter painter(&img);
+            QElapsedTimer t;
+            t.start();
+            reslib::plugin::render(p, painter, {stop, {}, {}, 0, 0, 0, -1, {}});
+            *ms = t.elapsed();
+            return img;
+        };
+        // The reference: the whole text laid out by Qt and clipped by it.
+        const reslib::plugin::Item& it = one->items.front();
+        QImage whole = blank(200, 60);
+        {
+            QPainter painter(&whole);
+            QFont font(fonts::kGothic);
+            font.setPixelSize(16);
+            painter.setFont(font);
+            painter.setPen(it.color);
+            painter.drawText(it.box, int(it.align | Qt::AlignVCenter | Qt::TextSingleLine), name);
+        }
+        qint64 longMs = 0, shortMs = 0;
+        QCOMPARE(draw(*one, name, &longMs), whole);
+        // Timed against the same drawing with a name that just fills the box, on this machine.
+        draw(*many, name, &longMs);
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int k = 0; k < 3; ++k) {
+            draw(*many, name.left(20), &shortMs);
+            best = std::min(best, shortMs);
+        }
+        qInfo("256 items: %lld ms with 32767 characters, %lld ms with 20", longMs, best);
+        QVERIFY2(longMs <= 20 * best + 200, qPrintable(QStringLiteral("%1 ms against %2 ms").arg(longMs).arg(best)));
+    }
+
     void fullSampleDrawsTextsInTheirBoxes()
     {
         const auto p = reslib::plugin::load(fullPath_);

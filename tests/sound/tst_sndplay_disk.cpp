@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include <SDL2/SDL.h>
+
 #include "sound/mdlSndAPI.h"
 #include "sound/mixer.h"
 #include "soundfixtures.h"
@@ -33,11 +35,25 @@ class TstSndPlayDisk : public QObject {
     }
     qint64 outputSize() const { return QFileInfo(out_).size(); }
 
+    // The mixer's device: the one that plays (SDL_mixer does not say which it opened).
+    static SDL_AudioDeviceID device() {
+        if (!sound::mixer::ensureOpen()) return 0;
+        for (SDL_AudioDeviceID id = 1; id < 32; ++id)
+            if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+        return 0;
+    }
+
     // Runs the actions, lets every channel fall silent, and returns what was mixed meanwhile.
+    // Unless the actions wait for a sound, the device is held while they run: the disk
+    // driver mixes as fast as it can, so on a busy machine it would otherwise mix whole
+    // stretches between two calls.
     template <typename F>
-    Output capture(F actions) {
+    Output capture(F actions, bool hold = true) {
         const qint64 start = outputSize() & ~qint64(3);
+        static const SDL_AudioDeviceID id = device();
+        if (hold && id) SDL_LockAudioDevice(id);  // recursive: the mixer's own locking still works
         actions();
+        if (hold && id) SDL_UnlockAudioDevice(id);
         for (int i = 0; i < 2000 && anyPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         QFile f(out_);
@@ -147,7 +163,7 @@ private slots:
     void pathWithBlanksAndQuotesPlays() {
         const QString odd = dir_ + "/a folder \"x\"/it's a \"tone\".wav";
         QVERIFY(testutil::writeFile(odd, soundfx::sineWav(0.3, 440, 8000)));
-        const Output o = capture([&] { SndPlay(odd, "S2", true, 0); });
+        const Output o = capture([&] { SndPlay(odd, "S2", true, 0); }, false);
         QVERIFY(o.maxPeak() > 6000);
         QVERIFY(o.spanMs() >= 250);
     }

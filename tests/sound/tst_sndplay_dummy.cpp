@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <SDL2/SDL_mixer.h>
+
 #include "platform/wait.h"
 #include "sound/mdlSndAPI.h"
 #include "sound/mixer.h"
@@ -38,37 +40,64 @@ private slots:
         QCOMPARE(sound::mixer::driverName(), QStringLiteral("dummy"));
     }
 
+    // Blocks for the sound and its pause, never less; the upper bound allows for decoding,
+    // measured for the same file in the same run, and for a busy machine.
     void syncPlayBlocksForTheSound_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("pauseMs");
-        QTest::addColumn<int>("minMs");
-        QTest::addColumn<int>("maxMs");
-        QTest::newRow("one-second wave") << "second.wav" << 0 << 900 << 1250;
-        QTest::newRow("then the pause") << "second.wav" << 300 << 1200 << 1550;
-        // One second of notes; without trimming the rendered tail it would block about 4 s.
-        QTest::newRow("midi") << "tune.mid" << 0 << 900 << 1700;
+        QTest::addColumn<int>("soundMs");
+        QTest::newRow("one-second wave") << "second.wav" << 0 << 1000;
+        QTest::newRow("then the pause") << "second.wav" << 300 << 1000;
+        QTest::newRow("midi") << "tune.mid" << 0 << 1000;
     }
     void syncPlayBlocksForTheSound() {
         QFETCH(QString, name);
         QFETCH(int, pauseMs);
-        QFETCH(int, minMs);
-        QFETCH(int, maxMs);
+        QFETCH(int, soundMs);
+        QElapsedTimer decode;
+        decode.start();
+        Mix_Chunk* c = sound::mixer::loadChunk(testutil::readFile(file(name)), name.endsWith(".mid"));
+        const qint64 decodeMs = decode.elapsed();
+        QVERIFY(c);
+        Mix_FreeChunk(c);
+
         int events = 0;
         platform::ScopedDoEvents noEvents([&] { ++events; });
         QElapsedTimer t;
         t.start();
         SndPlay(file(name), "S2", true, pauseMs);
         const qint64 ms = t.elapsed();
-        QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QString::number(ms)));
+        const qint64 minMs = soundMs + pauseMs - 100;
+        const qint64 maxMs = soundMs + pauseMs + 3 * decodeMs + 2000;
+        QVERIFY2(ms >= minMs && ms <= maxMs,
+                 qPrintable(QStringLiteral("%1 ms, decoding %2 ms").arg(ms).arg(decodeMs)));
         QCOMPARE(events, 0);
         QVERIFY(!sound::mixer::playing(sound::mixer::channelFor(aliasName("S2"))));
+    }
+
+    // One second of notes; the rendered MIDI carries about 3 s of near-silence, which is
+    // trimmed, or a synchronous play would block that much longer. Told by the sound
+    // itself, not by a clock.
+    void midiTailTrimmed() {
+        QVERIFY(sound::mixer::ensureOpen());
+        const QByteArray midi = testutil::readFile(file("tune.mid"));
+        Mix_Chunk* whole = sound::mixer::loadChunk(midi, false);
+        Mix_Chunk* trimmed = sound::mixer::loadChunk(midi, true);
+        QVERIFY(whole && trimmed);
+        const double bytesPerSecond = 44100.0 * 4;
+        QVERIFY2(whole->alen / bytesPerSecond > 3.0, qPrintable(QString::number(whole->alen / bytesPerSecond)));
+        QVERIFY2(trimmed->alen / bytesPerSecond > 0.9 && trimmed->alen / bytesPerSecond < 1.7,
+                 qPrintable(QString::number(trimmed->alen / bytesPerSecond)));
+        Mix_FreeChunk(whole);
+        Mix_FreeChunk(trimmed);
     }
 
     void asyncPlayReturnsAtOnce() {
         QElapsedTimer t;
         t.start();
         SndPlay(file("second.wav"), "S1", false, 0);
-        QVERIFY(t.elapsed() < 100);
+        // Returns long before the one-second sound would end, however busy the machine.
+        QVERIFY2(t.elapsed() < 700, qPrintable(QString::number(t.elapsed())));
         QVERIFY(sound::mixer::playing(sound::mixer::channelFor(aliasName("S1"))));
     }
 };

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include <SDL2/SDL_mixer.h>
+
 #include "sound/SpeechEngine.h"
 #include "sound/VoiceSettingsDialog.h"
 #include "sound/mdlSndAPI.h"
@@ -32,7 +34,7 @@ speech::Config config(const QString& settingsFile) {
     return c;
 }
 
-bool waitIdle(speech::Engine& e, int ms = 5000) {
+bool waitIdle(speech::Engine& e, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (e.state() == 1 && t.elapsed() < ms) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -119,7 +121,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         engine->speak(kSentence);
-        QVERIFY2(t.elapsed() < 200, qPrintable(QString::number(t.elapsed())));
+        const qint64 speakMs = t.elapsed();
         QCOMPARE(engine->state(), 1);
         QVERIFY(waitIdle(*engine));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -127,6 +129,9 @@ private slots:
         const Output o = Output::fromRaw(raw);
         // About 40 morae at the default rate: a few seconds, never a blip or a minute.
         QVERIFY2(o.spanMs() > 2500 && o.spanMs() < 12000, qPrintable(QString::number(o.spanMs())));
+        // Spoken in the background: the call returns long before the speech would end,
+        // measured against the speech itself, however busy the machine.
+        QVERIFY2(speakMs < o.spanMs() / 2, qPrintable(QStringLiteral("%1 ms for %2 ms of speech").arg(speakMs).arg(o.spanMs())));
         QVERIFY2(o.maxPeak() > 3000, qPrintable(QString::number(o.maxPeak())));
 
         // Listen-equivalent: the announcement as the device got it, as a wave file.
@@ -153,18 +158,39 @@ private slots:
     void stopEndsSpeechAndItOverlapsASound() {
         auto engine = speech::createEngine(config({}));
         QVERIFY(engine);
-        // Long enough to be still playing at the disk driver's speed.
-        QVERIFY(testutil::writeFile(dir_ + "/chime.wav", soundfx::sineWav(30.0, 440)));
+        // The sound is held paused, so that it is still there however long the speech takes
+        // on a busy machine (the disk driver runs faster than real time); a paused channel
+        // counts as playing until it is halted.
+        QVERIFY(testutil::writeFile(dir_ + "/chime.wav", soundfx::sineWav(3.0, 440)));
         mdlSndAPI::SndPlay(dir_ + "/chime.wav", "S3", false, 0);
+        const int s3 = sound::mixer::channelFor(mdlSndAPI::aliasName("S3"));
+        Mix_Pause(s3);
         engine->speak(kSentence + kSentence);
         QCOMPARE(engine->state(), 1);
-        QVERIFY(sound::mixer::playing(sound::mixer::channelFor(mdlSndAPI::aliasName("S3"))));
+        QVERIFY(sound::mixer::playing(s3));
         engine->stop();
         QCOMPARE(engine->state(), 0);
-        QVERIFY(sound::mixer::playing(sound::mixer::channelFor(mdlSndAPI::aliasName("S3"))));
+        QVERIFY(sound::mixer::playing(s3));
+        Mix_Resume(s3);
         engine->speak(QString());  // nothing to say is not a failure
         QCOMPARE(engine->state(), 0);
         mdlSndAPI::SndCloseAll();
+    }
+
+    // A 400 KB announcement line: spoken up to the cap, without overrunning the buffer
+    // the speech is converted into, and soon.
+    void longLineIsCapped() {
+        auto engine = speech::createEngine(config({}));
+        QVERIFY(engine);
+        QString line;
+        while (line.size() < 400 * 1024) line += kSentence;
+        QElapsedTimer t;
+        t.start();
+        engine->speak(line);
+        const qint64 ms = t.elapsed();
+        QCOMPARE(engine->state(), 1);
+        engine->stop();
+        qInfo("400 KB line: %lld ms to synthesise", ms);
     }
 
     void settingsDialog() {

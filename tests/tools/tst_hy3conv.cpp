@@ -76,6 +76,7 @@ class TestHy3Conv : public QObject {
 private slots:
     void writesHandComputedBytes();
     void roundTrip_data();
+    void windowsVariantsFolded();
     void roundTrip();
     void refusesBadHy3_data();
     void refusesBadHy3();
@@ -144,6 +145,20 @@ void TestHy3Conv::roundTrip_data() {
     for (int k = 1; k <= 150; ++k) wide += QStringLiteral(",%1").arg(k == 150 ? 3 : 0);
     wide += QStringLiteral("\nB,2\n");
     QTest::newRow("cell 150") << wide.toUtf8() << false << wide;
+}
+
+// Names typed on Linux with the characters Windows writes as code page 932 bytes of
+// others (U+301C, U+2212) are written as those bytes, as the settings file does.
+void TestHy3Conv::windowsVariantsFolded() {
+    const CsvRead csv = readCsv(QStringLiteral("name,ticket\n運賃\u301C前,1\nbus\u22121,2\n").toUtf8(), Encoding::Utf8);
+    QVERIFY2(csv.ok, qPrintable(describe(csv.error)));
+    const Hy3Write hy = writeHy3(csv.stops);
+    QVERIFY2(hy.ok, qPrintable(describe(hy.error)));
+    QVERIFY(hy.bytes.contains(QByteArray("\x89\x5E\x92\xC0\x81\x60\x91\x4F")));
+    QVERIFY(hy.bytes.contains(QByteArray("bus\x81\x7C" "1")));
+    const CsvWrite out = writeCsv(readHy3(hy.bytes).stops, {Encoding::Cp932, false, false});
+    QVERIFY(out.ok);
+    QVERIFY(out.bytes.contains(QByteArray("\x81\x60")));
 }
 
 void TestHy3Conv::roundTrip() {
