@@ -277,10 +277,47 @@ QByteArray capMpeg(const QByteArray& mp3, double maxSeconds) {
     return mp3;
 }
 
+QByteArray capWave(const QByteArray& wav, double maxSeconds) {
+    auto le = [&](qsizetype at, int n) {
+        quint32 v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | uint8_t(wav[at + i]);
+        return v;
+    };
+    if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE") return wav;
+    quint32 byteRate = 0, blockAlign = 0;
+    qsizetype at = 12;
+    while (at + 8 <= wav.size()) {
+        const QByteArray id = wav.mid(at, 4);
+        const qint64 len = le(at + 4, 4);
+        const qsizetype body = at + 8;
+        if (id == "fmt " && len >= 16 && body + 16 <= wav.size()) {
+            byteRate = le(body + 8, 4);
+            blockAlign = le(body + 12, 2);
+        } else if (id == "data") {
+            if (byteRate == 0 || blockAlign == 0) return wav;
+            const qint64 have = std::min<qint64>(len, wav.size() - body);
+            qint64 keep = qint64(maxSeconds * byteRate);
+            keep -= keep % blockAlign;
+            if (have <= keep) return wav;
+            // The chunks before the data as they are, then the data cut to whole blocks.
+            QByteArray out = wav.left(body + keep);
+            auto put = [&](qsizetype pos, quint32 v) {
+                for (int i = 0; i < 4; ++i) out[pos + i] = char((v >> (8 * i)) & 0xFF);
+            };
+            put(at + 4, quint32(keep));
+            put(4, quint32(out.size() - 8));
+            return out;
+        }
+        at = body + len + (len & 1);  // chunks are padded to an even length
+    }
+    return wav;
+}
+
 QByteArray capPlayLength(const QByteArray& bytes, double maxSeconds) {
     if (bytes.startsWith("MThd")) return capMidi(bytes, maxSeconds);
     if (bytes.startsWith("RIFF")) {
-        // A wave file is bounded by its size; a MIDI file wrapped in RIFF is capped inside.
+        if (bytes.mid(8, 4) == "WAVE") return capWave(bytes, maxSeconds);
+        // A MIDI file wrapped in RIFF is capped inside.
         if (bytes.mid(8, 4) != "RMID" || bytes.mid(12, 4) != "data" || bytes.size() < 20) return bytes;
         const auto* q = reinterpret_cast<const uint8_t*>(bytes.constData()) + 16;
         const qsizetype len = qsizetype(q[0]) | qsizetype(q[1]) << 8 | qsizetype(q[2]) << 16 | qsizetype(q[3]) << 24;

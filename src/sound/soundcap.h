@@ -12,7 +12,12 @@ QByteArray capMidi(const QByteArray& smf, double maxSeconds);
 // An MPEG audio stream cut after the frame that reaches maxSeconds; shorter ones as they are.
 QByteArray capMpeg(const QByteArray& mp3, double maxSeconds);
 
-// Either of the above as the content says (a MIDI or MPEG file under any name); other
+// A RIFF wave file whose samples play longer than maxSeconds, its data chunk cut there
+// (a 64 MB file of 8 kHz samples would decode to well over a gigabyte); shorter ones,
+// and files whose chunks do not parse, as they are.
+QByteArray capWave(const QByteArray& wav, double maxSeconds);
+
+// Any of the above as the content says (a MIDI or MPEG file under any name); other
 // files as they are.
 QByteArray capPlayLength(const QByteArray& bytes, double maxSeconds);
 

@@ -104,6 +104,28 @@ private slots:
 
     // A long speech at a low rate made the byte count wrap and the conversion write past
     // its buffer; now it is cut at the longest sound.
+    // Samples that would play longer than the cap are cut to whole blocks there; what
+    // stays is still a wave file that plays exactly that long.
+    void waveIsCutAtTheCap() {
+        const QByteArray three = soundfx::sineWav(3.0, 440, 8000, 8000);  // 8 kHz, 16-bit mono
+        const QByteArray cut = sound::capPlayLength(three, 1.25);
+        QCOMPARE(cut.size(), 44 + 20000);
+        QCOMPARE(cut.left(44).mid(40), QByteArray("\x20\x4E\0\0", 4));  // data: 20000 bytes
+        QCOMPARE(cut.mid(4, 4), QByteArray("\x44\x4E\0\0", 4));        // RIFF: 20036
+        QCOMPARE(cut.mid(44), three.mid(44, 20000));
+        QVERIFY(sound::mixer::ensureOpen());
+        Mix_Chunk* c = sound::mixer::loadChunk(cut, false);
+        QVERIFY(c);
+        QVERIFY2(std::abs(seconds(c) - 1.25) < 0.01, qPrintable(QString::number(seconds(c))));
+        Mix_FreeChunk(c);
+        // A data chunk that claims more than the file holds is left to the decoder.
+        QByteArray lying = soundfx::sineWav(0.5, 440, 8000, 8000);
+        lying[40] = '\xFF';
+        lying[41] = '\xFF';
+        lying[42] = '\xFF';
+        QCOMPARE(sound::capPlayLength(lying, 1.25), lying);
+    }
+
     void longPcmDoesNotOverflow() {
         QVERIFY(sound::mixer::ensureOpen());
         int rate = 0, channels = 0;

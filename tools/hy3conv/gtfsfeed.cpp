@@ -231,7 +231,9 @@ std::optional<QByteArray> GtfsFeed::read(const QString& name, GtfsError* error) 
             return std::nullopt;
         }
         if (f.size() > maxFileBytes) return tooBig();
-        QByteArray data = f.readAll();
+        // Read one byte past the cap: a pipe or a growing file has no size to trust.
+        QByteArray data = f.read(maxFileBytes + 1);
+        if (data.size() > maxFileBytes) return tooBig();
         if (f.error() != QFileDevice::NoError) {
             error->message = Msg::tr("%1: cannot read: %2").arg(f.fileName(), fileReason(f));
             return std::nullopt;
