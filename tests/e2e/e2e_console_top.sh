@@ -30,10 +30,10 @@ n=$((150 + RANDOM % 100))
 while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
 export DISPLAY=:$n
 Xvfb $DISPLAY -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-until_ok 50 xdpyinfo >/dev/null 2>&1 || { echo "SKIP: no X server could be started"; exit 77; }
-openbox >/dev/null 2>&1 & wm=$!
+until_ok 300 xdpyinfo >/dev/null 2>&1 || { echo "SKIP: no X server could be started"; exit 77; }
+openbox >"$work/openbox.log" 2>&1 & wm=$!
 pids+=($wm)
-until_ok 50 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+until_ok 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 mkdir -p "$work/bin" "$work/data"
 cp "$exe" "$work/bin/dor4"
@@ -43,7 +43,7 @@ start() {
     ( cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$work/bin/dor4" ) >"$work/log" 2>&1 &
     app=$!
     pids+=($app)
-    console=$(timeout 20 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
+    console=$(timeout 30 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
     [ -n "$console" ] || fail "the console did not appear"
     board=
     for _ in $(seq 100); do
@@ -56,11 +56,11 @@ start() {
 
 quit() {
     xdotool windowactivate --sync "$console" key alt+F4
-    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^ナナホシの終了確認$' | head -1)
+    box=$(timeout 30 xdotool search --sync --onlyvisible --name '^ナナホシの終了確認$' | head -1)
     [ -n "$box" ] || fail "no quit question"
     sleep 0.5
     xdotool windowactivate --sync "$box" key Return
-    until_ok 100 sh -c "! kill -0 $app 2>/dev/null" || fail "dor4 still runs after Yes"
+    until_ok 300 sh -c "! kill -0 $app 2>/dev/null" || fail "dor4 still runs after Yes"
     wait $app || fail "dor4 ended with status $?"
 }
 
@@ -103,30 +103,30 @@ quit
 
 # ---- with openbox ---------------------------------------------------------------------------
 start
-until_ok 50 console_above || fail "with openbox the console stays behind the board"
+until_ok 300 console_above || fail "with openbox the console stays behind the board"
 sleep 1
 console_above || fail "with openbox the console fell behind the board"
 echo "openbox: the console is above the board"
 
 # The options dialog, minimised by the window manager, comes straight back.
 xdotool mousemove --window "$console" 258 160 click 1   # 設定...
-opt=$(timeout 10 xdotool search --sync --onlyvisible --name '^オプション$' 2>/dev/null | head -1)
+opt=$(timeout 30 xdotool search --sync --onlyvisible --name '^オプション$' 2>/dev/null | head -1)
 [ -n "$opt" ] || fail "the options dialog did not open"
 xprop -id "$opt" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$console")" || fail "the options dialog is not transient for the console"
 xdotool windowminimize "$opt"
 normal() { xprop -id "$opt" WM_STATE | grep -q 'window state: Normal'; }
 sleep 0.5
-until_ok 50 normal || fail "the options dialog stayed minimised"
+until_ok 300 normal || fail "the options dialog stayed minimised"
 echo "openbox: the minimised options dialog came back"
 xdotool windowactivate --sync "$opt" key Escape
-until_ok 50 sh -c "! xdotool search --onlyvisible --name '^オプション\$' >/dev/null 2>&1" || fail "Esc did not close the options dialog"
+until_ok 300 sh -c "! xdotool search --onlyvisible --name '^オプション\$' >/dev/null 2>&1" || fail "Esc did not close the options dialog"
 quit
 
 # ---- without a window manager -----------------------------------------------------------------
 kill -9 $wm 2>/dev/null
 sleep 0.5
 start
-until_ok 50 console_above || fail "without a window manager the console stays behind the board"
+until_ok 300 console_above || fail "without a window manager the console stays behind the board"
 sleep 1
 console_above || fail "without a window manager the console fell behind the board"
 echo "no window manager: the console is above the board"

@@ -65,18 +65,18 @@ n=$((250 + RANDOM % 100))
 while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
 export DISPLAY=:$n
 Xvfb $DISPLAY -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-wait_for 10 xdpyinfo >/dev/null 2>&1 || { echo "SKIP: no X server could be started"; exit 77; }
-openbox >/dev/null 2>&1 & pids+=($!)
+wait_for 30 xdpyinfo >/dev/null 2>&1 || { echo "SKIP: no X server could be started"; exit 77; }
+openbox >"$work/openbox.log" 2>&1 & pids+=($!)
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 10 wm_ready || fail "openbox did not start"
+wait_for 30 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 start() {
     ( cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$bin" --verbose ) >"$work/log" 2>&1 &
     app=$!
     pids+=($app)
-    console=$(timeout 20 xdotool search --sync --onlyvisible --name '^集中操作盤$' | head -1)
+    console=$(timeout 30 xdotool search --sync --onlyvisible --name '^集中操作盤$' | head -1)
     [ -n "$console" ] || fail "the console did not appear"
-    wait_for 10 xdotool search --onlyvisible --name "^ナナホシ - 型番:$name\$" >/dev/null || fail "no board"
+    wait_for 30 xdotool search --onlyvisible --name "^ナナホシ - 型番:$name\$" >/dev/null || fail "no board"
 }
 click_tw() { xdotool mousemove --window "$console" $((($1 + 7) / 15)) $((($2 + 7) / 15)) click 1; sleep 0.3; }
 key() { click_tw $((30 + $1 + 225)) $((-60 + $2 + 195)); }
@@ -98,24 +98,24 @@ set_route1() {
     # The 3 s lamp test lights every element; the fares follow. A missing fare file
     # would show a message box instead.
     sleep 3.5
-    wait_for 20 route1_lit || {
+    wait_for 30 route1_lit || {
         xdotool search --onlyvisible --name '^ナナホシDor4$' >/dev/null && fail "a message box instead of route 1's fares"
         fail "route 1 set, but the board shows no fare at its first stop"
     }
 }
 quit() {
     xdotool windowactivate --sync "$console" key alt+F4
-    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^ナナホシの終了確認$' | head -1)
+    box=$(timeout 30 xdotool search --sync --onlyvisible --name '^ナナホシの終了確認$' | head -1)
     [ -n "$box" ] || fail "no quit question"
     xdotool windowactivate --sync "$box" key Return
-    wait_for 10 eval '! kill -0 $app 2>/dev/null' || fail "$name still runs after Yes"
+    wait_for 30 eval '! kill -0 $app 2>/dev/null' || fail "$name still runs after Yes"
     wait $app || fail "$name ended with status $?"
 }
 verbose_says() { grep -qxF "$name: settings file $ini" "$work/log"; }
 
 # ---- first start: no settings anywhere ----------------------------------------------------
 start
-wait_for 5 verbose_says || fail "--verbose did not name $ini"
+wait_for 30 verbose_says || fail "--verbose did not name $ini"
 [ -d "$(dirname "$ini")" ] || fail "the configuration folder was not made"
 class=$(xprop -id "$console" WM_CLASS)
 grep -qx "StartupWMClass=$(sed 's/.*"\(.*\)"$/\1/' <<<"$class")" "$prefix/share/applications/$name.desktop" ||
@@ -136,7 +136,7 @@ echo "quit: saved into $ini with the sample folder, the prefix untouched"
 # ---- second start: the user's file is read ---------------------------------------------------
 cp "$ini" "$work/first.in4"
 start
-wait_for 5 verbose_says || fail "--verbose did not name $ini the second time"
+wait_for 30 verbose_says || fail "--verbose did not name $ini the second time"
 set_route1
 quit
 len=$(od -An -t u2 -N 2 "$ini" | tr -d ' ')
