@@ -89,11 +89,7 @@ QString usage(const QString& model) {
 }
 
 QString versionLine(const QString& model) {
-    return QStringLiteral("%1 %2.%3.%4\n")
-        .arg(model)
-        .arg(appinfo::versionMajor())
-        .arg(appinfo::versionMinor())
-        .arg(appinfo::versionPatch());
+    return appinfo::versionLine(model);
 }
 
 std::optional<int> handle(int argc, char** argv, Options& out) {

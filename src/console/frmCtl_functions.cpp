@@ -233,7 +233,7 @@ void frmCtl::Command4_Click() {
 QString frmCtl::versionText() const {
     const QString eol = QStringLiteral("\r\n");
     return QStringLiteral("型番：") + appinfo::modelName() + eol + QStringLiteral("バージョン：") +
-           QStringLiteral("%1.%2.%3").arg(appinfo::versionMajor()).arg(appinfo::versionMinor()).arg(appinfo::versionPatch()) +
+           appinfo::versionText() +
            eol + eol + QStringLiteral("ナナホシDor4") + eol + QStringLiteral("(C) ") +
            QString::number(now().date().year()) + eol + eol + QStringLiteral("設定ファイル：") +
            QDir::toNativeSeparators(mdlIniIo::iniFileName()) + eol;

@@ -17,4 +17,8 @@ int versionMajor() { return DOR4_VERSION_MAJOR; }
 int versionMinor() { return DOR4_VERSION_MINOR; }
 int versionPatch() { return DOR4_VERSION_PATCH; }
 
+QString versionText() { return QStringLiteral("%1.%2.%3").arg(versionMajor()).arg(versionMinor()).arg(versionPatch()); }
+
+QString versionLine(const QString& programName) { return programName + u' ' + versionText() + u'\n'; }
+
 }  // namespace appinfo

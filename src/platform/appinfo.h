@@ -14,4 +14,8 @@ int versionMajor();
 int versionMinor();
 int versionPatch();
 
+// "4.0.0"; and "name 4.0.0\n" as every program's --version prints it.
+QString versionText();
+QString versionLine(const QString& programName);
+
 }  // namespace appinfo

@@ -9,6 +9,7 @@
 #include "gtfsimport.h"
 #include "hy3messages.h"
 #include "msg.h"
+#include "platform/appinfo.h"
 #include "syserror.h"
 
 #include <QCoreApplication>
@@ -522,12 +523,7 @@ int main(int argc, char** argv) {
         return kOk;
     }
     if (a.command == u"--version") {
-        put(stdout, QStringLiteral("%1 %2.%3.%4\n")
-                        .arg(QLatin1String(kProg))
-                        .arg(DOR4_VERSION_MAJOR)
-                        .arg(DOR4_VERSION_MINOR)
-                        .arg(DOR4_VERSION_PATCH)
-                        .toUtf8());
+        put(stdout, appinfo::versionLine(QLatin1String(kProg)).toUtf8());
         return kOk;
     }
     if (a.command == u"to-hy3") return toHy3(a);

@@ -1,5 +1,6 @@
 // tickettool: checks a ticket plug-in (.4SP) and draws its ticket exactly as the console's
 // preview does, so that a plug-in can be designed without starting the program.
+#include "platform/appinfo.h"
 #include "platform/fonts.h"
 #include "reslib/plugin.h"
 #include "reslib/plugin_format.h"
@@ -284,11 +285,7 @@ int main(int argc, char** argv)
         return kOk;
     }
     if (a.command == u"--version") {
-        put(stdout, QStringLiteral("%1 %2.%3.%4\n")
-                        .arg(QLatin1String(kProg))
-                        .arg(DOR4_VERSION_MAJOR)
-                        .arg(DOR4_VERSION_MINOR)
-                        .arg(DOR4_VERSION_PATCH));
+        put(stdout, appinfo::versionLine(QLatin1String(kProg)));
         return kOk;
     }
     fonts::registerFaces();

@@ -13,6 +13,7 @@
 
 #include "formats/TapeFile.h"
 #include "formats/YomiList.h"
+#include "platform/appinfo.h"
 #include "sound/SpeechEngine.h"
 #include "sound/yomi.h"
 
@@ -150,12 +151,7 @@ int main(int argc, char** argv) {
             put(stdout, kHelp);
             return kOk;
         } else if (a == u"--version") {
-            put(stdout, QStringLiteral("%1 %2.%3.%4\n")
-                            .arg(QLatin1String(kProg))
-                            .arg(DOR4_VERSION_MAJOR)
-                            .arg(DOR4_VERSION_MINOR)
-                            .arg(DOR4_VERSION_PATCH)
-                            .toUtf8());
+            put(stdout, appinfo::versionLine(QLatin1String(kProg)).toUtf8());
             return kOk;
         } else if (a == u"--kana") {
             kana = true;
