@@ -17,6 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/askquit.sh"
 
 # Polls a condition (a shell command) for up to $1 tenths of a second.
 until_ok() {
@@ -54,21 +55,6 @@ start() {
     [ -n "$board" ] || fail "the board did not appear"
 }
 
-# Asks the program to close its console and waits for the quit question. Under load the
-# window manager now and then lets an alt+F4 pass without a close request; it is sent again
-# (and said) when after 5 s there is no question at all.
-ask_quit() {
-    local tries
-    for tries in 1 2 3 4 5 6; do
-        [ $tries = 1 ] || echo "note: alt+F4 brought no quit question within 5 s; sent again"
-        xdotool windowactivate --sync "$console" key alt+F4
-        box=$(timeout 5 xdotool search --sync --onlyvisible --name '^ナナホシの終了確認$' 2>/dev/null | head -1)
-        [ -n "$box" ] && return 0
-        xdotool search --name '^ナナホシの終了確認$' >/dev/null 2>&1 && break
-    done
-    box=$(timeout 30 xdotool search --sync --onlyvisible --name '^ナナホシの終了確認$' 2>/dev/null | head -1)
-    [ -n "$box" ]
-}
 quit() {
     ask_quit || fail "no quit question"
     sleep 0.5

@@ -15,6 +15,7 @@
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "sound/SpeechEngine.h"
+#include "quietwindows.h"
 #include "testutil.h"
 
 namespace {
@@ -38,18 +39,14 @@ class TstFaultPanel : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    std::unique_ptr<speech::ScopedEngineFactory> noSpeech_;
+    QuietWindows windows_;
 
 private slots:
     void initTestCase() {
-        fonts::registerFaces();
-        noSpeech_ = std::make_unique<speech::ScopedEngineFactory>([] { return std::unique_ptr<speech::Engine>(); });
-        forms::options();
-        forms::console();
+        windows_.open();
     }
     void cleanupTestCase() {
-        forms::destroyAll();
-        noSpeech_.reset();
+        windows_.close();
     }
 
     void brokenPicture_data() {

@@ -27,6 +27,7 @@
 #include "sound/VoiceSettingsDialog.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
+#include "quietwindows.h"
 #include "testutil.h"
 
 namespace {
@@ -67,18 +68,14 @@ QByteArray waveHeader() {
 class TstFaultReaders : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<speech::ScopedEngineFactory> noSpeech_;
+    QuietWindows windows_;
 
 private slots:
     void initTestCase() {
-        fonts::registerFaces();
-        noSpeech_ = std::make_unique<speech::ScopedEngineFactory>([] { return std::unique_ptr<speech::Engine>(); });
-        forms::options();
-        forms::console();
+        windows_.open();
     }
     void cleanupTestCase() {
-        forms::destroyAll();
-        noSpeech_.reset();
+        windows_.close();
     }
 
     void hostileFiles_data() {

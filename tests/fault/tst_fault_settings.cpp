@@ -13,26 +13,23 @@
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "sound/SpeechEngine.h"
+#include "quietwindows.h"
 #include "testutil.h"
 
 class TstFaultSettings : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    std::unique_ptr<speech::ScopedEngineFactory> noSpeech_;
+    QuietWindows windows_;
 
 private slots:
     void initTestCase() {
-        fonts::registerFaces();
-        noSpeech_ = std::make_unique<speech::ScopedEngineFactory>([] { return std::unique_ptr<speech::Engine>(); });
-        forms::options();
-        forms::console();
+        windows_.open();
         QVERIFY(testutil::writeFile(dir_.filePath("plain"), "not a folder"));
         QVERIFY(QDir(dir_.path()).mkpath("taken.in4"));
     }
     void cleanupTestCase() {
-        forms::destroyAll();
-        noSpeech_.reset();
+        windows_.close();
     }
 
     void cannotBeWritten_data() {

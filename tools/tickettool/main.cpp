@@ -189,22 +189,25 @@ std::optional<int> parseArgs(const QStringList& argv, Args& a)
 
 QString name(const QString& path) { return QFileInfo(path).fileName(); }
 
-// Every fault, one a line, as the options dialog words the first one.
-int printFaults(const QString& path, const std::vector<reslib::plugin::Fault>& faults)
+// The plug-in, or nothing after printing every fault, one a line, as the options dialog
+// words the first one.
+std::optional<reslib::plugin::Plugin> loadOrSay(const QString& path)
 {
-    for (const auto& f : faults)
-        put(stdout, name(path) + QStringLiteral(": ") + reslib::plugin::faultText(f) + u'\n');
-    return kBadInput;
+    std::vector<reslib::plugin::Fault> faults;
+    std::optional<reslib::plugin::Plugin> p = reslib::plugin::load(path, &faults);
+    if (!p)
+        for (const auto& f : faults)
+            put(stdout, name(path) + QStringLiteral(": ") + reslib::plugin::faultText(f) + u'\n');
+    return p;
 }
 
 int check(const Args& a)
 {
     namespace pl = reslib::plugin;
     const QString& path = a.files[0];
-    std::vector<pl::Fault> faults;
-    const std::optional<pl::Plugin> p = pl::load(path, &faults);
+    const std::optional<pl::Plugin> p = loadOrSay(path);
     if (!p)
-        return printFaults(path, faults);
+        return kBadInput;
     int counts[6] = {};
     for (const pl::Item& it : p->items)
         ++counts[int(it.kind)];
@@ -236,10 +239,9 @@ int render(const Args& a)
 {
     namespace pl = reslib::plugin;
     const QString& path = a.files[0];
-    std::vector<pl::Fault> faults;
-    const std::optional<pl::Plugin> p = pl::load(path, &faults);
+    const std::optional<pl::Plugin> p = loadOrSay(path);
     if (!p)
-        return printFaults(path, faults);
+        return kBadInput;
     const QDateTime now = QDateTime::currentDateTime();
     const QString date = a.date.isEmpty() ? now.date().toString(QStringLiteral("MM-dd-yyyy")) : a.date;
     const QString time = a.time.isEmpty() ? now.time().toString(QStringLiteral("HH:mm:ss")) : a.time;
