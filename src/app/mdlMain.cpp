@@ -174,6 +174,7 @@ void shutDown() {
     Form1& board = forms::board();
     board.ChimeiCtl->SetChimei(QString());
     board.DeleteRgn();
+    if (forms::hasConsole()) forms::console().endDiaRun();
     mdlSndAPI::SndCloseAll();
     mdlM_Tape::TapeRelease();
 

@@ -15,6 +15,7 @@
 #include "platform/scoped.h"
 
 class ChimeiWindow;
+class frmDia;
 class QAbstractButton;
 class QAction;
 class QImage;
@@ -105,6 +106,14 @@ public:
     QMenu* MnuCtl = nullptr;
     QAction* MnuCtlChimei = nullptr;  // "停留所名表示器", checkable
     QAction* MnuCtlKeys = nullptr;    // "操作キー一覧..."
+    QAction* MnuCtlDia = nullptr;     // "ダイヤ運行..."
+    // The timetable run window, created when the menu first opens it.
+    frmDia* diaWindow();
+    // Ends a timetable run, if one is going (the quit sequence).
+    void endDiaRun();
+    // The route in effect set again as the operator would: the route and this section
+    // typed into the panel in front, then its "リセット". True when the route set succeeded.
+    bool enterRoute(int16_t section);
     // The stop-name display window the menu switches; created at load.
     ChimeiWindow* chimeiWindow() const { return chimeiWindow_; }
 
@@ -181,6 +190,14 @@ public:
         explicit ScopedTicketDrawer(std::function<void(const TicketDraw&, QImage&)> fn);
     };
 
+signals:
+    // What the operator does, as a timetable run needs to know it.
+    void routeSetClicked();            // "リセット", whatever its outcome
+    void routeSetDone();               // a route set that succeeded, at its end
+    void dataStepped();                // a data step that moved the current stop
+    void announcementStepped();        // "送り" or "戻し"
+    void displayErased(bool erased);   // "表示消去" on or off
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -193,6 +210,8 @@ private:
     int previewShift_ = 0;
     void setUpChimeiWindow();
     ChimeiWindow* chimeiWindow_ = nullptr;
+    frmDia* diaWindow_ = nullptr;
+    bool routeSetOk_ = false;  // the last route set succeeded
 
     // The route in effect and the entry that set it; a refused route set goes back to it.
     struct SetEntry {

@@ -23,6 +23,7 @@
 #include "board/forms.h"
 #include "formats/DataIo.h"
 #include "console/DigitList.h"
+#include <QSignalBlocker>
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
 #include "platform/wait.h"
@@ -226,6 +227,8 @@ void frmCtl::restoreEntry(const SetEntry& e) {
 }
 
 void frmCtl::Command1_Click(int index) {
+    routeSetOk_ = false;
+    emit routeSetClicked();
     frmOption& o = forms::options();
     Form1& board = forms::board();
     // The readers put the folder and the file name together with the separator.
@@ -275,6 +278,39 @@ void frmCtl::Command1_Click(int index) {
     HeldTicketDate = (o.Option4[0]->isChecked() || o.Option4[1]->isChecked()) ? systemDateText() : o.Label10->text();
 
     DispData(static_cast<int16_t>(CurStop + 1));
+    routeSetOk_ = true;
+    emit routeSetDone();
+}
+
+bool frmCtl::enterRoute(int16_t section) {
+    const QString route = RouteText;
+    const QString sectionText = QString::number(section);
+    if (EntryMode == 0) {
+        Label2[0]->setText(route);
+        Label2[2]->setText(sectionText);
+        Command1_Click(1);
+        return routeSetOk_;
+    }
+    // The lists: digits to the right, the lists left of them without a selection.
+    auto put = [](auto& lists, const QString& digits) {
+        const qsizetype n = qsizetype(lists.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            QListWidget* l = lists[size_t(i)];
+            const QSignalBlocker quiet(l);
+            const qsizetype d = i - (n - digits.size());
+            if (d < 0 || !digits[d].isDigit()) {
+                l->clearSelection();
+                l->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+            } else {
+                l->setCurrentRow(digits[d].digitValue(), QItemSelectionModel::ClearAndSelect);
+            }
+            l->viewport()->update();
+        }
+    };
+    put(List2, route.right(kRouteDigits));
+    put(List3, sectionText.right(kSectionDigits));
+    Command1_Click(0);
+    return routeSetOk_;
 }
 
 // ---- stepping --------------------------------------------------------------------------
@@ -288,6 +324,7 @@ void frmCtl::Command2_Click(int index) {
         if (CurStop >= StopCount - 1) return;
         ++CurStop;
     }
+    emit dataStepped();
 
     const frmOption::StepSoundOptions sound = forms::options().stepSoundOptions();
     const int k = sound.column;
@@ -299,11 +336,13 @@ void frmCtl::Command2_Click(int index) {
 }
 
 void frmCtl::cmdTapeNext_Click() {
+    emit announcementStepped();
     mdlM_Tape::TapeNext();
     if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) Command2_Click(1);
 }
 
 void frmCtl::cmdTapeBack_Click() {
+    emit announcementStepped();
     mdlM_Tape::TapeBack();
     if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) Command2_Click(0);
 }
@@ -388,9 +427,11 @@ void frmCtl::Check1_Click() {
         w->setEnabled(!erase);
     if (erase) {
         grpM_Tape->setEnabled(false);
+        emit displayErased(true);
         return;
     }
     if (!board.TimeDegit[0]->isHidden()) board.Timer1->start();
     grpM_Tape->setEnabled(mdlM_Tape::VoiceReady());
     DispData(static_cast<int16_t>(CurStop + 1));
+    emit displayErased(false);
 }

@@ -16,6 +16,7 @@
 #include "board/Form1.h"
 #include "board/forms.h"
 #include "console/frmCtl.h"
+#include "console/frmDia.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -98,6 +99,13 @@ void frmCtl::setUpOperatorKeys() {
     MnuCtlChimei = MnuCtl->addAction(QStringLiteral("停留所名表示器"));
     MnuCtlChimei->setCheckable(true);
     MnuCtlKeys = MnuCtl->addAction(QStringLiteral("操作キー一覧..."));
+    MnuCtlDia = MnuCtl->addAction(QStringLiteral("ダイヤ運行..."));
+    connect(MnuCtlDia, &QAction::triggered, this, [this] {
+        frmDia* w = diaWindow();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
     connect(MnuCtlKeys, &QAction::triggered, this, [this] {
         platform::msgBox(keyListText(), platform::MsgButtons::Ok, platform::MsgIcon::Information,
                          QStringLiteral("操作キー一覧"), this);
@@ -116,6 +124,15 @@ void frmCtl::setUpChimeiWindow() {
     });
     // After the start-up has placed the board and the console.
     QTimer::singleShot(0, chimeiWindow_, &ChimeiWindow::restore);
+}
+
+frmDia* frmCtl::diaWindow() {
+    if (!diaWindow_) diaWindow_ = new frmDia(*this, {}, this);
+    return diaWindow_;
+}
+
+void frmCtl::endDiaRun() {
+    if (diaWindow_) diaWindow_->run().stop();
 }
 
 void frmCtl::contextMenuEvent(QContextMenuEvent* event) {

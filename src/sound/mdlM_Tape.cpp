@@ -1,6 +1,7 @@
 #include "sound/mdlM_Tape.h"
 
 #include <QVector>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -162,5 +163,9 @@ int TapeSoundFlag(int position) {
 }
 
 bool VoiceReady() { return g_voiceReady; }
+
+void TapeSeek(int position) { g_pos = std::clamp(position, 0, TapeCount()); }
+
+bool TapeSpeaking() { return g_engine && g_engine->state() == 1; }
 
 }  // namespace mdlM_Tape

@@ -24,6 +24,10 @@ int TapeCount();
 int TapeStepFlag(int position);
 int TapeSoundFlag(int position);
 bool VoiceReady();
+// For a run by the timetable: moves P without playing or speaking (clamped to 0..N),
+// and tells whether the engine is still speaking the last announcement.
+void TapeSeek(int position);
+bool TapeSpeaking();
 
 // The pre-announcement sound settings of the options dialog, read when needed.
 struct PreSoundOptions {

@@ -1,0 +1,383 @@
+#include "console/DiaRun.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <algorithm>
+
+#include "console/frmCtl.h"
+#include "formats/DataIo.h"
+#include "sound/mdlM_Tape.h"
+
+namespace {
+
+// The run's flag: set while the run works the console, so that its own clicks are not
+// taken for the operator's.
+class Acting {
+public:
+    explicit Acting(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~Acting() { flag_ = old_; }
+    Acting(const Acting&) = delete;
+    Acting& operator=(const Acting&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+int clampSpeed(int speed) {
+    for (int s : DiaRun::kSpeeds)
+        if (s == speed) return s;
+    return 1;
+}
+
+}  // namespace
+
+DiaRun::DiaRun(frmCtl& ctl, Clock clock, QObject* parent) : QObject(parent), ctl_(ctl), clock_(std::move(clock)) {
+    elapsed_.start();
+    timer_.setSingleShot(true);
+    // A stop a minute apart is a second apart at 60 times: the default timer's slack of
+    // 5 % would already be 50 ms.
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &DiaRun::tick);
+    connect(&ctl_, &frmCtl::routeSetClicked, this, &DiaRun::onRouteSet);
+    connect(&ctl_, &frmCtl::dataStepped, this, &DiaRun::onManualMove);
+    connect(&ctl_, &frmCtl::announcementStepped, this, [this] {
+        // The operator spoke ahead: what the run still had to say is theirs now, and the
+        // run plans again from where the announcements stand.
+        if (acting_ || state_ == State::Idle) return;
+        queue_.clear();
+        ending_ = false;
+        flushing_ = false;
+        arm();
+    });
+    connect(&ctl_, &frmCtl::displayErased, this, &DiaRun::onErase);
+}
+
+DiaRun::~DiaRun() = default;
+
+const dia::Trip* DiaRun::trip() const {
+    if (trip_ < 0 || size_t(trip_) >= table_.trips.size()) return nullptr;
+    return &table_.trips[size_t(trip_)];
+}
+
+qint64 DiaRun::runMs() const {
+    if (state_ != State::Running) return runBaseMs_;
+    return runBaseMs_ + (nowMs() - wallBaseMs_) * speed_;
+}
+
+bool DiaRun::start(const dia::Timetable& table, int tripIndex, int startSeconds, int speed, QString* why) {
+    if (state_ != State::Idle) {
+        timer_.stop();
+        state_ = State::Idle;
+        queue_.clear();
+    }
+    if (tripIndex < 0 || size_t(tripIndex) >= table.trips.size()) {
+        *why = QStringLiteral("便を選んでください。");
+        return false;
+    }
+    const dia::Trip& t = table.trips[size_t(tripIndex)];
+    const int first = t.firstStop(), last = t.lastStop();
+    if (first < 0 || last <= first) {
+        *why = QStringLiteral("便 %1 は停留所が2つ以上ありません。").arg(t.label);
+        return false;
+    }
+    if (DataIo::StopCount != table.stopCount()) {
+        *why = dia::describe({0, dia::FaultKind::RowCount, {QString::number(table.stopCount()), QString::number(DataIo::StopCount)}},
+                             dia::Lang::Ja);
+        return false;
+    }
+    if (startSeconds > t.times[size_t(last)]) {
+        *why = QStringLiteral("便 %1 は %2 に終点に着いています。").arg(t.label, dia::formatTime(t.times[size_t(last)]));
+        return false;
+    }
+    // Where the bus is: at the first stop it has not yet left.
+    int at = first;
+    while (t.times[size_t(at)] == dia::kNoTime || t.times[size_t(at)] < startSeconds) ++at;
+
+    {
+        const Acting acting(acting_);
+        const bool freshAtFirst = at == first && DataIo::StartSection == first + 1 && DataIo::CurStop == first;
+        if (!freshAtFirst) {
+            if (!ctl_.enterRoute(int16_t(first + 1))) {
+                *why = QStringLiteral("系統を設定できませんでした。");
+                return false;
+            }
+            if (DataIo::StopCount != table.stopCount()) {
+                *why = QStringLiteral("運賃データの停留所の数が変わりました。");
+                return false;
+            }
+        }
+        if (DataIo::CurStop != at) {
+            DataIo::CurStop = int16_t(at);
+            ctl_.DispData(int16_t(at + 1));
+        }
+    }
+    table_ = table;
+    trip_ = tripIndex;
+    speed_ = clampSpeed(speed);
+    queue_.clear();
+    queueTarget_ = -1;
+    ending_ = false;
+    flushing_ = false;
+    dueOverride_ = -1;
+    pausedByErase_ = false;
+    resyncTape();
+    runBaseMs_ = qint64(startSeconds) * 1000;
+    wallBaseMs_ = nowMs();
+    state_ = State::Running;
+    emit changed();
+    tick();
+    return true;
+}
+
+void DiaRun::pause() {
+    if (state_ != State::Running) return;
+    runBaseMs_ = runMs();
+    state_ = State::Paused;
+    pausedByErase_ = false;
+    timer_.stop();
+    wakeAt_ = -1;
+    emit changed();
+}
+
+void DiaRun::resume() {
+    // Steps would draw on an erased board.
+    if (state_ != State::Paused || ctl_.Check1->isChecked()) return;
+    wallBaseMs_ = nowMs();
+    state_ = State::Running;
+    pausedByErase_ = false;
+    emit changed();
+    tick();
+}
+
+void DiaRun::stop() {
+    if (state_ == State::Idle) return;
+    finish(QStringLiteral("停止しました。"));
+}
+
+void DiaRun::setSpeed(int speed) {
+    runBaseMs_ = runMs();
+    wallBaseMs_ = nowMs();
+    speed_ = clampSpeed(speed);
+    if (state_ == State::Running) arm();
+    emit changed();
+}
+
+void DiaRun::finish(const QString& why) {
+    runBaseMs_ = runMs();
+    state_ = State::Idle;
+    timer_.stop();
+    wakeAt_ = -1;
+    queue_.clear();
+    queueTarget_ = -1;
+    ending_ = false;
+    flushing_ = false;
+    emit changed();
+    emit ended(why);
+}
+
+// ---- the timetable ---------------------------------------------------------------------
+
+qint64 DiaRun::stopTimeMs(int stop) const {
+    const dia::Trip* t = trip();
+    if (!t) return 0;
+    // A stop the trip does not call at is passed as soon as the one before it is left.
+    for (int s = std::min(stop, int(t->times.size()) - 1); s >= 0; --s)
+        if (t->times[size_t(s)] != dia::kNoTime) return qint64(t->times[size_t(s)]) * 1000;
+    return qint64(t->times[size_t(t->firstStop())]) * 1000;
+}
+
+qint64 DiaRun::dueMs() const { return std::max(stopTimeMs(DataIo::CurStop), dueOverride_); }
+
+int DiaRun::nextCalling(int stop) const {
+    const dia::Trip* t = trip();
+    if (!t) return -1;
+    for (int s = stop + 1; s <= t->lastStop(); ++s)
+        if (t->times[size_t(s)] != dia::kNoTime) return s;
+    return -1;
+}
+
+int DiaRun::nextStop() const {
+    if (state_ == State::Idle) return -1;
+    if (queueTarget_ >= 0 && !ending_ && !queue_.empty()) return queueTarget_;
+    if (ending_) return -1;
+    return nextCalling(DataIo::CurStop);
+}
+
+qint64 DiaRun::nextStepMs() const {
+    if (state_ == State::Idle) return -1;
+    if (queueTarget_ >= 0 && !queue_.empty()) return runMs();  // under way now
+    return dueMs();
+}
+
+// ---- the announcements -----------------------------------------------------------------
+
+bool DiaRun::announcementsUsable() const {
+    return mdlM_Tape::TapeCount() > 0 && ctl_.grpM_Tape->isEnabled() && ctl_.cmdTapeNext->isEnabled();
+}
+
+// The row the announcement file starts from: its last step line reaches the terminus, as
+// a file written for its starting section does.
+int DiaRun::stepBase() const {
+    int steps = 0;
+    for (int p = 1; p <= mdlM_Tape::TapeCount(); ++p)
+        if (mdlM_Tape::TapeStepFlag(p) == 1) ++steps;
+    return std::max(0, DataIo::StopCount - 1 - steps);
+}
+
+// Puts the announcements where the board is: after the step line that brought it to the
+// current stop, or where they are when that already holds (lines in between spoken).
+void DiaRun::resyncTape() {
+    if (mdlM_Tape::TapeCount() == 0) return;
+    const int want = std::max(0, DataIo::CurStop - stepBase());
+    int steps = 0;
+    for (int p = 1; p <= mdlM_Tape::TapePos(); ++p)
+        if (mdlM_Tape::TapeStepFlag(p) == 1) ++steps;
+    if (steps == want) return;
+    int p = 0;
+    for (int seen = 0; seen < want && p < mdlM_Tape::TapeCount();)
+        if (mdlM_Tape::TapeStepFlag(++p) == 1) ++seen;
+    mdlM_Tape::TapeSeek(p);
+}
+
+// ---- running ---------------------------------------------------------------------------
+
+void DiaRun::depart() {
+    const int here = DataIo::CurStop;
+    resyncTape();
+    const bool tape = announcementsUsable();
+    queue_.clear();
+    dueOverride_ = -1;
+    const int to = nextCalling(here);
+    if (to < 0) {
+        // The last stop: what is left before any further step line, then the end.
+        if (tape)
+            for (int p = mdlM_Tape::TapePos() + 1; p <= mdlM_Tape::TapeCount() && mdlM_Tape::TapeStepFlag(p) != 1; ++p)
+                queue_.push_back(Action::Announce);
+        ending_ = true;
+        queueTarget_ = here;
+        return;
+    }
+    const int steps = to - here;  // more than 1 where the trip passes stops without calling
+    int found = 0;
+    if (tape) {
+        for (int p = mdlM_Tape::TapePos() + 1; p <= mdlM_Tape::TapeCount() && found < steps; ++p) {
+            const bool stepLine = mdlM_Tape::TapeStepFlag(p) == 1;
+            // Spoken: the lines at the departure and those that lead to the stop called
+            // at; passed: the lines of the stops in between.
+            const int segment = found;  // step lines before this line
+            if (stepLine) ++found;
+            const bool spoken = stepLine ? found == steps : (segment == 0 || segment == steps - 1);
+            queue_.push_back(spoken ? Action::Announce : Action::Skip);
+        }
+    }
+    for (; found < steps; ++found) queue_.push_back(Action::Step);
+    queueTarget_ = to;
+    queueDueMs_ = stopTimeMs(here);
+}
+
+void DiaRun::doAction(Action a, bool silent) {
+    const Acting acting(acting_);
+    switch (silent && a == Action::Announce ? Action::Skip : a) {
+    case Action::Announce: ctl_.cmdTapeNext_Click(); break;
+    case Action::Skip:
+        mdlM_Tape::TapeSeek(mdlM_Tape::TapePos() + 1);
+        if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) ctl_.Command2_Click(1);
+        break;
+    case Action::Step: ctl_.Command2_Click(1); break;
+    }
+}
+
+// One action a wake-up, and the next wake-up armed before it: a step can stay inside the
+// stop-name element's scroll (it returns only at the next name), and the run goes on from
+// the events processed there.
+void DiaRun::tick() {
+    timer_.stop();
+    wakeAt_ = -1;
+    if (state_ != State::Running) return;
+    while (queue_.empty()) {
+        if (ending_) {
+            finish({});
+            return;
+        }
+        if (runMs() < dueMs()) {
+            arm();
+            return;
+        }
+        depart();
+    }
+    // The next departure is due while this one still talks: the board keeps to the
+    // timetable, the rest of the talk is dropped.
+    const qint64 next = stopTimeMs(queueTarget_);
+    if (!ending_ && next > queueDueMs_ && runMs() >= next) flushing_ = true;
+    if (!flushing_ && mdlM_Tape::TapeSpeaking()) {
+        arm();
+        return;
+    }
+    const Action a = queue_.front();
+    queue_.pop_front();
+    const bool silent = flushing_;
+    if (queue_.empty()) flushing_ = false;
+    arm();
+    emit changed();
+    doAction(a, silent);
+}
+
+void DiaRun::arm() {
+    timer_.stop();
+    wakeAt_ = -1;
+    if (state_ != State::Running) return;
+    const qint64 now = nowMs();
+    qint64 wake = now;
+    if (!queue_.empty() || ending_) {
+        if (!flushing_ && mdlM_Tape::TapeSpeaking()) wake = now + kSpeechPollMs;
+    } else {
+        const qint64 ahead = dueMs() - runBaseMs_;
+        wake = std::max(now, wallBaseMs_ + (ahead + speed_ - 1) / speed_);
+    }
+    wakeAt_ = wake;
+    timer_.start(int(std::min<qint64>(wake - now, 24LL * 3600 * 1000)));
+}
+
+// ---- what the operator does meanwhile ----------------------------------------------------
+
+void DiaRun::onRouteSet() {
+    if (acting_ || state_ == State::Idle) return;
+    finish(QStringLiteral("系統が設定されたので終了しました。"));
+}
+
+void DiaRun::onManualMove() {
+    if (acting_ || state_ == State::Idle) return;
+    queue_.clear();
+    queueTarget_ = -1;
+    ending_ = false;
+    flushing_ = false;
+    dueOverride_ = -1;
+    const qint64 now = runMs();
+    if (stopTimeMs(DataIo::CurStop) <= now) {
+        // Moved back, or onto a stop already due: go on at the timetable's next time.
+        dueOverride_ = now;
+        if (const dia::Trip* t = trip())
+            for (int v : t->times)
+                if (v != dia::kNoTime && qint64(v) * 1000 > now) {
+                    dueOverride_ = qint64(v) * 1000;
+                    break;
+                }
+    }
+    if (state_ == State::Running) arm();
+    emit changed();
+}
+
+void DiaRun::onErase(bool erased) {
+    if (erased) {
+        if (state_ == State::Running) {
+            pause();
+            pausedByErase_ = true;
+        }
+        return;
+    }
+    if (pausedByErase_ && state_ == State::Paused) {
+        pausedByErase_ = false;
+        resume();
+    }
+}
