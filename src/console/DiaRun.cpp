@@ -273,7 +273,9 @@ void DiaRun::depart() {
     }
     for (; found < steps; ++found) queue_.push_back(Action::Step);
     queueTarget_ = to;
-    queueDueMs_ = stopTimeMs(here);
+    // A late departure (after a step back, or a long talk) is not cut short by a next
+    // stop whose time has passed as well.
+    queueDueMs_ = std::max(stopTimeMs(here), runMs());
 }
 
 void DiaRun::doAction(Action a, bool silent) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "board/forms.h"
@@ -148,6 +149,8 @@ bool frmDia::reload() {
 
 void frmDia::fillTrips() {
     const QString before = cboTrip->currentIndex() >= 0 ? cboTrip->currentData().toString() : QString();
+    // Read again, the same trip stays chosen with the start time the user gave it.
+    const QSignalBlocker quiet(cboTrip);
     cboTrip->clear();
     for (const dia::Trip& t : table_.trips)
         cboTrip->addItem(QStringLiteral("%1  %2発 → %3着")
@@ -155,7 +158,13 @@ void frmDia::fillTrips() {
                                   dia::formatTime(t.times[size_t(t.lastStop())]).left(5)),
                          t.label);
     const int again = cboTrip->findData(before);
-    if (again >= 0) cboTrip->setCurrentIndex(again);
+    if (again >= 0) {
+        cboTrip->setCurrentIndex(again);
+    } else if (!table_.trips.empty()) {
+        cboTrip->setCurrentIndex(0);
+        const dia::Trip& t = table_.trips[0];
+        txtStart->setText(dia::formatTime(t.times[size_t(t.firstStop())]));
+    }
 }
 
 int frmDia::nextTrip(const dia::Timetable& table, int seconds, int* at) {

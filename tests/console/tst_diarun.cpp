@@ -1,0 +1,382 @@
+// The run by the timetable on the real console, with a clock of the test's own: when each
+// announcement and each step happens, the operator's steps, erase and the end of a run,
+// a trip after midnight, and a window that finds no usable timetable.
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "console/DiaRun.h"
+#include "console/frmDia.h"
+#include "cyclefixture.h"
+#include "formats/DiaFile.h"
+#include "sound/mdlM_Tape.h"
+#include "tpcsvbuilder.h"
+
+using cycle::Fixture;
+using State = DiaRun::State;
+
+namespace {
+
+constexpr int kStops = 20;
+constexpr qint64 kSpeechMs = 1000;  // every announcement speaks for a second of real time
+
+qint64 g_wall = 0;  // the test's monotonic clock
+QStringList g_events;
+const DiaRun* g_run = nullptr;
+
+QString at() { return g_run ? dia::formatTime(int(g_run->runMs() / 1000)) : QStringLiteral("--"); }
+
+// Speaks for kSpeechMs of the test's clock; stop ends it.
+class TimedEngine : public speech::Engine {
+public:
+    void speak(const QString& t) override {
+        g_events << at() + u' ' + t;
+        endsAt_ = g_wall + kSpeechMs;
+    }
+    void stop() override { endsAt_ = g_wall; }
+    int state() override { return g_wall < endsAt_ ? 1 : 0; }
+    void settingsDialog(QWidget*, const QString&) override {}
+
+private:
+    qint64 endsAt_ = 0;
+};
+
+int hm(int h, int m) { return h * 3600 + m * 60; }
+
+// Trip T1 leaves stop k at 07:00 + 2 (k - 1) minutes; T2 at 24:10 + (k - 1) minutes.
+QByteArray timetable() {
+    dia::Timetable t;
+    t.trips = {{"T1", {}}, {"T2", {}}};
+    for (int k = 1; k <= kStops; ++k) {
+        t.stopNames.push_back(QStringLiteral("停留所%1").arg(k));
+        t.trips[0].times.push_back(hm(7, 0) + (k - 1) * 120);
+        t.trips[1].times.push_back(hm(24, 10) + (k - 1) * 60);
+    }
+    return dia::write(t);
+}
+
+// A greeting, "次は" with step flag 1 for stops 2..20, a thank-you.
+QByteArray announcements() {
+    QList<tpcsv::Line> lines{{"ご乗車ありがとうございます。", 0, 0}};
+    for (int k = 2; k <= kStops; ++k) lines.append({QStringLiteral("次は、停留所%1です。").arg(k), 1, 0});
+    lines.append({"ありがとうございました。", 0, 0});
+    return tpcsv::file(lines);
+}
+
+}  // namespace
+
+class TstDiaRun : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    std::unique_ptr<speech::ScopedEngineFactory> engine_;
+    std::unique_ptr<platform::ScopedDoEvents> noEvents_;
+    std::unique_ptr<DiaRun> run_;
+
+    DiaRun& run() { return *run_; }
+
+    // The run as its timer would drive it, the test's clock jumping to each wake-up, until
+    // it is over or the clock would pass `untilMs`.
+    void drive(qint64 untilMs = std::numeric_limits<qint64>::max()) {
+        for (int guard = 0; guard < 100000 && run().state() == State::Running; ++guard) {
+            const qint64 wake = run().wakeAtMs();
+            QVERIFY(wake >= 0);
+            if (wake > untilMs) break;
+            g_wall = std::max(g_wall, wake);
+            run().tick();
+        }
+        g_wall = std::max(g_wall, std::min(untilMs, run().state() == State::Running ? untilMs : g_wall));
+    }
+    // Real time for `runSeconds` of timetable time at the run's speed.
+    qint64 wallAfter(int runSeconds) const { return g_wall + qint64(runSeconds) * 1000 / run_->speed(); }
+
+    dia::Timetable table() { return dia::parse(timetable()).table; }
+
+    void setRoute(bool withAnnouncements = true) {
+        f.writeRoute(1, hy3::route(kStops));
+        QFile::remove(f.dir.filePath("1tp.csv"));
+        if (withAnnouncements) QVERIFY(testutil::writeFile(f.dir.filePath("1tp.csv"), announcements()));
+        QVERIFY(testutil::writeFile(f.dir.filePath("1dia.csv"), timetable()));
+        Fixture::setRoute("1", "1");
+        QCOMPARE(DataIo::StopCount, int16_t(kStops));
+        g_events.clear();
+    }
+
+private slots:
+    void initTestCase() {
+        engine_ = std::make_unique<speech::ScopedEngineFactory>([] { return std::make_unique<TimedEngine>(); });
+        // Nothing but the test's own calls wakes the run.
+        noEvents_ = std::make_unique<platform::ScopedDoEvents>([] {});
+    }
+    void init() {
+        f.open();
+        g_wall = 0;
+        g_events.clear();
+        run_ = std::make_unique<DiaRun>(Fixture::ctl(), [] { return g_wall; });
+        g_run = run_.get();
+        connect(&Fixture::ctl(), &frmCtl::dataStepped, run_.get(),
+                [] { g_events << at() + QStringLiteral(" step %1").arg(DataIo::CurStop + 1); });
+        connect(run_.get(), &DiaRun::ended, run_.get(), [](const QString& why) { g_events << at() + " end " + why; });
+    }
+    void cleanup() {
+        g_run = nullptr;
+        run_.reset();
+    }
+    void cleanupTestCase() { forms::destroyAll(); }
+
+    // A whole trip at every speed: the greeting at the first departure, each "次は" with
+    // its step at the stop's departure time, the thank-you at the terminus, then the end.
+    void wholeTrip_data() {
+        QTest::addColumn<int>("speed");
+        for (int s : DiaRun::kSpeeds) QTest::addRow("%d times", s) << s;
+    }
+    void wholeTrip() {
+        QFETCH(int, speed);
+        setRoute();
+        QString why;
+        QVERIFY2(run().start(table(), 0, hm(7, 0), speed, &why), qPrintable(why));
+        drive();
+        QCOMPARE(run().state(), State::Idle);
+
+        QStringList want{"07:00:00 ご乗車ありがとうございます。"};
+        // The first "次は" waits for the greeting to be spoken: a second of real time.
+        const QString afterGreeting = dia::formatTime(hm(7, 0) + speed);
+        want << afterGreeting + " 次は、停留所2です。" << afterGreeting + " step 2";
+        for (int k = 2; k < kStops; ++k) {
+            const QString t = dia::formatTime(hm(7, 0) + (k - 1) * 120);
+            want << t + QStringLiteral(" 次は、停留所%1です。").arg(k + 1) << t + QStringLiteral(" step %1").arg(k + 1);
+        }
+        want << "07:38:00 ありがとうございました。" << "07:38:00 end ";
+        QCOMPARE(g_events, want);
+        QCOMPARE(mdlM_Tape::TapePos(), mdlM_Tape::TapeCount());
+    }
+
+    // Without an announcement file the run steps with "データ送り" at each departure.
+    void stepsWithoutAnnouncements() {
+        setRoute(false);
+        QCOMPARE(mdlM_Tape::TapeCount(), 0);
+        QString why;
+        QVERIFY(run().start(table(), 0, hm(7, 0), 60, &why));
+        drive();
+        QStringList want;
+        for (int k = 1; k < kStops; ++k) want << dia::formatTime(hm(7, 0) + (k - 1) * 120) + QStringLiteral(" step %1").arg(k + 1);
+        want << "07:38:00 end ";
+        QCOMPARE(g_events, want);
+    }
+
+    // Talk that outlasts the time to the next stop gives way: the rest of it is dropped
+    // and the board keeps to the timetable. A stop the trip does not call at is passed
+    // without its announcement.
+    void timetableComesFirst() {
+        setRoute();
+        QList<tpcsv::Line> lines;
+        for (int i = 1; i <= 5; ++i) lines.append({QStringLiteral("案内%1").arg(i), 0, 0});
+        for (int k = 2; k <= kStops; ++k) lines.append({QStringLiteral("次は、停留所%1です。").arg(k), 1, 0});
+        QVERIFY(testutil::writeFile(f.dir.filePath("1tp.csv"), tpcsv::file(lines)));
+        Fixture::setRoute("1", "1");
+        g_events.clear();
+        dia::Timetable t = table();
+        t.trips[0].times[3] = dia::kNoTime;  // stop 4 is passed
+        QString why;
+        QVERIFY(run().start(t, 0, hm(7, 0), 60, &why));
+        drive(wallAfter(9 * 60));
+        QCOMPARE(g_events, (QStringList{"07:00:00 案内1", "07:01:00 案内2", "07:02:00 step 2",
+                                        "07:02:00 次は、停留所3です。", "07:02:00 step 3", "07:04:00 step 4",
+                                        "07:04:00 次は、停留所5です。", "07:04:00 step 5", "07:08:00 次は、停留所6です。",
+                                        "07:08:00 step 6"}));
+    }
+
+    // The operator steps ahead: the run waits for that stop's time and announces the one
+    // after it. The operator steps back: the run goes on at the timetable's next time and
+    // catches up.
+    void manualSteps() {
+        setRoute();
+        QString why;
+        QVERIFY(run().start(table(), 0, hm(7, 0), 1, &why));
+        drive(wallAfter(7 * 60 + 30));  // 07:07:30, the board at stop 5
+        QCOMPARE(DataIo::CurStop, int16_t(4));
+        g_events.clear();
+        Fixture::click(Fixture::ctl().Command2[1]);  // to stop 6, whose bus leaves at 07:10
+        drive(wallAfter(3 * 60 + 30));               // to 07:11:00
+        QCOMPARE(g_events, (QStringList{"07:07:30 step 6", "07:10:00 次は、停留所7です。", "07:10:00 step 7"}));
+
+        g_events.clear();
+        Fixture::click(Fixture::ctl().Command2[0]);  // back to stop 6 at 07:11
+        drive(wallAfter(2 * 60));                    // to 07:13:00
+        QCOMPARE(g_events, (QStringList{"07:11:00 step 6", "07:12:00 次は、停留所7です。", "07:12:00 step 7",
+                                        "07:12:01 次は、停留所8です。", "07:12:01 step 8"}));
+        QCOMPARE(run().state(), State::Running);
+    }
+
+    // "送り" pressed by the operator while the run waits: the run goes on after it, it
+    // does not say the same line again.
+    void manualAnnouncement() {
+        setRoute();
+        QString why;
+        QVERIFY(run().start(table(), 0, hm(7, 0), 1, &why));
+        drive(wallAfter(60));  // 07:01:00, at stop 2
+        g_events.clear();
+        Fixture::click(Fixture::ctl().cmdTapeNext);  // 次は、停留所3 and the step to 3, early
+        drive(wallAfter(5 * 60));
+        QCOMPARE(g_events.mid(0, 4), (QStringList{"07:01:00 次は、停留所3です。", "07:01:00 step 3",
+                                                  "07:04:00 次は、停留所4です。", "07:04:00 step 4"}));
+    }
+
+    // Display erase pauses the run and its clock; taking it back goes on where it stood.
+    // 停止, a route set by hand and the quit sequence end it.
+    void eraseAndEnd() {
+        setRoute();
+        QString why;
+        QVERIFY(run().start(table(), 0, hm(7, 0), 1, &why));
+        drive(wallAfter(4 * 60 + 10));  // 07:04:10
+        g_events.clear();
+        Fixture::click(Fixture::ctl().Check1);
+        QCOMPARE(run().state(), State::Paused);
+        QCOMPARE(run().wakeAtMs(), qint64(-1));
+        g_wall += 10 * 60 * 1000;  // ten minutes while erased
+        QCOMPARE(run().runMs(), qint64(hm(7, 4) + 10) * 1000);
+        Fixture::click(Fixture::ctl().Check1);
+        QCOMPARE(run().state(), State::Running);
+        drive(wallAfter(2 * 60));
+        QCOMPARE(g_events, (QStringList{"07:06:00 次は、停留所5です。", "07:06:00 step 5"}));
+
+        Fixture::ctl().endDiaRun();  // as the quit sequence does: no run of a window here
+        run().stop();
+        QCOMPARE(run().state(), State::Idle);
+        QCOMPARE(g_events.last(), "07:06:10 end 停止しました。");
+
+        QVERIFY(run().start(table(), 0, hm(7, 0), 1, &why));
+        Fixture::setRoute("1", "1");
+        QCOMPARE(run().state(), State::Idle);
+        QVERIFY(g_events.last().endsWith("end 系統が設定されたので終了しました。"));
+    }
+
+    // Started in the middle of a trip after midnight: the route is set from the trip's
+    // first stop, the board and the announcements go to where the bus is, and nothing of
+    // what lies behind it is said.
+    void startsMidTripAfterMidnight() {
+        setRoute();
+        Fixture::click(Fixture::ctl().Command2[1]);  // the board somewhere else first
+        g_events.clear();
+        f.sleeps.clear();
+        QString why;
+        QVERIFY(run().start(table(), 1, hm(24, 15) + 30, 1, &why));
+        QCOMPARE(std::count(f.sleeps.begin(), f.sleeps.end(), 3000), 1);  // a route set, with its lamp test
+        QCOMPARE(DataIo::StartSection, int16_t(1));
+        QCOMPARE(DataIo::CurStop, int16_t(6));        // stop 7 leaves at 24:16
+        QCOMPARE(g_events, QStringList{});
+        drive(wallAfter(80));
+        QCOMPARE(g_events, (QStringList{"24:16:00 次は、停留所8です。", "24:16:00 step 8"}));
+        QCOMPARE(run().nextStop(), 8);
+        QCOMPARE(run().nextStepMs(), qint64(hm(24, 17)) * 1000);
+    }
+
+    void refusedStarts_data() {
+        QTest::addColumn<int>("trip");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("stops");  // stops of the table handed to the run
+        QTest::addColumn<QString>("why");
+        QTest::newRow("after the terminus") << 0 << hm(7, 38) + 1 << kStops << "便 T1 は 07:38:00 に終点に着いています。";
+        QTest::newRow("no such trip") << 2 << hm(7, 0) << kStops << "便を選んでください。";
+        QTest::newRow("another number of stops") << 0 << hm(7, 0) << kStops - 1
+                                                 << "停留所が 19 行ありますが、運賃データは 20 停留所です";
+    }
+    void refusedStarts() {
+        QFETCH(int, trip);
+        QFETCH(int, start);
+        QFETCH(int, stops);
+        QFETCH(QString, why);
+        setRoute();
+        dia::Timetable t = table();
+        t.stopNames.resize(size_t(stops));
+        for (dia::Trip& x : t.trips) x.times.resize(size_t(stops));
+        QString got;
+        QVERIFY(!run().start(t, trip, start, 1, &got));
+        QCOMPARE(got, why);
+        QCOMPARE(run().state(), State::Idle);
+        QCOMPARE(DataIo::CurStop, int16_t(0));
+        QCOMPARE(g_events, QStringList{});
+    }
+
+    // "次の便": the trip whose next departure from any stop comes first, at the time of
+    // the service day, also after midnight.
+    void nextTrip_data() {
+        QTest::addColumn<int>("now");
+        QTest::addColumn<int>("trip");
+        QTest::addColumn<int>("at");
+        QTest::newRow("before the first trip") << hm(6, 0) << 0 << hm(6, 0);
+        QTest::newRow("T1 under way") << hm(7, 20) << 0 << hm(7, 20);
+        QTest::newRow("after T1, T2 tonight") << hm(8, 0) << 1 << hm(8, 0);
+        QTest::newRow("after midnight, T2 under way") << hm(0, 15) << 1 << hm(24, 15);
+        QTest::newRow("after midnight, T2 over, T1 next") << hm(1, 0) << 0 << hm(1, 0);
+    }
+    void nextTrip() {
+        QFETCH(int, now);
+        QFETCH(int, trip);
+        QFETCH(int, at);
+        int got = -1;
+        QCOMPARE(frmDia::nextTrip(table(), now, &got), trip);
+        QCOMPARE(got, at);
+    }
+
+    // The window without a usable timetable: a message naming the fault, no run, the
+    // console as it was.
+    void windowWithoutTimetable_data() {
+        QTest::addColumn<QByteArray>("bytes");  // empty: no file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray() << "ダイヤファイルがありません";
+        QTest::newRow("a bad line") << QByteArray("no,stop,T\n1,a,07:00\n2,b,7:5\n") << "3行目：便 T の時刻「7:5」";
+        QTest::newRow("too few stops") << QByteArray("no,stop,T\n1,a,07:00\n2,b,07:05\n")
+                                       << "停留所が 2 行ありますが、運賃データは 20 停留所です";
+    }
+    void windowWithoutTimetable() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        setRoute();
+        QFile::remove(f.dir.filePath("1dia.csv"));
+        if (!bytes.isEmpty()) QVERIFY(testutil::writeFile(f.dir.filePath("1dia.csv"), bytes));
+        frmDia w(Fixture::ctl(), [] { return g_wall; });
+        w.show();
+        QVERIFY2(w.lblMessage->text().contains(message), qPrintable(w.lblMessage->text()));
+        QVERIFY(!w.cmdStart->isEnabled());
+        QCOMPARE(w.cboTrip->count(), 0);
+        w.cmdStart_Click();
+        QCOMPARE(w.run().state(), State::Idle);
+        QCOMPARE(DataIo::CurStop, int16_t(0));
+        QVERIFY(Fixture::ctl().Command2[1]->isEnabled());
+    }
+
+    // The console's menu opens the window; it reads the route's timetable and runs a trip
+    // from the chosen start time.
+    void windowFromTheMenu() {
+        setRoute();
+        QAction* item = Fixture::ctl().MnuCtlDia;
+        QCOMPARE(item->text(), "ダイヤ運行...");
+        item->trigger();
+        frmDia* w = Fixture::ctl().diaWindow();
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), "ダイヤ運行");
+        QCOMPARE(w->cboTrip->count(), 2);
+        QCOMPARE(w->txtStart->text(), "07:00:00");
+        QStringList speeds;
+        for (int i = 0; i < w->cboSpeed->count(); ++i) speeds << w->cboSpeed->itemText(i);
+        QCOMPARE(speeds, (QStringList{"等倍", "2倍", "5倍", "10倍", "30倍", "60倍"}));
+        w->txtStart->setText("7:09");
+        w->cboSpeed->setCurrentIndex(5);
+        w->cmdStart_Click();
+        QCOMPARE(w->run().state(), State::Running);
+        QCOMPARE(DataIo::CurStop, int16_t(5));  // stop 6 leaves at 07:10
+        QVERIFY(w->lblNext->text().startsWith("次：停留所7"));
+        QVERIFY(!w->cmdStart->isEnabled() && w->cmdPause->isEnabled() && w->cmdStop->isEnabled());
+        w->cmdPause_Click();
+        QCOMPARE(w->run().state(), State::Paused);
+        QVERIFY(w->cmdStart->isEnabled());
+        Fixture::ctl().endDiaRun();
+        QCOMPARE(w->run().state(), State::Idle);
+        w->hide();
+    }
+};
+
+QTEST_MAIN(TstDiaRun)
+#include "tst_diarun.moc"
