@@ -5,6 +5,7 @@
 #include "faretable.h"
 #include "formats/RouteNumber.h"
 #include "formats/hy3file.h"
+#include "gtfsdia.h"
 #include "gtfsfeed.h"
 #include "gtfsimport.h"
 #include "hy3messages.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -47,7 +49,8 @@ QString helpText() {
         "  to-hy3     make a fare file from a CSV table\n"
         "  to-csv     write a fare file as a CSV table\n"
         "  show       print a fare file as a table (a 0 cell shows as '.')\n"
-        "  check      check the fares of a .hy3 file or a CSV table\n"
+        "  check      check the fares of a .hy3 file or a CSV table, or a timetable\n"
+        "             (Ndia.csv) against the fare file N.hy3 beside it\n"
         "  gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route\n"
         "  from-gtfs  make N.hy3, Ntp.csv and yomi.csv from one trip of a feed\n"
         "\n"
@@ -379,8 +382,39 @@ int show(const Args& a) {
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
 }
 
+// A timetable: its faults, and its stops against those of the fare file beside it.
+int checkDia(const Args& a, const QString& farePath) {
+    const QString in = a.files[0];
+    QString why;
+    const auto bytes = readInput(in, &why);
+    if (!bytes) return bad(shown(in), why);
+    std::optional<hy3::FareStops> fare;
+    if (QFileInfo(farePath).isFile()) {
+        int status = kOk;
+        fare = loadHy3(farePath, &status);
+        if (!fare) return status;
+    }
+    const hy3::DiaCheck c = hy3::checkDia(*bytes, fare ? &*fare : nullptr, hy3::japaneseLocale());
+    for (const QString& f : c.faults) say(shown(in) + QStringLiteral(": ") + f);
+    QStringList warnings = c.warnings;
+    if (!fare) warnings.prepend(Msg::tr("no fare file %1 beside it; the stops are not compared").arg(farePath));
+    for (const QString& w : warnings) say(Msg::tr("%1: warning: %2").arg(shown(in), w));
+    if (!c.faults.isEmpty()) return kBadInput;
+    put(stdout, ((warnings.isEmpty() ? Msg::tr("%1: %2 stops, %3 trips, no warnings").arg(shown(in)).arg(c.stops).arg(c.trips)
+                                     : Msg::tr("%1: %2 stops, %3 trips, %4 warnings")
+                                           .arg(shown(in))
+                                           .arg(c.stops)
+                                           .arg(c.trips)
+                                           .arg(warnings.size())) +
+                 u'\n')
+                    .toUtf8());
+    std::fflush(stdout);
+    return a.strict && !warnings.isEmpty() ? kBadInput : kOk;
+}
+
 int check(const Args& a) {
     const QString in = a.files[0];
+    if (const QString fare = hy3::fareFileFor(in); !fare.isEmpty()) return checkDia(a, fare);
     hy3::FareStops stops;
     std::vector<hy3::CsvRowInfo> rows;
     const bool isHy3 = in.endsWith(QStringLiteral(".hy3"), Qt::CaseInsensitive);

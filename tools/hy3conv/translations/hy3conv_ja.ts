@@ -373,7 +373,8 @@ Commands:
   to-hy3     make a fare file from a CSV table
   to-csv     write a fare file as a CSV table
   show       print a fare file as a table (a 0 cell shows as &apos;.&apos;)
-  check      check the fares of a .hy3 file or a CSV table
+  check      check the fares of a .hy3 file or a CSV table, or a timetable
+             (Ndia.csv) against the fare file N.hy3 beside it
   gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route
   from-gtfs  make N.hy3, Ntp.csv and yomi.csv from one trip of a feed
 
@@ -419,7 +420,8 @@ Exit status: 0 success, 1 bad input or a file that cannot be read or written,
   to-hy3     CSVの表から運賃データを作る
   to-csv     運賃データをCSVの表に書き出す
   show       運賃データを表にして表示する（0のセルは「.」）
-  check      .hy3 ファイルかCSVの表の運賃を検査する
+  check      .hy3 ファイルかCSVの表の運賃を検査する。時刻表（Ndia.csv）は
+             同じフォルダーの運賃ファイル N.hy3 と照らし合わせて検査する
   gtfs-list  GTFS-JPフィードの路線か、1つの路線の便を一覧にする
   from-gtfs  フィードの1つの便から N.hy3、Ntp.csv、yomi.csv を作る
 
@@ -652,6 +654,22 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
     <message>
         <source>permission denied</source>
         <translation>権限がありません</translation>
+    </message>
+    <message>
+        <source>stop %1 is %2 in the timetable but %3 in the fare file</source>
+        <translation>停留所%1は時刻表では%2、運賃ファイルでは%3です</translation>
+    </message>
+    <message>
+        <source>no fare file %1 beside it; the stops are not compared</source>
+        <translation>同じフォルダーに運賃ファイル %1 がないため、停留所を照らし合わせていません</translation>
+    </message>
+    <message>
+        <source>%1: %2 stops, %3 trips, no warnings</source>
+        <translation>%1: 停留所%2か所、%3便、警告なし</translation>
+    </message>
+    <message>
+        <source>%1: %2 stops, %3 trips, %4 warnings</source>
+        <translation>%1: 停留所%2か所、%3便、警告%4件</translation>
     </message>
 </context>
 </TS>
