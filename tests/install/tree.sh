@@ -36,7 +36,7 @@ done < <(find "$src/sample" -type f -print0)
 [ -e "$sample/.gitattributes" ] && fail "the sample's .gitattributes was installed"
 
 doc=$p/share/doc/$name
-for f in hy3.md tpcsv.md in4.md 4SP.md first-run.png copyright; do
+for f in hy3.md tpcsv.md dia.md in4.md 4SP.md first-run.png copyright; do
   [ -s "$doc/$f" ] || fail "no $f in share/doc/$name"
 done
 gzip -t "$doc/changelog.gz" 2>/dev/null || fail "no compressed change log"
