@@ -211,6 +211,7 @@ private:
     void setUpChimeiWindow();
     ChimeiWindow* chimeiWindow_ = nullptr;
     frmDia* diaWindow_ = nullptr;
+    bool diaPlaced_ = false;
     bool routeSetOk_ = false;  // the last route set succeeded
 
     // The route in effect and the entry that set it; a refused route set goes back to it.

@@ -18,6 +18,7 @@
 #include "console/frmCtl.h"
 #include "console/frmDia.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -102,6 +103,13 @@ void frmCtl::setUpOperatorKeys() {
     MnuCtlDia = MnuCtl->addAction(QStringLiteral("ダイヤ運行..."));
     connect(MnuCtlDia, &QAction::triggered, this, [this] {
         frmDia* w = diaWindow();
+        if (!w->isVisible() && !diaPlaced_) {
+            // First place: left of the console, level with its top, kept on its screen.
+            diaPlaced_ = true;
+            w->reload();  // its size follows the trips' names
+            w->adjustSize();
+            w->move(window::ontoScreen(frameGeometry().topLeft() - QPoint(w->frameGeometry().width() + 8, 0), w->size()));
+        }
         w->show();
         w->raise();
         w->activateWindow();

@@ -33,7 +33,7 @@ frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
     setWindowTitle(QStringLiteral("ダイヤ運行"));
 
     cboTrip = new QComboBox(this);
-    cboTrip->setMinimumContentsLength(16);
+    cboTrip->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cmdNextTrip = new QPushButton(QStringLiteral("次の便"), this);
     txtStart = new QLineEdit(this);
     txtStart->setPlaceholderText(QStringLiteral("hh:mm:ss"));
@@ -142,6 +142,7 @@ bool frmDia::reload() {
         }
     }
     fillTrips();
+    resize(size().expandedTo(sizeHint()));  // room for the trips' names
     showMessage(usable_ ? QStringLiteral("%1：%2 便").arg(shownPath(path)).arg(table_.trips.size()) : message);
     refresh();
     return usable_;
@@ -157,6 +158,10 @@ void frmDia::fillTrips() {
                              .arg(t.label, dia::formatTime(t.times[size_t(t.firstStop())]).left(5),
                                   dia::formatTime(t.times[size_t(t.lastStop())]).left(5)),
                          t.label);
+    int widest = 0;
+    for (int i = 0; i < cboTrip->count(); ++i)
+        widest = std::max(widest, cboTrip->fontMetrics().horizontalAdvance(cboTrip->itemText(i)));
+    cboTrip->setMinimumWidth(widest + 40);  // the text and the arrow
     const int again = cboTrip->findData(before);
     if (again >= 0) {
         cboTrip->setCurrentIndex(again);
