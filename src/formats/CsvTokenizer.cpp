@@ -9,8 +9,6 @@ char16_t unit(QStringView v, qsizetype i) { return v[i].unicode(); }
 
 void append(QByteArray& to, QByteArrayView v, qsizetype from, qsizetype to_) { to.append(v.sliced(from, to_ - from)); }
 void append(QString& to, QStringView v, qsizetype from, qsizetype to_) { to.append(v.sliced(from, to_ - from)); }
-void appendQuote(QByteArray& to) { to.append('"'); }
-void appendQuote(QString& to) { to.append(u'"'); }
 
 template <typename View, typename Text>
 class Tokenizer {

@@ -12,7 +12,8 @@ const csv::Options kTapeCsv{.lineEnds = csv::LineEnds::Any,
                             .quotedLineEnds = false,
                             .blanks = " \t",
                             .trimUnquoted = true,
-                            .afterQuote = csv::AfterQuote::Drop};
+                            .afterQuote = csv::AfterQuote::Drop,
+                            .limits = {}};
 
 QByteArray field(const csv::ByteRecord& r, int index) {
     return index < r.fields.size() ? r.fields[index].text : QByteArray();

@@ -21,7 +21,8 @@ const csv::Options kListCsv{.lineEnds = csv::LineEnds::Any,
                             .quotedLineEnds = false,
                             .blanks = " \t",
                             .trimUnquoted = true,
-                            .afterQuote = csv::AfterQuote::Reject};
+                            .afterQuote = csv::AfterQuote::Reject,
+                            .limits = {}};
 
 QString decode(const QByteArray& bytes) {
     const QByteArrayView b = csv::withoutBom(bytes);

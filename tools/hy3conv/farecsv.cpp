@@ -32,7 +32,12 @@ struct Fields {
 
 // A row is one physical line: a quote must close on it, and a comma or the line's end
 // must follow the closing quote. Only LF ends the line, so a CR inside stays in its field.
-const csv::Options kFareCsv{.lineEnds = csv::LineEnds::LfOnly, .quotedLineEnds = false};
+const csv::Options kFareCsv{.lineEnds = csv::LineEnds::LfOnly,
+                            .quotedLineEnds = false,
+                            .blanks = {},
+                            .trimUnquoted = false,
+                            .afterQuote = csv::AfterQuote::Reject,
+                            .limits = {}};
 
 // One physical line into its fields.
 Fields splitLine(const QString& line) {
