@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "formats/CsvTokenizer.h"
 #include "platform/cp932.h"
 #include "platform/limits.h"
 #include "platform/paths.h"
@@ -14,51 +15,17 @@ namespace dia {
 
 namespace {
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-// Splits a decoded line at commas outside double quotes; "" inside quotes is a quote.
-// False when a quote is left open or text follows a closing quote.
-bool splitFields(const QString& line, QStringList* out) {
-    out->clear();
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (true) {
-        while (i < n && isBlank(line[i])) ++i;
-        QString field;
-        if (i < n && line[i] == u'"') {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (line[i] == u'"') {
-                    if (i + 1 < n && line[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                field += line[i++];
-            }
-            if (!closed) return false;
-            while (i < n && isBlank(line[i])) ++i;
-            if (i < n && line[i] != u',') return false;
-        } else {
-            const qsizetype start = i;
-            while (i < n && line[i] != u',') ++i;
-            field = line.mid(start, i - start);
-            while (!field.isEmpty() && isBlank(field.back())) field.chop(1);
-        }
-        out->append(field);
-        if (i >= n) return true;
-        ++i;  // the comma
-    }
-}
+// One stop a line: a quote never runs on to the next line, and only blanks may follow a
+// closing quote.
+const csv::Options kDiaCsv{.lineEnds = csv::LineEnds::Any,
+                           .quotedLineEnds = false,
+                           .blanks = " \t",
+                           .trimUnquoted = true,
+                           .afterQuote = csv::AfterQuote::Reject,
+                           .limits = {}};
 
 QString decode(const QByteArray& bytes) {
-    QByteArrayView b(bytes);
-    if (b.startsWith("\xEF\xBB\xBF")) b = b.sliced(3);
+    const QByteArrayView b = csv::withoutBom(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString s = utf8.decode(b);
     if (!utf8.hasError()) return s;
@@ -116,8 +83,6 @@ QString formatTime(int seconds) {
 Parsed parse(const QByteArray& bytes) {
     Parsed out;
     const QString text = decode(bytes);
-    const qsizetype n = text.size();
-    qsizetype start = 0;
     int lineNo = 0;
     bool haveHeader = false;
     int columns = 0;
@@ -125,21 +90,21 @@ Parsed parse(const QByteArray& bytes) {
     QStringList f;
     auto fault = [&](FaultKind k, const QStringList& args) { out.faults.push_back({lineNo, k, args}); };
 
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
-        const QString line = text.mid(start, end - start);
-        ++lineNo;
-        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ++end;
-        start = end + 1;
+    csv::TextRecord record;
+    for (csv::Cursor at; at.offset < text.size();) {
+        at = csv::readRecord(text, at, &record, kDiaCsv);
+        const QString line = text.sliced(record.begin, record.end - record.begin);
+        lineNo = int(record.line);
 
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u'#')) continue;
-        if (!splitFields(line, &f)) {
+        if (record.problem != csv::Problem::None) {
             fault(FaultKind::BadQuotes, {line});
             if (!haveHeader) return out;
             continue;
         }
+        f.clear();
+        for (const csv::Field<QString>& field : record.fields) f.append(field.text);
         if (!haveHeader) {
             haveHeader = true;
             if (f.size() < 3) {
