@@ -1,11 +1,12 @@
-// "hy3conv check" of a timetable: its faults with their lines, and its stops against the
-// fare file beside it.
+// Timetables in the converter: a feed trip's times as a timetable column, the trips that
+// share a route's stops, and "hy3conv check" of a timetable against the fare file beside it.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "formats/hy3file.h"
+#include "gtfsdia.h"
 #include "testutil.h"
 
 namespace {
@@ -32,10 +33,79 @@ Run hy3conv(const QStringList& args, const QString& lang = QStringLiteral("C")) 
 
 }  // namespace
 
+using Times = std::vector<int>;
+Q_DECLARE_METATYPE(Times)
+
 class TstDiaCheck : public QObject {
     Q_OBJECT
 
 private slots:
+    void tripColumn_data() {
+        QTest::addColumn<QStringList>("arrivals");
+        QTest::addColumn<QStringList>("departures");
+        QTest::addColumn<Times>("times");  // empty: refused
+        QTest::addColumn<QString>("why");
+        const int t0 = 7 * 3600;
+        QTest::newRow("departures, the arrival at the last stop")
+            << QStringList{"7:00:00", "07:04:00", "07:10:30"} << QStringList{"07:00:00", "07:05:00", "07:11:00"}
+            << Times{t0, t0 + 300, t0 + 630} << "";
+        QTest::newRow("a stop with only an arrival") << QStringList{"", "07:04:00", ""}
+                                                     << QStringList{"07:00:00", "", "07:10:00"}
+                                                     << Times{t0, t0 + 240, t0 + 600} << "";
+        QTest::newRow("times left out are interpolated to the second")
+            << QStringList{"", "", "", ""} << QStringList{"07:00:00", "", "", "07:10:00"}
+            << Times{t0, t0 + 200, t0 + 400, t0 + 600} << "";
+        QTest::newRow("after midnight") << QStringList{"", "", ""} << QStringList{"24:10:00", "", "25:00:00"}
+                                        << Times{24 * 3600 + 600, 24 * 3600 + 2100, 25 * 3600} << "";
+        QTest::newRow("no time at the last stop") << QStringList{"", "", ""}
+                                                  << QStringList{"07:00:00", "07:05:00", ""} << Times{}
+                                                  << "trip T has no time at its first or last stop";
+        QTest::newRow("a time that is not one") << QStringList{"", "", ""}
+                                                << QStringList{"07:00:00", "7h05", "07:10:00"} << Times{}
+                                                << "trip T: stop 2: the time \"7h05\" is not hh:mm:ss";
+        QTest::newRow("going back") << QStringList{"", "", ""} << QStringList{"07:00:00", "06:59:00", "07:10:00"}
+                                    << Times{} << "trip T: stop 2: the time goes back";
+    }
+    void tripColumn() {
+        QFETCH(QStringList, arrivals);
+        QFETCH(QStringList, departures);
+        QFETCH(Times, times);
+        QFETCH(QString, why);
+        hy3::GtfsTripTimes t{"T", {"a", "b", "c"}, {}, {}};
+        t.stopIds.resize(size_t(arrivals.size()), "x");
+        t.arrivals.assign(arrivals.begin(), arrivals.end());
+        t.departures.assign(departures.begin(), departures.end());
+        dia::Trip d;
+        QString got;
+        QCOMPARE(hy3::diaTrip(t, &d, &got), !times.empty());
+        QCOMPARE(got, why);
+        if (!times.empty()) QCOMPARE(d.times, times);
+    }
+
+    // Only the trips with the pattern's stops in its order, ordered by first departure.
+    void sameStops() {
+        auto trip = [](const QString& id, std::vector<QString> stops, const QString& first) {
+            hy3::GtfsTripTimes t{id, stops, std::vector<QString>(stops.size()), std::vector<QString>(stops.size())};
+            t.departures.front() = first;
+            t.arrivals.back() = "23:59:00";
+            return t;
+        };
+        const hy3::GtfsTripTimes pattern = trip("T2", {"a", "b", "c"}, "08:00:00");
+        const std::vector<hy3::GtfsTripTimes> all{
+            trip("T1", {"a", "b", "c"}, "09:00:00"), pattern,           trip("R", {"c", "b", "a"}, "07:00:00"),
+            trip("S", {"a", "c"}, "07:00:00"),       trip("T3", {"a", "b", "c"}, "06:30:00"),
+            trip("BAD", {"a", "b", "c"}, "")};
+        QStringList skipped;
+        const std::vector<dia::Trip> same = hy3::sameStopTrips(pattern, all, &skipped);
+        QCOMPARE(skipped, QStringList{"trip BAD has no time at its first or last stop"});
+        const dia::Parsed p = dia::parse(hy3::diaFile({"A", "B", "C"}, same));
+        QVERIFY(p.ok());
+        QStringList order;
+        for (const dia::Trip& t : p.table.trips) order << t.label;
+        QCOMPARE(order, (QStringList{"T3", "T2", "T1"}));
+        QCOMPARE(p.table.stopNames, (std::vector<QString>{"A", "B", "C"}));
+    }
+
     void sampleTimetable() {
         const Run r = hy3conv({"check", "--strict", QStringLiteral(SAMPLE_DIR "/1dia.csv")});
         QCOMPARE(r.err, QString());

@@ -10,6 +10,61 @@
 
 namespace hy3 {
 
+bool diaTrip(const GtfsTripTimes& trip, dia::Trip* out, QString* why) {
+    const size_t n = trip.stopIds.size();
+    out->label = trip.id;
+    out->times.assign(n, dia::kNoTime);
+    if (n == 0) {
+        *why = Msg::tr("trip %1 has no stop times").arg(trip.id);
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        QString text = last ? trip.arrivals.at(i) : trip.departures.at(i);
+        if (text.trimmed().isEmpty()) text = last ? trip.departures.at(i) : trip.arrivals.at(i);
+        if (text.trimmed().isEmpty()) continue;
+        const std::optional<int> v = dia::parseTime(text);
+        if (!v) {
+            *why = Msg::tr("trip %1: stop %2: the time \"%3\" is not hh:mm:ss").arg(trip.id).arg(i + 1).arg(text);
+            return false;
+        }
+        out->times[i] = *v;
+    }
+    if (out->times.front() == dia::kNoTime || out->times.back() == dia::kNoTime) {
+        *why = Msg::tr("trip %1 has no time at its first or last stop").arg(trip.id);
+        return false;
+    }
+    // Stops between two known times, evenly between them.
+    for (size_t i = 1; i < n; ++i) {
+        if (out->times[i] != dia::kNoTime) continue;
+        size_t j = i;
+        while (out->times[j] == dia::kNoTime) ++j;
+        const int a = out->times[i - 1], b = out->times[j];
+        for (size_t k = i; k < j; ++k)
+            out->times[k] = a + int((qint64(b - a) * qint64(k - i + 1) + qint64(j - i + 1) / 2) / qint64(j - i + 1));
+        i = j;
+    }
+    for (size_t i = 1; i < n; ++i)
+        if (out->times[i] < out->times[i - 1]) {
+            *why = Msg::tr("trip %1: stop %2: the time goes back").arg(trip.id).arg(i + 1);
+            return false;
+        }
+    return true;
+}
+
+std::vector<dia::Trip> sameStopTrips(const GtfsTripTimes& pattern, const std::vector<GtfsTripTimes>& all,
+                                     QStringList* skipped) {
+    std::vector<dia::Trip> out;
+    for (const GtfsTripTimes& t : all) {
+        if (t.stopIds != pattern.stopIds) continue;
+        dia::Trip d;
+        QString why;
+        if (diaTrip(t, &d, &why)) out.push_back(std::move(d));
+        else skipped->append(why);
+    }
+    return out;
+}
+
 QByteArray diaFile(const std::vector<QString>& stopNames, std::vector<dia::Trip> trips) {
     std::stable_sort(trips.begin(), trips.end(), [](const dia::Trip& a, const dia::Trip& b) {
         const int fa = a.firstStop(), fb = b.firstStop();
