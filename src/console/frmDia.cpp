@@ -28,7 +28,7 @@ QString shownPath(const QString& path) { return QDir::toNativeSeparators(QFileIn
 }  // namespace
 
 frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
-    : QWidget(parent, Qt::Window), ctl_(ctl), run_(ctl, std::move(clock), this) {
+    : QWidget(parent, Qt::Window), ctl_(ctl), run_(ctl, std::move(clock)) {
     setObjectName(QStringLiteral("frmDia"));
     setWindowTitle(QStringLiteral("ダイヤ運行"));
 
@@ -103,6 +103,12 @@ frmDia::~frmDia() = default;
 void frmDia::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (run_.state() == DiaRun::State::Idle) reload();
+}
+
+void frmDia::closeEvent(QCloseEvent* event) {
+    // No run goes on behind a window that is gone.
+    run_.stop();
+    QWidget::closeEvent(event);
 }
 
 void frmDia::showMessage(const QString& text) { lblMessage->setText(text); }

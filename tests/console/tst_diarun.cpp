@@ -224,7 +224,7 @@ private slots:
     }
 
     // Display erase pauses the run and its clock; taking it back goes on where it stood.
-    // 停止, a route set by hand and the quit sequence end it.
+    // 停止 and a route set by hand end it.
     void eraseAndEnd() {
         setRoute();
         QString why;
@@ -241,7 +241,6 @@ private slots:
         drive(wallAfter(2 * 60));
         QCOMPARE(g_events, (QStringList{"07:06:00 次は、停留所5です。", "07:06:00 step 5"}));
 
-        Fixture::ctl().endDiaRun();  // as the quit sequence does: no run of a window here
         run().stop();
         QCOMPARE(run().state(), State::Idle);
         QCOMPARE(g_events.last(), "07:06:10 end 停止しました。");
@@ -348,7 +347,7 @@ private slots:
     }
 
     // The console's menu opens the window; it reads the route's timetable and runs a trip
-    // from the chosen start time.
+    // from the chosen start time. The quit sequence and closing the window end the run.
     void windowFromTheMenu() {
         setRoute();
         QAction* item = Fixture::ctl().MnuCtlDia;
@@ -372,9 +371,16 @@ private slots:
         w->cmdPause_Click();
         QCOMPARE(w->run().state(), State::Paused);
         QVERIFY(w->cmdStart->isEnabled());
-        Fixture::ctl().endDiaRun();
+        w->cmdStart_Click();  // goes on
+        QCOMPARE(w->run().state(), State::Running);
+        Fixture::ctl().endDiaRun();  // what the quit sequence does
         QCOMPARE(w->run().state(), State::Idle);
-        w->hide();
+        QCOMPARE(w->lblMessage->text(), "停止しました。");
+
+        w->cmdStart_Click();
+        QCOMPARE(w->run().state(), State::Running);
+        w->close();
+        QCOMPARE(w->run().state(), State::Idle);
     }
 };
 
