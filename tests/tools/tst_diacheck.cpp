@@ -1,5 +1,7 @@
 // Timetables in the converter: a feed trip's times as a timetable column, the trips that
 // share a route's stops, and "hy3conv check" of a timetable against the fare file beside it.
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -104,6 +106,58 @@ private slots:
         for (const dia::Trip& t : p.table.trips) order << t.label;
         QCOMPARE(order, (QStringList{"T3", "T2", "T1"}));
         QCOMPARE(p.table.stopNames, (std::vector<QString>{"A", "B", "C"}));
+    }
+
+    // The import writes the timetable: the chosen trip's times, or with --timetable every
+    // trip of the route on the same stops in the same order, ordered by first departure.
+    void importWritesTimetable() {
+        QTemporaryDir feed, out;
+        const QMap<QString, QByteArray> files{
+            {"stops.txt", "stop_id,stop_name,zone_id\nS1,駅前,Z1\nS2,市役所,Z1\nS3,桜台,Z2\nS4,終点,Z2\n"},
+            {"routes.txt", "route_id,route_short_name,route_type\nR1,1,3\nR2,2,3\n"},
+            {"trips.txt", "route_id,service_id,trip_id,trip_headsign\nR1,平日,A,終点\nR1,平日,B,終点\n"
+                          "R1,平日,C,駅前\nR1,平日,D,終点\nR2,平日,E,終点\n"},
+            {"stop_times.txt", "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n"
+                               "A,07:00:00,07:00:00,S1,1\nA,,,S2,2\nA,07:10:00,07:11:00,S3,3\nA,07:20:00,07:21:00,S4,4\n"
+                               "B,06:30:00,06:30:00,S1,1\nB,06:33:00,06:33:00,S2,2\nB,06:40:00,06:40:00,S3,3\n"
+                               "B,06:50:00,06:50:00,S4,4\n"
+                               "C,08:00:00,08:00:00,S4,1\nC,08:10:00,08:10:00,S1,2\n"
+                               "D,09:00:00,09:00:00,S1,1\nD,09:05:00,09:05:00,S2,2\nD,09:10:00,09:10:00,S3,3\n"
+                               "D,,,S4,4\n"
+                               "E,05:00:00,05:00:00,S1,1\nE,05:01:00,05:01:00,S2,2\nE,05:02:00,05:02:00,S3,3\n"
+                               "E,05:03:00,05:03:00,S4,4\n"},
+            {"fare_attributes.txt", "fare_id,price,currency_type\nF1,170,JPY\nF2,200,JPY\n"},
+            {"fare_rules.txt", "fare_id,origin_id,destination_id\nF1,Z1,Z1\nF1,Z2,Z2\nF2,Z1,Z2\n"}};
+        for (auto it = files.begin(); it != files.end(); ++it)
+            QVERIFY(testutil::writeFile(feed.filePath(it.key()), it.value()));
+        const QString dia = out.filePath("12dia.csv");
+
+        Run r = hy3conv({"from-gtfs", feed.path(), "--trip", "A", "--route-number", "12", "--out", out.path()});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("timetable: %1, 1 trips\n").arg(dia)), qPrintable(r.out));
+        QCOMPARE(QFile(dia).open(QIODevice::ReadOnly), true);
+        QFile f(dia);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 "番号,停留所,A\r\n1,駅前,07:00\r\n2,市役所,07:05:30\r\n3,桜台,07:11\r\n4,終点,07:20\r\n");
+        f.close();
+
+        r = hy3conv({"from-gtfs", feed.path(), "--trip", "A", "--route-number", "12", "--out", out.path(), "--timetable"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("timetable: %1, 2 trips\n  left out: trip D has no time at its first or last stop\n").arg(dia)),
+                 qPrintable(r.out));
+        const dia::Parsed p = [&] {
+            QFile g(dia);
+            g.open(QIODevice::ReadOnly);
+            return dia::parse(g.readAll());
+        }();
+        QVERIFY(p.ok());
+        QCOMPARE(p.table.trips.size(), size_t(2));
+        QCOMPARE(p.table.trips[0].label, "B");
+        QCOMPARE(p.table.trips[1].label, "A");
+        r = hy3conv({"check", "--strict", dia});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QStringLiteral("%1: 4 stops, 2 trips, no warnings\n").arg(dia));
     }
 
     void sampleTimetable() {

@@ -73,7 +73,7 @@ void TestGtfs::fromFeed() {
 
     const Run r = hy3conv({"from-gtfs", feed, "--trip", "T1", "--route-number", "0012", "--out", out});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({"12.hy3", "12tp.csv", "yomi.csv"}));
+    QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({"12.hy3", "12dia.csv", "12tp.csv", "yomi.csv"}));
 
     // The fare file as the program reads it when route 12 is set.
     platform::ScopedMsgBox boxes;

@@ -1,5 +1,7 @@
 #include "gtfsimport.h"
 
+#include "gtfsdia.h"
+
 #include <QRegularExpression>
 
 #include "formats/YomiList.h"
@@ -50,7 +52,8 @@ std::optional<QHash<QString, Stop>> readStops(const GtfsFeed& feed, GtfsError* e
 
 struct StopTime {
     long long sequence = 0;
-    QString stopId, departure;
+    QString stopId, departure;  // the departure, or the arrival where there is none
+    QString arrivalTime, departureTime;  // as the feed gives them
     int line = 0;
 };
 
@@ -79,7 +82,7 @@ std::optional<QHash<QString, std::vector<StopTime>>> readStopTimes(const GtfsFee
         }
         QString time = t->cell(r, dep);
         if (time.isEmpty()) time = t->cell(r, arr);
-        byTrip[tripId].push_back({s, t->cell(r, stop), time, t->lines[r]});
+        byTrip[tripId].push_back({s, t->cell(r, stop), time, t->cell(r, arr), t->cell(r, dep), t->lines[r]});
     }
     for (auto it = byTrip.begin(); it != byTrip.end(); ++it) {
         auto& v = it.value();
@@ -337,7 +340,12 @@ std::optional<GtfsImport> importTrip(const GtfsFeed& feed, const GtfsImportOptio
     }
     auto stops = readStops(feed, error);
     if (!stops) return std::nullopt;
-    auto times = readStopTimes(feed, {opt.tripId}, error);
+    // With the timetable, the times of every trip of the route.
+    QSet<QString> wanted{opt.tripId};
+    if (opt.timetable)
+        for (const Trip& t : *trips)
+            if (t.route == trip->route) wanted.insert(t.id);
+    auto times = readStopTimes(feed, wanted, error);
     if (!times) return std::nullopt;
     const std::vector<StopTime> seq = times->value(opt.tripId);
     const int n = int(seq.size());
@@ -468,6 +476,28 @@ std::optional<GtfsImport> importTrip(const GtfsFeed& feed, const GtfsImportOptio
         reading.remove(QRegularExpression(QStringLiteral("[\\s,、，・･]")));
         if (yomi::readingAsKatakana(reading).isEmpty()) ++out.namesWithoutReading;
         else out.readings.emplace_back(name, reading);
+    }
+
+    // The timetable: the trip's times, or every trip of the route with the same stops.
+    auto tripTimes = [](const QString& id, const std::vector<StopTime>& v) {
+        GtfsTripTimes t{id, {}, {}, {}};
+        for (const StopTime& st : v) {
+            t.stopIds.push_back(st.stopId);
+            t.arrivals.push_back(st.arrivalTime);
+            t.departures.push_back(st.departureTime);
+        }
+        return t;
+    };
+    const GtfsTripTimes chosen = tripTimes(opt.tripId, seq);
+    std::vector<GtfsTripTimes> all;
+    for (const Trip& t : *trips)
+        if (wanted.contains(t.id)) all.push_back(t.id == opt.tripId ? chosen : tripTimes(t.id, times->value(t.id)));
+    const std::vector<dia::Trip> columns = sameStopTrips(chosen, all, &out.timetableSkipped);
+    if (!columns.empty()) {
+        std::vector<QString> names;
+        for (const FareStop& st : out.stops) names.push_back(st.name);
+        out.timetable = diaFile(names, columns);
+        out.timetableTrips = int(columns.size());
     }
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -34,6 +35,9 @@ struct GtfsImportOptions {
     QString tripId;
     // Consecutive stops whose fares to every later stop are equal share one ticket number.
     bool mergeStops = false;
+    // The timetable holds every trip of the route with the trip's stops in its order,
+    // not only the trip.
+    bool timetable = false;
 };
 
 struct GtfsImport {
@@ -50,6 +54,9 @@ struct GtfsImport {
     QByteArray announcements;   // the tp.csv file, code page 932
     std::vector<std::pair<QString, QString>> readings;  // written form, reading; each name once
     int namesWithoutReading = 0;
+    QByteArray timetable;       // the dia.csv file (UTF-8), empty when no trip's times serve
+    int timetableTrips = 0;
+    QStringList timetableSkipped;  // why trips with the same stops were left out
 };
 
 std::optional<GtfsImport> importTrip(const GtfsFeed& feed, const GtfsImportOptions& opt, GtfsError* error);

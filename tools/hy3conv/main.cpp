@@ -42,7 +42,7 @@ QString helpText() {
         "  or:  hy3conv check [-e ENC] [--strict] FILE\n"
         "  or:  hy3conv gtfs-list FEED [--route ROUTE_ID]\n"
         "  or:  hy3conv from-gtfs FEED --trip TRIP_ID --route-number N [--out DIR]\n"
-        "                         [--merge-stops] [--strict]\n"
+        "                         [--merge-stops] [--timetable] [--strict]\n"
         "Convert bus fare data between CSV tables and .hy3 fare files.\n"
         "\n"
         "Commands:\n"
@@ -52,7 +52,7 @@ QString helpText() {
         "  check      check the fares of a .hy3 file or a CSV table, or a timetable\n"
         "             (Ndia.csv) against the fare file N.hy3 beside it\n"
         "  gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route\n"
-        "  from-gtfs  make N.hy3, Ntp.csv and yomi.csv from one trip of a feed\n"
+        "  from-gtfs  make N.hy3, Ntp.csv, Ndia.csv and yomi.csv from one trip of a feed\n"
         "\n"
         "The CSV table has a header row, then one row per stop: stop name, ticket number,\n"
         "cells 1 to 150 (missing trailing cells and empty cells are 0). At most 301 stops.\n"
@@ -74,6 +74,9 @@ QString helpText() {
         "      --merge-stops   from-gtfs: give consecutive stops whose fares to every\n"
         "                      later stop are equal one ticket number (for trips of\n"
         "                      more than 80 stops)\n"
+        "      --timetable     from-gtfs: the timetable Ndia.csv holds every trip of the\n"
+        "                      route that calls at the trip's stops in the same order,\n"
+        "                      not only the trip\n"
         "  -h, --help          print this help and exit\n"
         "      --version       print the version and exit\n"
         "\n"
@@ -147,6 +150,7 @@ struct Args {
     bool full = false;
     bool strict = false;
     bool merge = false;
+    bool timetable = false;
     hy3::TableOptions cells;
     QString route, trip, routeNumber, out;
     bool haveRoute = false;
@@ -258,6 +262,8 @@ std::optional<int> parseArgs(const QStringList& argv, Args* a) {
             if ((e = flag({u"to-hy3", u"check", u"from-gtfs"}, &a->strict))) return e;
         } else if (name == u"--merge-stops") {
             if ((e = flag({u"from-gtfs"}, &a->merge))) return e;
+        } else if (name == u"--timetable") {
+            if ((e = flag({u"from-gtfs"}, &a->timetable))) return e;
         } else if (name == u"--cells") {
             if (auto e = onlyFor({u"show"})) return e;
             if (!takeValue()) return usage(Msg::tr("option '%1' needs a value").arg(name));
@@ -481,13 +487,14 @@ int fromGtfs(const Args& a) {
     auto feed = openFeed(path, &status);
     if (!feed) return status;
     hy3::GtfsError e;
-    auto imp = hy3::importTrip(*feed, {a.trip, a.merge}, &e);
+    auto imp = hy3::importTrip(*feed, {a.trip, a.merge, a.timetable}, &e);
     if (!imp) return bad(path, e.message);
 
     const QString number = *routeFileNumber(a.routeNumber);
     const QDir dir(a.out.isEmpty() ? QStringLiteral(".") : a.out);
     const QString hyPath = dir.filePath(number + QStringLiteral(".hy3")), tpPath = dir.filePath(number + QStringLiteral("tp.csv")),
-                  yomiPath = dir.filePath(QStringLiteral("yomi.csv"));
+                  yomiPath = dir.filePath(QStringLiteral("yomi.csv")),
+                  diaPath = dir.filePath(number + QStringLiteral("dia.csv"));
 
     const int warnings = report(hyPath, hy3::checkFares(imp->stops, nullptr), imp->stops, nullptr, false);
     if (a.strict && warnings > 0) return strictRefusal(path, warnings);
@@ -506,7 +513,8 @@ int fromGtfs(const Args& a) {
     if (!yomi) return bad(yomiPath, e.message);
 
     // Every file is written in full before any of them replaces what was there.
-    const std::pair<QString, const QByteArray*> outputs[] = {{hyPath, &hy.bytes}, {tpPath, &imp->announcements}, {yomiPath, &yomi->bytes}};
+    std::vector<std::pair<QString, const QByteArray*>> outputs{{hyPath, &hy.bytes}, {tpPath, &imp->announcements}, {yomiPath, &yomi->bytes}};
+    if (!imp->timetable.isEmpty()) outputs.emplace_back(diaPath, &imp->timetable);
     std::vector<std::unique_ptr<QSaveFile>> files;
     for (const auto& [name, bytes] : outputs) {
         auto f = std::make_unique<QSaveFile>(name);
@@ -538,6 +546,9 @@ int fromGtfs(const Args& a) {
              .arg(yomi->added)
              .arg(yomi->kept)
              .arg(imp->namesWithoutReading) + u'\n';
+    s += imp->timetable.isEmpty() ? Msg::tr("timetable: not written, no trip's times can be used") + u'\n'
+                                  : Msg::tr("timetable: %1, %2 trips").arg(diaPath).arg(imp->timetableTrips) + u'\n';
+    for (const QString& why : imp->timetableSkipped) s += Msg::tr("  left out: %1").arg(why) + u'\n';
     put(stdout, s.toUtf8());
     std::fflush(stdout);
     return kOk;

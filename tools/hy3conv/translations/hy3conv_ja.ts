@@ -366,7 +366,7 @@
   or:  hy3conv check [-e ENC] [--strict] FILE
   or:  hy3conv gtfs-list FEED [--route ROUTE_ID]
   or:  hy3conv from-gtfs FEED --trip TRIP_ID --route-number N [--out DIR]
-                         [--merge-stops] [--strict]
+                         [--merge-stops] [--timetable] [--strict]
 Convert bus fare data between CSV tables and .hy3 fare files.
 
 Commands:
@@ -376,7 +376,7 @@ Commands:
   check      check the fares of a .hy3 file or a CSV table, or a timetable
              (Ndia.csv) against the fare file N.hy3 beside it
   gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route
-  from-gtfs  make N.hy3, Ntp.csv and yomi.csv from one trip of a feed
+  from-gtfs  make N.hy3, Ntp.csv, Ndia.csv and yomi.csv from one trip of a feed
 
 The CSV table has a header row, then one row per stop: stop name, ticket number,
 cells 1 to 150 (missing trailing cells and empty cells are 0). At most 301 stops.
@@ -398,6 +398,9 @@ Options:
       --merge-stops   from-gtfs: give consecutive stops whose fares to every
                       later stop are equal one ticket number (for trips of
                       more than 80 stops)
+      --timetable     from-gtfs: the timetable Ndia.csv holds every trip of the
+                      route that calls at the trip&apos;s stops in the same order,
+                      not only the trip
   -h, --help          print this help and exit
       --version       print the version and exit
 
@@ -413,7 +416,7 @@ Exit status: 0 success, 1 bad input or a file that cannot be read or written,
   または: hy3conv check [-e 文字コード] [--strict] ファイル
   または: hy3conv gtfs-list フィード [--route 路線ID]
   または: hy3conv from-gtfs フィード --trip 便ID --route-number 系統番号 [--out フォルダー]
-                             [--merge-stops] [--strict]
+                             [--merge-stops] [--timetable] [--strict]
 バスの運賃データを、CSVの表と運賃データ（.hy3）の間で変換します。
 
 コマンド:
@@ -423,7 +426,7 @@ Exit status: 0 success, 1 bad input or a file that cannot be read or written,
   check      .hy3 ファイルかCSVの表の運賃を検査する。時刻表（Ndia.csv）は
              同じフォルダーの運賃ファイル N.hy3 と照らし合わせて検査する
   gtfs-list  GTFS-JPフィードの路線か、1つの路線の便を一覧にする
-  from-gtfs  フィードの1つの便から N.hy3、Ntp.csv、yomi.csv を作る
+  from-gtfs  フィードの1つの便から N.hy3、Ntp.csv、Ndia.csv、yomi.csv を作る
 
 CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、整理券番号、
 セル1～150（後ろの足りないセルと空のセルは0）。停留所は301か所まで。
@@ -445,6 +448,8 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
       --merge-stops   from-gtfs: 先のどの停留所までの運賃も等しい連続した
                       停留所に同じ整理券番号を付ける（停留所が80か所を
                       超える便のため）
+      --timetable     from-gtfs: 時刻表 Ndia.csv に、その便だけでなく、同じ
+                      停留所に同じ順で停まる路線のすべての便を入れる
   -h, --help          この説明を表示して終わる
       --version       版を表示して終わる
 
@@ -670,6 +675,34 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
     <message>
         <source>%1: %2 stops, %3 trips, %4 warnings</source>
         <translation>%1: 停留所%2か所、%3便、警告%4件</translation>
+    </message>
+    <message>
+        <source>timetable: not written, no trip&apos;s times can be used</source>
+        <translation>時刻表: 使える時刻の便がないので書き出していません</translation>
+    </message>
+    <message>
+        <source>timetable: %1, %2 trips</source>
+        <translation>時刻表: %1、%2便</translation>
+    </message>
+    <message>
+        <source>  left out: %1</source>
+        <translation>  除外: %1</translation>
+    </message>
+    <message>
+        <source>trip %1 has no stop times</source>
+        <translation>便%1に停車時刻がありません</translation>
+    </message>
+    <message>
+        <source>trip %1: stop %2: the time &quot;%3&quot; is not hh:mm:ss</source>
+        <translation>便%1: 停留所%2: 時刻「%3」は hh:mm:ss ではありません</translation>
+    </message>
+    <message>
+        <source>trip %1 has no time at its first or last stop</source>
+        <translation>便%1は始発か終点の時刻がありません</translation>
+    </message>
+    <message>
+        <source>trip %1: stop %2: the time goes back</source>
+        <translation>便%1: 停留所%2: 時刻が前の停留所より前です</translation>
     </message>
 </context>
 </TS>
