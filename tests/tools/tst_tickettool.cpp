@@ -193,7 +193,7 @@ private slots:
             if (a == u"x.png")
                 a = tmp.filePath(a);
         const Run r = tickettool(args);
-        QCOMPARE(r.status, 2);
+        QCOMPARE(r.code, 2);
         // Qt may warn first (no XDG_RUNTIME_DIR); the tool's own words end the output.
         const QString expected = said + u"\nTry 'tickettool --help' for more information.\n"_qs;
         QVERIFY2(r.err == expected || r.err.endsWith(u'\n' + expected), qPrintable(r.err));
@@ -203,7 +203,7 @@ private slots:
     void helpAfterTheCommand()
     {
         const Run r = tickettool({u"render"_qs, u"--help"_qs, u"--route"_qs, u"x"_qs});
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.code, 0);
         QVERIFY(r.out.startsWith(u"Usage: tickettool check FILE.4SP"_qs));
     }
 

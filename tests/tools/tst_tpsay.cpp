@@ -112,7 +112,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, said);
         const Run r = tpsay(args);
-        QCOMPARE(r.status, 2);
+        QCOMPARE(r.code, 2);
         QCOMPARE(r.err, said + u"\nTry 'tpsay --help' for more information.\n"_qs);
         QVERIFY(r.out.isEmpty());
     }
@@ -121,7 +121,7 @@ private slots:
     // --help before the texts still wins.
     void kanaTextsMayStartWithADash() {
         const Run r = tpsay({"--kana", "-h", "-"});
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.code, 0);
         QCOMPARE(r.out.count(u'\n'), 2);
         QVERIFY(!r.out.contains(u"Usage"_qs));
         QVERIFY(tpsay({"--kana", "--help", "x"}).out.startsWith(u"Usage: tpsay"_qs));
