@@ -147,6 +147,8 @@ QString usage(const QString& model) {
                "$XDG_CONFIG_HOME/%1/%1.in4 (by default ~/.config/%1/%1.in4). The voice\n"
                "settings and other side files go beside it. An installed copy starts with\n"
                "the fare and announcement folders set to its sample data.\n"
+               "A timetable <route>dia.csv beside a fare file lets the console run a trip by\n"
+               "itself: right-click the console and choose ダイヤ運行... (see dia.md).\n"
                "Qt's own options (-platform, -display, -style ...) are passed on to Qt.\n")
         .arg(model);
 }
