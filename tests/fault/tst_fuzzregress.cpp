@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "check_dia.h"
 #include "check_farecsv.h"
 #include "check_farefile.h"
 #include "check_gtfs.h"
@@ -31,7 +32,7 @@ private slots:
         QTest::addColumn<QString>("file");
         const QDir top(QStringLiteral(DOR4_FUZZ_DIR));
         for (const char* h : {"farefile", "tape", "plugin", "farecsv", "gtfs", "settings", "route", "panel",
-                              "yomilist", "reading"}) {
+                              "yomilist", "reading", "dia"}) {
             for (const char* kind : {"regressions", "corpus"}) {
                 const QDir d(top.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), QLatin1String(h))));
                 for (const QString& f : d.entryList(QDir::Files))
@@ -48,6 +49,7 @@ private slots:
             {QStringLiteral("settings"), fuzzcheck::settings}, {QStringLiteral("route"), fuzzcheck::route},
             {QStringLiteral("panel"), fuzzcheck::panel},       {QStringLiteral("gtfs"), fuzzcheck::gtfs},
             {QStringLiteral("yomilist"), fuzzcheck::yomilist}, {QStringLiteral("reading"), fuzzcheck::reading},
+            {QStringLiteral("dia"), fuzzcheck::dia},
         };
         const QByteArray bytes = testutil::readFile(file);
         try {

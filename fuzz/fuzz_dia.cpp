@@ -1,0 +1,3 @@
+#include "check_dia.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::dia)
