@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,27 +21,15 @@ namespace {
 
 struct Run {
     int status = -1;  // -1: killed after the time allowed, or crashed
-    QByteArray out, err;
+    QString out, err;
     qint64 ms = 0;
 };
 
 Run run(const QString& exe, const QStringList& args, const QString& workDir = {}) {
-    QProcess p;
-    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
     QElapsedTimer t;
     t.start();
-    p.start(exe, args);
-    Run r;
-    if (!p.waitForFinished(15000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.ms = t.elapsed();
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    const testutil::Run r = testutil::runProgram(exe, args, {.workDir = workDir, .timeoutMs = 15000});
+    return {r.code, r.out, r.err, t.elapsed()};
 }
 
 QString exe(const QString& tool) {
@@ -57,9 +44,9 @@ mode_t typeOf(const QString& path, bool follow) {
     return (follow ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
-bool rawControl(const QByteArray& b) {
-    for (char c : b)
-        if ((uchar(c) < 0x20 && c != '\n' && c != '\t') || uchar(c) == 0x7F) return true;
+bool rawControl(const QString& text) {
+    for (QChar c : text)
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) return true;
     return false;
 }
 
@@ -106,7 +93,7 @@ private slots:
         QCOMPARE(r.status, 1);
         QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
         // tickettool lists a plug-in's faults on standard output, the others say it on standard error.
-        QVERIFY2((r.out + r.err).contains("not a regular file"), (r.out + r.err).constData());
+        QVERIFY2((r.out + r.err).contains(u"not a regular file"), qPrintable(r.out + r.err));
     }
 
     // Outputs that lead to a pipe, a device node or a folder: refused, nothing replaced,
@@ -168,12 +155,12 @@ private slots:
         QVERIFY2(r.status != -1, "the tool hung or crashed");
         QCOMPARE(typeOf(out, false), before);
         if (kind < 0) {
-            QVERIFY2(r.status == 0, r.err.constData());
+            QVERIFY2(r.status == 0, qPrintable(r.err));
             QVERIFY(testutil::readFile(dir.filePath("real.hy3")).size() > 3);  // the fare file, not "old"
             return;
         }
-        QVERIFY2(r.status == 1, r.err.constData());
-        QVERIFY2(r.err.contains("cannot write"), r.err.constData());
+        QVERIFY2(r.status == 1, qPrintable(r.err));
+        QVERIFY2(r.err.contains(u"cannot write"), qPrintable(r.err));
         QCOMPARE(typeOf(out, true), targetBefore);
         QCOMPARE(QDir(QFileInfo(out).absolutePath()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), entries);
     }
@@ -181,15 +168,15 @@ private slots:
     // Control characters in names and texts reach the terminal as \xHH.
     void controlCharactersShownEscaped_data() {
         QTest::addColumn<QString>("tool");
-        QTest::addColumn<QByteArray>("expected");  // in standard output or error
-        QTest::newRow("hy3conv, a file name with ESC") << "hy3conv file" << QByteArray("bad\\x1B[2Jname.csv");
-        QTest::newRow("hy3conv gtfs-list, a route name with ESC and a tab") << "hy3conv feed" << QByteArray("七星\\x1B[31m駅前\\x09行");
-        QTest::newRow("tpsay, an announcement with ESC and BEL") << "tpsay" << QByteArray("次は⟨\\x1B⟩]0;x⟨\\x07⟩七星");
-        QTest::newRow("tickettool, a company name with ESC") << "tickettool" << QByteArray("東西\\x1B[31m交通");
+        QTest::addColumn<QString>("expected");  // in standard output or error
+        QTest::newRow("hy3conv, a file name with ESC") << "hy3conv file" << u"bad\\x1B[2Jname.csv"_qs;
+        QTest::newRow("hy3conv gtfs-list, a route name with ESC and a tab") << "hy3conv feed" << u"七星\\x1B[31m駅前\\x09行"_qs;
+        QTest::newRow("tpsay, an announcement with ESC and BEL") << "tpsay" << u"次は⟨\\x1B⟩]0;x⟨\\x07⟩七星"_qs;
+        QTest::newRow("tickettool, a company name with ESC") << "tickettool" << u"東西\\x1B[31m交通"_qs;
     }
     void controlCharactersShownEscaped() {
         QFETCH(QString, tool);
-        QFETCH(QByteArray, expected);
+        QFETCH(QString, expected);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         Run r;
@@ -212,9 +199,9 @@ private slots:
             r = run(exe("tickettool"), {"check", dir.filePath("t.4SP")});
         }
         QVERIFY2(r.status != -1, "the tool hung or crashed");
-        const QByteArray all = r.out + r.err;
-        QVERIFY2(all.contains(expected), all.constData());
-        QVERIFY2(!rawControl(all), all.toPercentEncoding(" /:.,()\n\t").constData());
+        const QString all = r.out + r.err;
+        QVERIFY2(all.contains(expected), qPrintable(all));
+        QVERIFY2(!rawControl(all), qPrintable(all.toUtf8().toPercentEncoding(" /:.,()\n\t")));
     }
 };
 
