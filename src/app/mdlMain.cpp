@@ -270,7 +270,9 @@ void installEndHandlers() {
             if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
                 std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
             QTimer::singleShot(0, [] {
-                if (!g_ending) shutDown();
+                if (g_ending) return;
+                shutDown();
+                if (!g_endProgram) endByDeadline();
             });
         }, Qt::DirectConnection);
     }
