@@ -96,6 +96,25 @@ private slots:
         QVERIFY2((r.out + r.err).contains(u"not a regular file"), qPrintable(r.out + r.err));
     }
 
+    // from-gtfs merges into the yomi.csv already in --out: a pipe there is refused at once,
+    // and none of the three files is written.
+    void fromGtfsReadingListThatIsAPipe() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto files = gtfsfixture::feed(gtfsfixture::Translations::Current);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QVERIFY(testutil::writeFile(dir.filePath("feed/" + it.key()), it.value()));
+        QVERIFY(QDir(dir.path()).mkdir("routes"));
+        QCOMPARE(testutil::makeHostile(dir.filePath("routes/yomi.csv"), Hostile::Fifo), QString());
+        const Run r = run(exe("hy3conv"), {"from-gtfs", dir.filePath("feed"), "--trip", "T1", "--route-number", "12", "--out",
+                                           dir.filePath("routes")});
+        QVERIFY2(r.status == 1, qPrintable(r.err));
+        QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
+        QVERIFY2(r.err.contains(u"not a regular file"), qPrintable(r.err));
+        QCOMPARE(QDir(dir.filePath("routes")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"yomi.csv"});
+    }
+
     // Outputs that lead to a pipe, a device node or a folder: refused, nothing replaced,
     // nothing left beside them. A link to a regular file is written through.
     void outputsThatAreNoFiles_data() {
