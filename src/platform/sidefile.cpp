@@ -40,6 +40,13 @@ QString oneLine(QString v) {
 
 bool sameSection(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The file's lines; a byte-order mark an editor put at the start is not part of the first.
+QStringList linesOf(const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text.split(u'\n');
+}
+
 }  // namespace
 
 SideValues readSideFile(const QString& path, const QString& section) {
@@ -47,7 +54,7 @@ SideValues readSideFile(const QString& path, const QString& section) {
     const ReadResult read = readFile(path, limits::kMaxSideFileBytes);
     if (!read.ok()) return values;
     QString current = QStringLiteral("General");
-    for (const QString& line : QString::fromUtf8(read.bytes).split(u'\n')) {
+    for (const QString& line : linesOf(read.bytes)) {
         const QString s = sectionOf(line);
         if (!s.isEmpty()) {
             current = s;
@@ -71,7 +78,7 @@ bool writeSideFile(const QString& path, const QString& section, const SideValues
 
     QStringList lines;
     if (!read.bytes.isEmpty()) {
-        lines = QString::fromUtf8(read.bytes).split(u'\n');
+        lines = linesOf(read.bytes);
         if (lines.last().isEmpty()) lines.removeLast();
         for (QString& l : lines)
             if (l.endsWith(u'\r')) l.chop(1);

@@ -165,6 +165,9 @@ void TestSaveFile::sideFileReadsWhatQSettingsWrote() {
     QCOMPARE(v.value(QStringLiteral("shown")), QStringLiteral("true"));
     QCOMPARE(v.value(QStringLiteral("x")), QStringLiteral("-12"));
     QCOMPARE(v.value(QStringLiteral("y")), QStringLiteral("340"));
+    // A byte-order mark from an editor is not part of the first line.
+    QVERIFY(testutil::writeFile(path, "\xEF\xBB\xBF[voice]\r\nrate=120\r\n"));
+    QCOMPARE(platform::readSideFile(path, QStringLiteral("voice")).value(QStringLiteral("rate")), QStringLiteral("120"));
     // Keys without a header are General's.
     QVERIFY(testutil::writeFile(path, "x=1\n"));
     QCOMPARE(platform::readSideFile(path, QStringLiteral("general")).value(QStringLiteral("x")), QStringLiteral("1"));
