@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -15,6 +16,9 @@
 #include "app/mdlMain.h"
 #include "board/panel.h"
 #include "console/frmCtl.h"
+#include "console/frmDia.h"
+#include "hy3builder.h"
+#include "platform/wait.h"
 #include "options/frmOption.h"
 #include "options/mdlIniIo.h"
 #include "platform/fonts.h"
@@ -146,6 +150,34 @@ private slots:
         QCOMPARE(saved.size(), 728);
         QCOMPARE(mdlIniIo::fromBytes(saved).CtlLeft, inside.x() * 15);
         QCOMPARE(mdlIniIo::fromBytes(saved).Scroll[0], 1);
+    }
+
+    // Quitting ends a run by the timetable before anything is shut down.
+    void quittingEndsATimetableRun() {
+        mdlMain::Form1_Load();
+        frmCtl& c = forms::console();
+        QVERIFY(hy3::write(dir.filePath("5.hy3"), hy3::file(hy3::route(3))));
+        QVERIFY(testutil::writeFile(dir.filePath("5dia.csv"), "no,stop,T\n1,a,07:00\n2,b,07:05\n3,c,07:09\n"));
+        forms::options().Text2[0]->setText(dir.path());
+        forms::options().Text2[1]->setText(dir.path());
+        c.Label2[0]->setText("5");
+        c.Label2[2]->setText("1");
+        {
+            platform::ScopedSleep noLampTest([](int) {});
+            c.Command1_Click(1);
+        }
+        frmDia* w = c.diaWindow();
+        w->show();
+        w->cmdStart_Click();
+        QCOMPARE(w->run().state(), DiaRun::State::Running);
+        int ended = 0;
+        mdlMain::ScopedEndProgram end([&] { ++ended; });
+        platform::ScopedMsgBox box;
+        box.setAnswer(platform::MsgResult::Yes);
+        QVERIFY(c.close());
+        QCOMPARE(ended, 1);
+        QCOMPARE(w->run().state(), DiaRun::State::Idle);
+        QCOMPARE(w->run().wakeAtMs(), qint64(-1));
     }
 
     // The board has no close box: a window manager's close asks at the console instead
