@@ -66,10 +66,9 @@ qint64 DiaRun::runMs() const {
 }
 
 bool DiaRun::start(const dia::Timetable& table, int tripIndex, int startSeconds, int speed, QString* why) {
-    if (state_ != State::Idle) {
-        timer_.stop();
-        state_ = State::Idle;
-        queue_.clear();
+    if (ctl_.Check1->isChecked()) {
+        *why = QStringLiteral("表示消去を解除してから開始してください。");
+        return false;
     }
     if (tripIndex < 0 || size_t(tripIndex) >= table.trips.size()) {
         *why = QStringLiteral("便を選んでください。");
@@ -89,6 +88,12 @@ bool DiaRun::start(const dia::Timetable& table, int tripIndex, int startSeconds,
     if (startSeconds > t.times[size_t(last)]) {
         *why = QStringLiteral("便 %1 は %2 に終点に着いています。").arg(t.label, dia::formatTime(t.times[size_t(last)]));
         return false;
+    }
+    // A run going is replaced: the new one starts from its own trip's place.
+    if (state_ != State::Idle) {
+        timer_.stop();
+        state_ = State::Idle;
+        queue_.clear();
     }
     // Where the bus is: at the first stop it has not yet left.
     int at = first;

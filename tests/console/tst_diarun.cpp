@@ -234,6 +234,11 @@ private slots:
         Fixture::click(Fixture::ctl().Check1);
         QCOMPARE(run().state(), State::Paused);
         QCOMPARE(run().wakeAtMs(), qint64(-1));
+        run().resume();  // steps would draw on the erased board
+        QCOMPARE(run().state(), State::Paused);
+        QString refused;
+        QVERIFY(!run().start(table(), 1, hm(24, 10), 1, &refused));
+        QCOMPARE(refused, "表示消去を解除してから開始してください。");
         g_wall += 10 * 60 * 1000;  // ten minutes while erased
         QCOMPARE(run().runMs(), qint64(hm(7, 4) + 10) * 1000);
         Fixture::click(Fixture::ctl().Check1);
