@@ -1,8 +1,9 @@
 #include "formats/YomiList.h"
 
 #include <QFile>
-#include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
+#include <vector>
 
 #include "platform/cp932.h"
 #include "platform/limits.h"
@@ -69,23 +70,80 @@ QString decode(const QByteArray& bytes) {
 }  // namespace
 
 QString readingAsKatakana(const QString& reading) {
-    const QString folded = reading.normalized(QString::NormalizationForm_KC);  // ｶﾞ as ガ
+    // The kana a reading may hold: hiragana (read as katakana), katakana and ー.
+    auto hiragana = [](char16_t u) { return u >= 0x3041 && u <= 0x3096; };
+    auto katakana = [](char16_t u) { return (u >= 0x30A1 && u <= 0x30FA) || u == 0x30FC; };
+    // Half-width kana (ｶﾞ as ガ) need folding; full-width kana, nearly every reading, are
+    // left as they are by it.
+    const bool plain = std::all_of(reading.cbegin(), reading.cend(),
+                                   [&](QChar c) { return hiragana(c.unicode()) || katakana(c.unicode()); });
+    const QString folded = plain ? reading : reading.normalized(QString::NormalizationForm_KC);
     QString out;
     out.reserve(folded.size());
     for (QChar c : folded) {
         const char16_t u = c.unicode();
-        if (u >= 0x3041 && u <= 0x3096) out += QChar(char16_t(u + 0x60));
-        else if ((u >= 0x30A1 && u <= 0x30FA) || u == 0x30FC) out += c;
+        if (hiragana(u)) out += QChar(char16_t(u + 0x60));
+        else if (katakana(u)) out += c;
         else return {};
     }
     return out;
 }
 
-List parseList(const QByteArray& bytes) {
+namespace {
+
+// The well-formed lines of a list, their texts in one buffer, before duplicates are
+// looked at: a hash of every written form would cost many times the file.
+struct Lines {
+    QString chars;
+    struct Row {
+        qsizetype written, writtenLen, reading, readingLen;
+        qsizetype text, textLen;  // the line as read
+        int line;
+    };
+    std::vector<Row> rows;
+    QStringView at(qsizetype from, qsizetype len) const { return QStringView(chars).mid(from, len); }
+    QStringView written(const Row& r) const { return at(r.written, r.writtenLen); }
+    QStringView reading(const Row& r) const { return at(r.reading, r.readingLen); }
+    qsizetype put(QStringView s) {
+        const qsizetype from = chars.size();
+        chars += s;
+        return from;
+    }
+};
+
+// A written form given again: the first line wins; with another reading it is a bad line.
+// Marks the rows to drop.
+std::vector<bool> duplicates(const Lines& lines, QVector<BadLine>* bad) {
+    std::vector<quint32> order(lines.rows.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = quint32(k);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        return lines.written(lines.rows[a]) < lines.written(lines.rows[b]);
+    });
+    std::vector<bool> drop(lines.rows.size(), false);
+    for (size_t k = 0; k < order.size();) {
+        const Lines::Row& first = lines.rows[order[k]];
+        size_t j = k + 1;
+        for (; j < order.size() && lines.written(lines.rows[order[j]]) == lines.written(first); ++j) {
+            const Lines::Row& r = lines.rows[order[j]];
+            drop[order[j]] = true;
+            if (lines.reading(r) != lines.reading(first))
+                bad->append({r.line, lines.at(r.text, r.textLen).toString(),
+                             QStringLiteral("\"%1\" is already read %2 on line %3")
+                                 .arg(lines.written(first).toString(), lines.reading(first).toString(),
+                                      QString::number(first.line))});
+        }
+        k = j;
+    }
+    return drop;
+}
+
+}  // namespace
+
+List parseList(const QByteArray& bytes, const EntrySink& take) {
     List list;
     const QString text = decode(bytes);
-    QHash<QString, int> seen;  // written form -> index in entries
-    QHash<QString, int> lineOf;
+    Lines lines;
+    lines.chars.reserve(text.size());
     int lineNo = 0;
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -123,20 +181,39 @@ List parseList(const QByteArray& bytes) {
             bad(QStringLiteral("the reading \"%1\" holds characters that are not kana").arg(f[1].trimmed()));
             continue;
         }
-        if (auto it = seen.constFind(written); it != seen.constEnd()) {
-            if (list.entries[*it].reading != reading)
-                bad(QStringLiteral("\"%1\" is already read %2 on line %3")
-                        .arg(written, list.entries[*it].reading, QString::number(lineOf.value(written))));
+        if (written.size() > kMaxWrittenChars) {
+            bad(QStringLiteral("a written form of more than %1 characters").arg(kMaxWrittenChars));
             continue;
         }
-        seen.insert(written, int(list.entries.size()));
-        lineOf.insert(written, lineNo);
-        list.entries.append({written, reading});
+        if (reading.size() > kMaxReadingChars) {
+            bad(QStringLiteral("a reading of more than %1 characters").arg(kMaxReadingChars));
+            continue;
+        }
+        Lines::Row r;
+        r.written = lines.put(written);
+        r.writtenLen = written.size();
+        r.reading = lines.put(reading);
+        r.readingLen = reading.size();
+        r.text = lines.put(line);
+        r.textLen = line.size();
+        r.line = lineNo;
+        lines.rows.push_back(r);
     }
+    const std::vector<bool> drop = duplicates(lines, &list.bad);
+    std::stable_sort(list.bad.begin(), list.bad.end(), [](const BadLine& a, const BadLine& b) { return a.line < b.line; });
+    for (size_t k = 0; k < lines.rows.size(); ++k)
+        if (!drop[k]) take(lines.written(lines.rows[k]), lines.reading(lines.rows[k]), lines.rows[k].line);
     return list;
 }
 
-bool readListFile(const QString& path, List* list, QString* error) {
+List parseList(const QByteArray& bytes) {
+    QVector<Entry> entries;
+    List list = parseList(bytes, [&](QStringView w, QStringView r, int) { entries.append({w.toString(), r.toString()}); });
+    list.entries = std::move(entries);
+    return list;
+}
+
+bool readListFile(const QString& path, const EntrySink& take, List* list, QString* error) {
     // A regular file only, never waiting on a pipe, never past the cap.
     const platform::ReadResult read = platform::readFile(path, kMaxFileBytes);
     if (read.fault == platform::ReadFault::TooLarge) {
@@ -147,8 +224,16 @@ bool readListFile(const QString& path, List* list, QString* error) {
         *error = read.reason.isEmpty() ? QStringLiteral("not a regular file") : read.reason;
         return false;
     }
-    const QByteArray& bytes = read.bytes;
-    *list = parseList(bytes);
+    *list = parseList(read.bytes, take);
+    return true;
+}
+
+bool readListFile(const QString& path, List* list, QString* error) {
+    QVector<Entry> entries;
+    if (!readListFile(path, [&](QStringView w, QStringView r, int) { entries.append({w.toString(), r.toString()}); },
+                      list, error))
+        return false;
+    list->entries = std::move(entries);
     return true;
 }
 

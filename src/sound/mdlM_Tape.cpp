@@ -11,6 +11,7 @@
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlSndAPI.h"
+#include "sound/readingtable.h"
 
 namespace mdlM_Tape {
 
@@ -45,11 +46,12 @@ void loadReadingList(const QString& folder) {
     const QString path = paths::resolveNoCase(paths::join(folder, QString::fromUtf16(yomi::kListFileName)));
     yomi::List list;
     QString error, report;
+    auto table = std::make_shared<speech::ReadingTable>();
     if (platform::isRegularFile(path)) {
-        if (yomi::readListFile(path, &list, &error)) report = yomi::describeBadLines(path, list);
+        if (speech::readReadingTable(path, table.get(), &list, &error)) report = yomi::describeBadLines(path, list);
         else report = QStringLiteral("%1: cannot read: %2\n").arg(path, error);
     }
-    g_engine->setReadingList(list.entries);
+    g_engine->setReadingTable(std::move(table));
     if (!report.isEmpty() && report != lastReport) std::fputs(report.toUtf8().constData(), stderr);
     lastReport = report;
 }
