@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -91,34 +93,54 @@ QString readingAsKatakana(const QString& reading) {
 
 namespace {
 
-// The well-formed lines of a list, their texts in one buffer, before duplicates are
+// The well-formed lines of a list, their fields in one buffer, before duplicates are
 // looked at: a hash of every written form would cost many times the file.
 struct Lines {
-    QString chars;
+    const QString& text;  // the decoded file
+    std::u16string chars;
     struct Row {
-        qsizetype written, writtenLen, reading, readingLen;
-        qsizetype text, textLen;  // the line as read
-        int line;
+        quint32 at;  // the written form, then the reading, in chars
+        quint16 writtenLen, readingLen;
+        quint32 text, textLen;  // the line as read, in text
+        qint32 line;
     };
     std::vector<Row> rows;
-    QStringView at(qsizetype from, qsizetype len) const { return QStringView(chars).mid(from, len); }
-    QStringView written(const Row& r) const { return at(r.written, r.writtenLen); }
-    QStringView reading(const Row& r) const { return at(r.reading, r.readingLen); }
-    qsizetype put(QStringView s) {
-        const qsizetype from = chars.size();
-        chars += s;
-        return from;
+    std::u16string_view written(const Row& r) const { return {chars.data() + r.at, r.writtenLen}; }
+    std::u16string_view reading(const Row& r) const { return {chars.data() + r.at + r.writtenLen, r.readingLen}; }
+    static QString str(std::u16string_view v) { return QString::fromUtf16(v.data(), qsizetype(v.size())); }
+    QStringView view(std::u16string_view v) const { return QStringView(v.data(), qsizetype(v.size())); }
+    void add(const QString& w, const QString& r, qsizetype lineAt, qsizetype lineLen, int line) {
+        rows.push_back({quint32(chars.size()), quint16(w.size()), quint16(r.size()), quint32(lineAt), quint32(lineLen),
+                        line});
+        chars.append(reinterpret_cast<const char16_t*>(w.utf16()), size_t(w.size()));
+        chars.append(reinterpret_cast<const char16_t*>(r.utf16()), size_t(r.size()));
     }
 };
 
 // A written form given again: the first line wins; with another reading it is a bad line.
 // Marks the rows to drop.
 std::vector<bool> duplicates(const Lines& lines, QVector<BadLine>* bad) {
-    std::vector<quint32> order(lines.rows.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = quint32(k);
-    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-        return lines.written(lines.rows[a]) < lines.written(lines.rows[b]);
+    // Sorted by written form, then line; the first four characters in one number settle
+    // most comparisons without reading the forms.
+    struct Key {
+        quint64 head;
+        quint32 row;
+    };
+    std::vector<Key> keys(lines.rows.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const std::u16string_view w = lines.written(lines.rows[k]);
+        quint64 head = 0;
+        for (size_t c = 0; c < 4; ++c) head = head << 16 | (c < w.size() ? w[c] : 0);
+        keys[k] = {head, quint32(k)};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const auto wa = lines.written(lines.rows[a.row]), wb = lines.written(lines.rows[b.row]);
+        return wa != wb ? wa < wb : a.row < b.row;
     });
+    std::vector<quint32> order(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].row;
+    keys = {};
     std::vector<bool> drop(lines.rows.size(), false);
     for (size_t k = 0; k < order.size();) {
         const Lines::Row& first = lines.rows[order[k]];
@@ -127,9 +149,9 @@ std::vector<bool> duplicates(const Lines& lines, QVector<BadLine>* bad) {
             const Lines::Row& r = lines.rows[order[j]];
             drop[order[j]] = true;
             if (lines.reading(r) != lines.reading(first))
-                bad->append({r.line, lines.at(r.text, r.textLen).toString(),
+                bad->append({r.line, lines.text.mid(r.text, r.textLen),
                              QStringLiteral("\"%1\" is already read %2 on line %3")
-                                 .arg(lines.written(first).toString(), lines.reading(first).toString(),
+                                 .arg(Lines::str(lines.written(first)), Lines::str(lines.reading(first)),
                                       QString::number(first.line))});
         }
         k = j;
@@ -142,8 +164,9 @@ std::vector<bool> duplicates(const Lines& lines, QVector<BadLine>* bad) {
 List parseList(const QByteArray& bytes, const EntrySink& take) {
     List list;
     const QString text = decode(bytes);
-    Lines lines;
-    lines.chars.reserve(text.size());
+    Lines lines{text, {}, {}};
+    lines.chars.reserve(size_t(text.size()));  // the fields are never longer than the text
+    lines.rows.reserve(size_t(std::count(text.cbegin(), text.cend(), u'\n')) + 1);
     int lineNo = 0;
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -152,11 +175,12 @@ List parseList(const QByteArray& bytes, const EntrySink& take) {
         qsizetype end = start;
         while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
         const QString line = text.mid(start, end - start);
+        const qsizetype lineStart = start;
         ++lineNo;
         if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ++end;
         start = end + 1;
 
-        const QString trimmed = line.trimmed();
+        const QStringView trimmed = QStringView(line).trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u'#')) continue;
         auto bad = [&](const QString& why) { list.bad.append({lineNo, line, why}); };
         if (!splitFields(line, &f)) {
@@ -172,13 +196,14 @@ List parseList(const QByteArray& bytes, const EntrySink& take) {
             bad(QStringLiteral("empty written form"));
             continue;
         }
-        if (f[1].trimmed().isEmpty()) {
+        const QString given = f[1].trimmed();
+        if (given.isEmpty()) {
             bad(QStringLiteral("empty reading"));
             continue;
         }
-        const QString reading = readingAsKatakana(f[1].trimmed());
+        const QString reading = readingAsKatakana(given);
         if (reading.isEmpty()) {
-            bad(QStringLiteral("the reading \"%1\" holds characters that are not kana").arg(f[1].trimmed()));
+            bad(QStringLiteral("the reading \"%1\" holds characters that are not kana").arg(given));
             continue;
         }
         if (written.size() > kMaxWrittenChars) {
@@ -189,20 +214,12 @@ List parseList(const QByteArray& bytes, const EntrySink& take) {
             bad(QStringLiteral("a reading of more than %1 characters").arg(kMaxReadingChars));
             continue;
         }
-        Lines::Row r;
-        r.written = lines.put(written);
-        r.writtenLen = written.size();
-        r.reading = lines.put(reading);
-        r.readingLen = reading.size();
-        r.text = lines.put(line);
-        r.textLen = line.size();
-        r.line = lineNo;
-        lines.rows.push_back(r);
+        lines.add(written, reading, lineStart, line.size(), lineNo);
     }
     const std::vector<bool> drop = duplicates(lines, &list.bad);
     std::stable_sort(list.bad.begin(), list.bad.end(), [](const BadLine& a, const BadLine& b) { return a.line < b.line; });
     for (size_t k = 0; k < lines.rows.size(); ++k)
-        if (!drop[k]) take(lines.written(lines.rows[k]), lines.reading(lines.rows[k]), lines.rows[k].line);
+        if (!drop[k]) take(lines.view(lines.written(lines.rows[k])), lines.view(lines.reading(lines.rows[k])), lines.rows[k].line);
     return list;
 }
 
@@ -213,9 +230,9 @@ List parseList(const QByteArray& bytes) {
     return list;
 }
 
-bool readListFile(const QString& path, const EntrySink& take, List* list, QString* error) {
+bool readListBytes(const QString& path, QByteArray* bytes, QString* error) {
     // A regular file only, never waiting on a pipe, never past the cap.
-    const platform::ReadResult read = platform::readFile(path, kMaxFileBytes);
+    platform::ReadResult read = platform::readFile(path, kMaxFileBytes);
     if (read.fault == platform::ReadFault::TooLarge) {
         *error = QStringLiteral("larger than %1 bytes; not a reading list").arg(kMaxFileBytes);
         return false;
@@ -224,7 +241,14 @@ bool readListFile(const QString& path, const EntrySink& take, List* list, QStrin
         *error = read.reason.isEmpty() ? QStringLiteral("not a regular file") : read.reason;
         return false;
     }
-    *list = parseList(read.bytes, take);
+    *bytes = std::move(read.bytes);
+    return true;
+}
+
+bool readListFile(const QString& path, const EntrySink& take, List* list, QString* error) {
+    QByteArray bytes;
+    if (!readListBytes(path, &bytes, error)) return false;
+    *list = parseList(bytes, take);
     return true;
 }
 

@@ -48,6 +48,8 @@ List parseList(const QByteArray& bytes, const EntrySink& take);
 // a missing file is such an error too, so callers that treat it as optional check first.
 bool readListFile(const QString& path, List* list, QString* error);
 bool readListFile(const QString& path, const EntrySink& take, List* list, QString* error);
+// The bytes of a list file, read as readListFile reads them.
+bool readListBytes(const QString& path, QByteArray* bytes, QString* error);
 
 // Hiragana, katakana, half-width katakana and ー as katakana; empty when anything else is
 // in the text.

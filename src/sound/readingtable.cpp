@@ -18,11 +18,29 @@ void ReadingTable::add(QStringView written, QStringView reading) {
 }
 
 void ReadingTable::seal() {
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) { return written(a) < written(b); });
-    rows_.erase(std::unique(rows_.begin(), rows_.end(),
-                            [&](const Row& a, const Row& b) { return written(a) == written(b); }),
-                rows_.end());
-    rows_.shrink_to_fit();
+    // Sorted by written form, then by order added; the first four characters in one number
+    // settle most comparisons without reading the forms.
+    struct Key {
+        quint64 head;
+        quint32 row;
+    };
+    std::vector<Key> keys(rows_.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const std::u16string_view w = written(rows_[k]);
+        quint64 head = 0;
+        for (size_t c = 0; c < 4; ++c) head = head << 16 | (c < w.size() ? w[c] : 0);
+        keys[k] = {head, quint32(k)};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const auto wa = written(rows_[a.row]), wb = written(rows_[b.row]);
+        return wa != wb ? wa < wb : a.row < b.row;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(keys.size());
+    for (const Key& k : keys)
+        if (sorted.empty() || written(sorted.back()) != written(rows_[k.row])) sorted.push_back(rows_[k.row]);
+    rows_ = std::move(sorted);
     chars_.shrink_to_fit();
 }
 
@@ -66,10 +84,16 @@ ReadingTable ReadingTable::fromEntries(const QVector<yomi::Entry>& entries) {
     return t;
 }
 
-bool readReadingTable(const QString& path, ReadingTable* table, yomi::List* list, QString* error) {
-    const bool ok = yomi::readListFile(
-        path, [&](QStringView written, QStringView reading, int) { table->add(written, reading); }, list, error);
+void readReadingTable(const QByteArray& bytes, ReadingTable* table, yomi::List* list) {
+    *list = yomi::parseList(bytes, [&](QStringView written, QStringView reading, int) { table->add(written, reading); });
     table->seal();
+}
+
+bool readReadingTable(const QString& path, ReadingTable* table, yomi::List* list, QString* error) {
+    QByteArray bytes;
+    const bool ok = yomi::readListBytes(path, &bytes, error);
+    if (ok) readReadingTable(bytes, table, list);
+    else table->seal();
     return ok;
 }
 

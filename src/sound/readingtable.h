@@ -43,8 +43,9 @@ private:
     std::vector<Row> rows_;
 };
 
-// Reads a reading list file (yomi.csv) into *table, sealed; its bad lines go to list->bad.
-// False with *error set when the file cannot be read.
+// The entries of a reading list (yomi.csv) in *table, sealed; its bad lines in list->bad.
+void readReadingTable(const QByteArray& bytes, ReadingTable* table, yomi::List* list);
+// The same from a file; false with *error set when the file cannot be read.
 bool readReadingTable(const QString& path, ReadingTable* table, yomi::List* list, QString* error);
 
 }  // namespace speech

@@ -348,6 +348,7 @@ QString foldForReading(const QString& text, QVector<int>* origin) {
         return h;
     }();
     QString out;
+    out.reserve(text.size());
     QVector<int> org;
     for (qsizetype i = 0; i < text.size();) {
         // A character with the marks that combine with it (half-width ﾞ ﾟ included).
@@ -356,15 +357,18 @@ QString foldForReading(const QString& text, QVector<int>* origin) {
         while (j < text.size() && (text[j].unicode() == 0xFF9E || text[j].unicode() == 0xFF9F ||
                                    text[j].unicode() == 0x3099 || text[j].unicode() == 0x309A))
             ++j;
+        auto common = [&](QChar c) {
+            const auto it = variants.constFind(c.unicode());
+            return it != variants.constEnd() ? QChar(*it) : c;
+        };
         // Nearly every character has no compatibility form: only the others need NFKC.
-        QString piece = j == i + 1 && text[i].decompositionTag() == QChar::NoDecomposition
-                            ? QString(text[i])
-                            : text.mid(i, j - i).normalized(QString::NormalizationForm_KC);
-        for (QChar& c : piece)
-            if (auto it = variants.constFind(c.unicode()); it != variants.constEnd()) c = QChar(*it);
-        for (QChar c : piece) {
-            out += c;
-            org.append(int(i));
+        if (j == i + 1 && text[i].decompositionTag() == QChar::NoDecomposition) {
+            out += common(text[i]);
+            if (origin) org.append(int(i));
+        } else {
+            const QString piece = text.mid(i, j - i).normalized(QString::NormalizationForm_KC);
+            for (QChar c : piece) out += common(c);
+            if (origin) org.insert(org.size(), piece.size(), int(i));
         }
         i = j;
     }
@@ -595,7 +599,31 @@ struct Yomi::Impl {
         return in;
     }
 
+    // MeCab's time grows faster than the text in a long run without a break, so it reads
+    // pieces of at most kMaxPieceChars, cut after a pause where there is one.
+    static constexpr qsizetype kMaxPieceChars = 256;
+
     std::vector<Token> parse(const QString& input) const {
+        std::vector<Token> out;
+        for (qsizetype from = 0; from < input.size();) {
+            qsizetype to = std::min(input.size(), from + kMaxPieceChars);
+            if (to < input.size()) {
+                qsizetype cut = to;
+                while (cut > from + 1 && pauseFor(input[cut - 1]).isNull() && !input[cut - 1].isSpace()) --cut;
+                if (cut > from + 1) to = cut;
+                else if (input[to - 1].isHighSurrogate()) --to;
+            }
+            for (Token t : parsePiece(input.mid(from, to - from))) {
+                t.begin += from;
+                t.end += from;
+                out.push_back(std::move(t));
+            }
+            from = to;
+        }
+        return out;
+    }
+
+    std::vector<Token> parsePiece(const QString& input) const {
         std::vector<Token> out;
         if (input.isEmpty()) return out;
         const QByteArray utf8 = input.toUtf8();
@@ -678,12 +706,15 @@ struct Yomi::Impl::Reader {
           tokenAt(size_t(input.text.size()), -1), unread(size_t(input.text.size()) + 1, false) {
         for (int t = 0; t < int(tokens.size()); ++t)
             for (qsizetype k = tokens[size_t(t)].begin; k < tokens[size_t(t)].end; ++k) tokenAt[size_t(k)] = t;
+        const qsizetype len = input.text.size();
+        plainEnds.resize(size_t(len) + 1, len);
+        for (qsizetype k = len - 1; k >= 0; --k)
+            plainEnds[size_t(k)] = input.owner[size_t(k)] >= 0 ? k : plainEnds[size_t(k) + 1];
     }
 
-    qsizetype plainEnd(qsizetype k) const {
-        while (k < in.text.size() && in.owner[size_t(k)] < 0) ++k;
-        return k;
-    }
+    // Where the plain text from k ends: the next special, or the end.
+    std::vector<qsizetype> plainEnds;
+    qsizetype plainEnd(qsizetype k) const { return plainEnds[size_t(k)]; }
     // False where a counter ending before k would cut a word of kanji in two: k is a kanji
     // inside a word of the dictionary's analysis. (30分の便: 分の is one word, but の is no kanji.)
     bool counterMayEndAt(qsizetype k, qsizetype end) const {
