@@ -29,10 +29,9 @@ const csv::Options kListCsv{.lineEnds = csv::LineEnds::Any,
 
 QString decode(const QByteArray& bytes) {
     const QByteArrayView b = csv::withoutBom(bytes);
+    if (!b.isValidUtf8()) return cp932::decode(bytes);  // checked first: never decoded twice
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = utf8.decode(b);
-    if (!utf8.hasError()) return s;
-    return cp932::decode(bytes);
+    return utf8.decode(b);
 }
 
 }  // namespace
@@ -104,16 +103,15 @@ std::vector<bool> duplicates(const Lines& lines, QVector<BadLine>* bad) {
         const auto wa = lines.written(lines.rows[a.row]), wb = lines.written(lines.rows[b.row]);
         return wa != wb ? wa < wb : a.row < b.row;
     });
-    std::vector<quint32> order(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].row;
-    keys = {};
     std::vector<bool> drop(lines.rows.size(), false);
-    for (size_t k = 0; k < order.size();) {
-        const Lines::Row& first = lines.rows[order[k]];
+    for (size_t k = 0; k < keys.size();) {
+        const Lines::Row& first = lines.rows[keys[k].row];
         size_t j = k + 1;
-        for (; j < order.size() && lines.written(lines.rows[order[j]]) == lines.written(first); ++j) {
-            const Lines::Row& r = lines.rows[order[j]];
-            drop[order[j]] = true;
+        for (; j < keys.size() && keys[j].head == keys[k].head &&
+               lines.written(lines.rows[keys[j].row]) == lines.written(first);
+             ++j) {
+            const Lines::Row& r = lines.rows[keys[j].row];
+            drop[keys[j].row] = true;
             if (lines.reading(r) != lines.reading(first))
                 bad->append({r.line, lines.text.mid(r.text, r.textLen),
                              QStringLiteral("\"%1\" is already read %2 on line %3")
@@ -134,32 +132,30 @@ List parseList(const QByteArray& bytes, const EntrySink& take) {
     lines.chars.reserve(size_t(text.size()));  // the fields are never longer than the text
     lines.rows.reserve(size_t(std::count(text.cbegin(), text.cend(), u'\n')) + 1);
     csv::TextRecord record;
-    QStringList f;
     for (csv::Cursor at; at.offset < text.size();) {
         at = csv::readRecord(text, at, &record, kListCsv);
         const qsizetype lineStart = record.begin;
-        const QString line = text.sliced(record.begin, record.end - record.begin);
+        const QStringView line = QStringView(text).sliced(record.begin, record.end - record.begin);
         const int lineNo = int(record.line);
 
-        const QStringView trimmed = QStringView(line).trimmed();
+        const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u'#')) continue;
-        auto bad = [&](const QString& why) { list.bad.append({lineNo, line, why}); };
+        auto bad = [&](const QString& why) { list.bad.append({lineNo, line.toString(), why}); };
         if (record.problem != csv::Problem::None) {
             bad(QStringLiteral("unbalanced double quotes"));
             continue;
         }
-        f.clear();
-        for (const csv::Field<QString>& field : record.fields) f.append(field.text);
+        const auto& f = record.fields;
         if (f.size() != 2) {
             bad(QStringLiteral("%1 field(s); a line is: written form,reading").arg(f.size()));
             continue;
         }
-        const QString written = f[0].trimmed();
+        const QString written = f[0].text.trimmed();
         if (written.isEmpty()) {
             bad(QStringLiteral("empty written form"));
             continue;
         }
-        const QString given = f[1].trimmed();
+        const QString given = f[1].text.trimmed();
         if (given.isEmpty()) {
             bad(QStringLiteral("empty reading"));
             continue;

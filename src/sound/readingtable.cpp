@@ -38,8 +38,10 @@ void ReadingTable::seal() {
     });
     std::vector<Row> sorted;
     sorted.reserve(keys.size());
-    for (const Key& k : keys)
-        if (sorted.empty() || written(sorted.back()) != written(rows_[k.row])) sorted.push_back(rows_[k.row]);
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (k == 0 || keys[k].head != keys[k - 1].head ||
+            written(rows_[keys[k].row]) != written(rows_[keys[k - 1].row]))
+            sorted.push_back(rows_[keys[k].row]);
     rows_ = std::move(sorted);
     chars_.shrink_to_fit();
 }
