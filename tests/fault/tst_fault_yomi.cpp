@@ -13,6 +13,7 @@
 #include "formats/YomiList.h"
 #include "platform/cp932.h"
 #include "sound/SpeechEngine.h"
+#include "sound/mdlM_Tape.h"
 #include "sound/readingtable.h"
 #include "sound/yomi.h"
 #include "testutil.h"
@@ -67,6 +68,35 @@ double leastMs(const std::function<void()>& f) {
     return best;
 }
 
+// An engine that only reads: what it would hand a synthesiser, with the route's list.
+class ReadingEngine : public speech::Engine {
+public:
+    explicit ReadingEngine(speech::Yomi* yomi, QString* spoken) : yomi_(yomi), spoken_(spoken) {}
+    void speak(const QString& text) override { *spoken_ = yomi_->katakana(text); }
+    void stop() override {}
+    int state() override { return 0; }
+    void settingsDialog(QWidget*, const QString&) override {}
+    void setReadingList(const QVector<yomi::Entry>& entries) override { yomi_->setReadingList(entries); }
+    void setReadingTable(std::shared_ptr<const speech::ReadingTable> t) override { yomi_->setReadingTable(std::move(t)); }
+
+private:
+    speech::Yomi* yomi_;
+    QString* spoken_;
+};
+
+class QuietHost : public mdlM_Tape::Host {
+public:
+    mdlM_Tape::PreSoundOptions preSoundOptions() override {
+        mdlM_Tape::PreSoundOptions o;
+        o.always = false;  // and no flag files: speech only
+        return o;
+    }
+    void setGroupCaption(const QString&) override {}
+    void setGroupEnabled(bool) override {}
+    void enableButtons() override {}
+    QWidget* owner() override { return nullptr; }
+};
+
 }  // namespace
 
 class TstFaultYomi : public QObject {
@@ -119,6 +149,36 @@ private slots:
 #if !defined(__SANITIZE_ADDRESS__)
         QVERIFY2(grownMb < 150, qPrintable(QString::number(grownMb)));
 #endif
+        yomi_->setReadingList({});
+    }
+
+    // The route set reads the announcement folder's list: the first time builds it, a
+    // route set with the same list again only reads the file.
+    void routeSetWithLargeList() {
+        QTemporaryDir folder;
+        const QString k = kanji(949);
+        QVERIFY(testutil::writeFile(folder.filePath("yomi.csv"), pairList({}, k, 900000, true)));
+        QVERIFY(testutil::writeFile(folder.filePath("12tp.csv"),
+                                    *cp932::tryEncode(u"次は、"_qs + k.left(2) + u"です。,1,0\r\n"_qs)));
+        QString spoken;
+        QuietHost host;
+        const mdlM_Tape::ScopedHost scopedHost(host);
+        const speech::ScopedEngineFactory factory([&] { return std::make_unique<ReadingEngine>(yomi_.get(), &spoken); });
+        mdlM_Tape::TapeInit();
+        QVERIFY(mdlM_Tape::VoiceReady());
+        const double first = msOf([&] { mdlM_Tape::TapeLoad(folder.path(), "12"); });
+        const double again = msOf([&] { mdlM_Tape::TapeLoad(folder.path(), "12"); });
+        const double speak = msOf([&] { mdlM_Tape::TapeNext(); });
+        QCOMPARE(spoken, u"ツギワ、ナナデス。"_qs);  // the second line of the list
+        qInfo("route set with 900,000 lines: %.0f ms, again %.0f ms; 送り %.2f ms", first, again, speak);
+        QVERIFY2(first < 5000, qPrintable(QString::number(first)));
+        QVERIFY2(again < first / 3, qPrintable(QString::number(again)));
+        // A changed list is built again.
+        QVERIFY(testutil::writeFile(folder.filePath("yomi.csv"), *cp932::tryEncode(u"次は,ツギニ\n"_qs)));
+        mdlM_Tape::TapeLoad(folder.path(), "12");
+        mdlM_Tape::TapeNext();
+        QVERIFY2(spoken.startsWith(u"ツギニ"_qs), qPrintable(spoken));
+        mdlM_Tape::TapeRelease();
         yomi_->setReadingList({});
     }
 
