@@ -470,6 +470,10 @@ struct Yomi::Impl {
         return true;
     }
 
+    static bool latinCounterAt(const QString& norm, qsizetype i) {
+        return QStringView(norm).mid(i).startsWith(u"km") && (i + 2 >= norm.size() || !isLatin(norm[i + 2]));
+    }
+
     // Latin letters by their names; a digit or two after them in English (B1).
     static Special latinRun(const QString& norm, qsizetype i) {
         const qsizetype n = norm.size();
@@ -502,6 +506,12 @@ struct Yomi::Impl {
     static std::optional<Special> rangeMark(const QString& norm, qsizetype i) {
         auto word = [](QChar c) { return !c.isSpace() && pauseFor(c).isNull() && !isRangeMark(c); };
         if (i == 0 || i + 1 >= norm.size() || !word(norm[i - 1]) || !word(norm[i + 1])) return std::nullopt;
+        // 2～3分 is ニ、サンプン: two neighbouring digits are an estimate, not a range.
+        auto lone = [&](qsizetype k) {
+            return isDigit(norm[k]) && (k == 0 || !isDigit(norm[k - 1])) && (k + 1 >= norm.size() || !isDigit(norm[k + 1]));
+        };
+        if (lone(i - 1) && lone(i + 1) && norm[i + 1].unicode() == norm[i - 1].unicode() + 1)
+            return Special{i, i + 1, u"、"_qs, u"、"_qs, false};
         return Special{i, i + 1, u"カラ"_qs, u"から"_qs, false};
     }
 
@@ -555,7 +565,10 @@ struct Yomi::Impl {
             std::optional<Special> found;
             const QChar c = norm[i];
             if (listWord(norm, i, &sp)) found = sp;
-            else if (isLatin(c)) found = latinRun(norm, i);
+            else if (isLatin(c) && i > 0 && isDigit(norm[i - 1]) && latinCounterAt(norm, i)) {
+                i += 2;  // 5km: the counter is read with the number
+                continue;
+            } else if (isLatin(c)) found = latinRun(norm, i);
             else if (isKa(c)) found = kaMark(norm, i);
             else if (isRangeMark(c)) found = rangeMark(norm, i);
             else if (isDigit(c)) {
