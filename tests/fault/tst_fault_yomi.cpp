@@ -20,6 +20,15 @@
 
 namespace {
 
+// How much slower the sanitizers make this work; the bounds below hold a slow machine's
+// time, and well below what the readings once cost (5 s to load the large list).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlower = 10;
+#else
+constexpr double kSlower = 1;
+#endif
+constexpr double kLoadBoundMs = 2000 * kSlower;
+
 qint64 peakResidentKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -144,7 +153,7 @@ private slots:
         QCOMPARE(yomi_->katakana(k.left(1) + k.left(1) + k.left(2)), u"ナナナ"_qs);  // the first line's, then the second's
         qInfo("900,000 lines: loaded in %.0f ms, peak resident %lld MB more; a sentence %.2f ms, %.2f ms without the list",
               loadMs, grownMb, withList, alone);
-        QVERIFY2(loadMs < 5000, qPrintable(QString::number(loadMs)));
+        QVERIFY2(loadMs < kLoadBoundMs, qPrintable(QString::number(loadMs)));
         QVERIFY2(withList < alone * 3 + 5, qPrintable(QString::number(withList)));
 #if !defined(__SANITIZE_ADDRESS__)
         QVERIFY2(grownMb < 150, qPrintable(QString::number(grownMb)));
@@ -171,7 +180,7 @@ private slots:
         const double speak = msOf([&] { mdlM_Tape::TapeNext(); });
         QCOMPARE(spoken, u"ツギワ、ナナデス。"_qs);  // the second line of the list
         qInfo("route set with 900,000 lines: %.0f ms, again %.0f ms; 送り %.2f ms", first, again, speak);
-        QVERIFY2(first < 5000, qPrintable(QString::number(first)));
+        QVERIFY2(first < kLoadBoundMs, qPrintable(QString::number(first)));
         QVERIFY2(again < first / 3, qPrintable(QString::number(again)));
         // A changed list is built again.
         QVERIFY(testutil::writeFile(folder.filePath("yomi.csv"), *cp932::tryEncode(u"次は,ツギニ\n"_qs)));
@@ -233,7 +242,7 @@ private slots:
         ms = msOf([&] { r = yomi_->read(text); });
         QCOMPARE(r.kana, yomi_->katakana(text.left(2000)));
         QCOMPARE(r.unread.indexOf(true), 2000);
-        QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < 1000 * kSlower, qPrintable(QString::number(ms)));
     }
 };
 
