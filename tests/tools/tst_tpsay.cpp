@@ -104,6 +104,7 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--loud", "x"} << 2;
         QTest::newRow("kana without text") << QStringList{"--kana"} << 2;
         QTest::newRow("wav without output") << QStringList{"--wav"} << 2;
+        QTest::newRow("check-yomi without a list") << QStringList{"--check-yomi"} << 2;
         QTest::newRow("two files") << QStringList{"a.csv", "b.csv"} << 2;
     }
     void statuses() {
