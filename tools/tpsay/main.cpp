@@ -26,22 +26,29 @@ const char* const kProg = "tpsay";
 const char* const kHelp =
     "Usage: tpsay [--yomi FILE] FILE.csv\n"
     "  or:  tpsay [--yomi FILE] --kana TEXT...\n"
-    "  or:  tpsay [--yomi FILE] --wav OUTPUT.wav TEXT\n"
+    "  or:  tpsay [--yomi FILE] [--voice NAME] --wav OUTPUT.wav TEXT\n"
+    "  or:  tpsay --voices\n"
     "Show how the announcements are read, exactly as dor4 reads them.\n"
     "\n"
     "  FILE.csv      print each announcement of an announcement file (code page 932):\n"
     "                its line number, its text and its reading, separated by tabs;\n"
     "                characters that have no reading (and are not spoken) are marked\n"
     "                in the text as \xE2\x9F\xA8...\xE2\x9F\xA9\n"
-    "  --kana TEXT   print the katakana reading the synthesiser is given, one line\n"
-    "                for each TEXT\n"
+    "  --kana TEXT   print what the voice really says, one line for each TEXT: for\n"
+    "                Open JTalk its own analysis of the text it is given, for\n"
+    "                espeak-ng the katakana it is given\n"
     "  --wav OUTPUT.wav TEXT\n"
-    "                speak TEXT into a wave file (mono, 16-bit)\n"
+    "                speak TEXT into a wave file (mono, 16-bit), exactly as dor4\n"
+    "                plays it\n"
+    "  --voices      list the voices, one a line: its name, a tab, its label; the\n"
+    "                first is the default\n"
     "\n"
     "Options:\n"
     "      --yomi FILE        use this reading list; by default yomi.csv beside the\n"
     "                         announcement file, or in the current folder for --kana\n"
     "                         and --wav, when there is one\n"
+    "      --voice NAME       speak with this voice (see --voices); by default the\n"
+    "                         first, at the default speed, pitch and volume\n"
     "      --dictionary DIR   the MeCab dictionary folder (default: the program's)\n"
     "  -h, --help             print this help and exit\n"
     "      --version          print the version and exit\n"
@@ -129,8 +136,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 
-    QString yomiFile, wavFile, dictionary = speech::defaultConfig().dictionaryDir;
-    bool kana = false, wav = false;
+    QString yomiFile, wavFile, voice, dictionary = speech::defaultConfig().dictionaryDir;
+    bool kana = false, wav = false, listVoices = false;
     QStringList rest;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -155,6 +162,11 @@ int main(int argc, char** argv) {
             return kOk;
         } else if (a == u"--kana") {
             kana = true;
+        } else if (a == u"--voices") {
+            listVoices = true;
+        } else if (a.startsWith(u"--voice")) {
+            if (!value(QStringLiteral("--voice"), &voice) || voice.isEmpty())
+                return usage(QStringLiteral("--voice needs a name (see --voices)"));
         } else if (a.startsWith(u"--wav")) {
             if (!value(QStringLiteral("--wav"), &wavFile) || wavFile.isEmpty())
                 return usage(QStringLiteral("--wav needs an output file"));
@@ -176,9 +188,23 @@ int main(int argc, char** argv) {
         }
     }
     if (kana && wav) return usage(QStringLiteral("--kana and --wav cannot be used together"));
-    if (rest.isEmpty()) return usage(kana || wav ? QStringLiteral("no text given") : QStringLiteral("no file given"));
+    if (rest.isEmpty() && !listVoices) return usage(kana || wav ? QStringLiteral("no text given") : QStringLiteral("no file given"));
     if (wav && rest.size() != 1) return usage(QStringLiteral("--wav speaks one text"));
-    if (!kana && !wav && rest.size() != 1) return usage(QStringLiteral("one announcement file at a time"));
+    if (!kana && !wav && !listVoices && rest.size() != 1) return usage(QStringLiteral("one announcement file at a time"));
+    speech::Config config = speech::defaultConfig();
+    config.dictionaryDir = dictionary;
+    config.settingsFile.clear();
+    std::unique_ptr<speech::Engine> engine;
+    if (listVoices || kana || wav) {
+        engine = speech::createEngine(config);
+        if (!engine) return bad(dictionary, QStringLiteral("no speech engine: no MeCab dictionary or voice there"));
+        if (!voice.isEmpty() && !engine->useVoice(voice))
+            return usage(QStringLiteral("no voice '%1' (see --voices)").arg(voice));
+    }
+    if (listVoices) {
+        for (const speech::VoiceChoice& v : engine->voices()) put(stdout, (v.name + u'\t' + v.label + u'\n').toUtf8());
+        return kOk;
+    }
 
     auto yomi = speech::Yomi::create(dictionary);
     if (!yomi) return bad(dictionary, QStringLiteral("no MeCab dictionary there"));
@@ -195,16 +221,23 @@ int main(int argc, char** argv) {
         if (!yomi::readListFile(yomiFile, &list, &why)) return bad(yomiFile, QStringLiteral("cannot read: %1").arg(why));
         put(stderr, yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), yomiFile), list).toUtf8());
         yomi->setReadingList(list.entries);
+        if (engine) engine->setReadingList(list.entries);
     }
 
     if (kana) {
-        for (const QString& t : rest) put(stdout, (yomi->katakana(t) + u'\n').toUtf8());
+        for (const QString& t : rest) {
+            std::vector<short> pcm;
+            int rate = 0;
+            QString said;
+            if (!engine->render(t, &pcm, &rate, &said)) return bad(t, QStringLiteral("the synthesiser failed"));
+            put(stdout, (said + u'\n').toUtf8());
+        }
         return kOk;
     }
     if (wav) {
         std::vector<short> pcm;
         int rate = 0;
-        if (!speech::synthesizeKana(yomi->katakana(rest.front()), &pcm, &rate))
+        if (!engine->render(rest.front(), &pcm, &rate, nullptr) || rate <= 0)
             return bad(wavFile, QStringLiteral("the synthesiser failed"));
         QSaveFile out(wavFile);
         if (!out.open(QIODevice::WriteOnly) || out.write(wave(pcm, rate)) < 0 || !out.commit())
