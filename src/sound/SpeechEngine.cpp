@@ -440,8 +440,8 @@ private:
         cancel(ahead_);
     }
 
-    // open_jtalk speaks this voice at about 6.8 morae a second; announcements go at 7 to 8.
-    static constexpr double kDefaultSpeed = 1.1;
+    // open_jtalk speaks this voice at about 6.4 morae a second; announcements go at 7 to 8.
+    static constexpr double kDefaultSpeed = 1.2;
 
     jtalk::Install install_;
     Config config_;

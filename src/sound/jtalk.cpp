@@ -103,10 +103,11 @@ std::vector<std::pair<qint64, qint64>> pauses(const QByteArray& trace, int rate)
     return out;
 }
 
-// Each pause at a sentence end made sentencePauseMs long: open_jtalk pauses as long at 。 as
-// at 、. Its pauses are the runs of punctuation between words, in order.
-void lengthenSentencePauses(std::vector<short>* pcm, int rate, const QByteArray& trace, const QVector<Word>& words,
-                            int sentencePauseMs) {
+// Each pause made as long as an announcement's: open_jtalk pauses about 0.3 s at 、 and at 。
+// alike, a little of it breath. Its pauses are the runs of punctuation between words, in
+// order.
+void lengthenPauses(std::vector<short>* pcm, int rate, const QByteArray& trace, const QVector<Word>& words,
+                    int sentencePauseMs, int clausePauseMs) {
     std::vector<bool> sentence;  // per inner run of punctuation: does it end a sentence
     bool inRun = false, seenWord = false, runSentence = false;
     for (const Word& w : words) {
@@ -124,10 +125,9 @@ void lengthenSentencePauses(std::vector<short>* pcm, int rate, const QByteArray&
     }
     const auto gaps = pauses(trace, rate);
     if (gaps.size() != sentence.size()) return;  // not lined up: leave the voice's own pauses
-    const qint64 want = qint64(rate) * sentencePauseMs / 1000;
     // From the last, so that earlier positions stay valid.
     for (size_t i = gaps.size(); i-- > 0;) {
-        if (!sentence[i]) continue;
+        const qint64 want = qint64(rate) * (sentence[i] ? sentencePauseMs : clausePauseMs) / 1000;
         const auto [s, e] = gaps[i];
         if (e > qint64(pcm->size()) || e - s >= want) continue;
         const qint64 mid = (s + e) / 2;
@@ -480,7 +480,7 @@ void Synthesis::ran() {
             return;
         }
     }
-    lengthenSentencePauses(&pcm, rate, trace.bytes, words, Finish{}.sentencePauseMs);
+    lengthenPauses(&pcm, rate, trace.bytes, words, Finish{}.sentencePauseMs, Finish{}.clausePauseMs);
     audio.push_back(std::move(pcm));
     const QString said = spoken(words);
     spokenKana += said;

@@ -81,6 +81,7 @@ bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate);
 // silence at the end.
 struct Finish {
     int sentencePauseMs = 600;
+    int clausePauseMs = 320;  // of which a few tens of ms is the voice's breath and decay
     int leadMs = 30;
     int fadeMs = 8;
     int tailMs = 150;
