@@ -410,6 +410,7 @@ void Synthesis::cancel() {
 
 void Synthesis::run(const QString& line, bool analysis) {
     steering_ = !analysis;
+    line_ = line;
     const QString tag = QString::number(runs_++);
     delete process_;
     process_ = new QProcess(this);
@@ -473,13 +474,17 @@ void Synthesis::ran() {
     }
     rate = r;
     const QVector<Word> words = parseTrace(trace.bytes);
-    if (!steering_ && reader_) {
-        const QString better = steered(piece, words, reader_(piece));
-        if (better != piece && !better.trimmed().isEmpty()) {
+    // A word handed over in katakana can change how open_jtalk reads its neighbours (港 is
+    // コウ after 七星 but ミナト after ナナホシ): steered again until they agree.
+    if (reader_ && rounds_ < kRounds) {
+        const QString better = steered(line_, words, reader_(piece));
+        if (better != line_ && !better.trimmed().isEmpty()) {
+            ++rounds_;
             run(better, false);
             return;
         }
     }
+    rounds_ = 0;
     lengthenPauses(&pcm, rate, trace.bytes, words, Finish{}.sentencePauseMs, Finish{}.clausePauseMs);
     audio.push_back(std::move(pcm));
     const QString said = spoken(words);
@@ -488,6 +493,7 @@ void Synthesis::ran() {
 }
 
 void Synthesis::nextPiece() {
+    rounds_ = 0;
     if (++index_ < pieces_.size()) {
         run(pieces_[index_], true);
         return;

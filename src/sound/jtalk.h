@@ -131,7 +131,10 @@ private:
     QProcess* process_ = nullptr;
     QTimer* limit_ = nullptr;
     int index_ = 0;
-    bool steering_ = false;  // the run under way is the second, steered one
+    QString line_;           // the text of the run under way
+    bool steering_ = false;  // the run under way is a steered one
+    int rounds_ = 0;         // steered runs of this piece
+    static constexpr int kRounds = 3;
     bool finished_ = false;
     bool ok_ = false;
     int runs_ = 0;
