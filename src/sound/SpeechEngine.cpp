@@ -315,7 +315,8 @@ private:
         std::vector<short> pcm;
         int rate = 0;
     };
-    static constexpr int kCacheSize = 8;
+    static constexpr size_t kCacheSize = 8;
+    static constexpr size_t kCacheSamples = size_t(48000) * 180;  // 17 MB
 
     // Settings that speak with espeak-ng, or nullptr for Open JTalk.
     Engine* espeakFor(const VoiceSettings& s) {
@@ -415,7 +416,11 @@ private:
         if (s.ok()) {
             Cached c{owned->key, jtalk::assemble(s.audio, s.rate, gain()), s.rate};
             cache_.insert(cache_.begin(), std::move(c));
-            if (cache_.size() > kCacheSize) cache_.pop_back();
+            // A few announcements, and never more than a few minutes of speech in all.
+            size_t total = 0, keep = 0;
+            while (keep < cache_.size() && keep < kCacheSize && (keep == 0 || total + cache_[keep].pcm.size() <= kCacheSamples))
+                total += cache_[keep++].pcm.size();
+            cache_.resize(keep);
         }
         if (isCurrent) {
             if (!s.ok() || !playPcm(channel_, cache_.front().pcm, cache_.front().rate)) failed_ = true;
