@@ -494,7 +494,11 @@ void Synthesis::ran() {
 
 void Synthesis::nextPiece() {
     rounds_ = 0;
-    if (++index_ < pieces_.size()) {
+    // No announcement speaks longer than the longest speech: the rest is not synthesised.
+    size_t samples = 0;
+    for (const std::vector<short>& a : audio) samples += a.size();
+    const bool full = rate > 0 && samples >= size_t(rate) * limits::kMaxSpeechSeconds;
+    if (!full && ++index_ < pieces_.size()) {
         run(pieces_[index_], true);
         return;
     }
