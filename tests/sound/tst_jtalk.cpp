@@ -15,6 +15,9 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "formats/TapeFile.h"
+#include "formats/YomiList.h"
+#include "platform/readfile.h"
 #include "sound/SpeechEngine.h"
 #include "sound/VoiceSettingsDialog.h"
 #include "sound/jtalk.h"
@@ -91,6 +94,7 @@ class TstJTalk : public QObject {
 
     QTemporaryDir dir_;
     std::unique_ptr<speech::Yomi> yomi_;
+    yomi::List list_;  // the sample's reading list
 
     speech::Config config(const QString& settingsFile = {}) const {
         speech::Config c = speech::defaultConfig();
@@ -109,6 +113,9 @@ private slots:
         QVERIFY2(speech::jtalk::find(speech::jtalk::defaultPlaces(), &why), qPrintable(why));
         yomi_ = speech::Yomi::create(speech::defaultConfig().dictionaryDir);
         QVERIFY(yomi_);
+        QString error;
+        QVERIFY(yomi::readListFile(QStringLiteral(SAMPLE_DIR "/yomi.csv"), &list_, &error));
+        yomi_->setReadingList(list_.entries);
     }
 
     // The alignment alone, on analyses written out: only the words that differ change.
@@ -168,11 +175,20 @@ private slots:
         QTest::newRow("停まります") << "次、停まります。";
         QTest::newRow("numbers agree") << "運賃は210円です。";
         QTest::newRow("Latin letters") << "B2のりばです。";
+        // Every announcement of the sample, with its reading list.
+        for (const char* route : {"1", "2"}) {
+            const platform::ReadResult r = platform::readFile(QStringLiteral(SAMPLE_DIR "/%1tp.csv").arg(route), 1 << 20);
+            QVERIFY(r.ok());
+            const QVector<mdlM_Tape::TapeRecord> records = mdlM_Tape::parseTapeFile(r.bytes);
+            for (int i = 0; i < records.size(); ++i)
+                QTest::addRow("sample %s line %d", route, i + 1) << records[i].Text;
+        }
     }
     void speaksTheReading() {
         QFETCH(QString, text);
         auto e = engine();
         QVERIFY(e);
+        e->setReadingList(list_.entries);
         std::vector<short> pcm;
         int rate = 0;
         QString said;
