@@ -459,7 +459,7 @@ void Synthesis::ran() {
     if (!exited || !wav.ok() || !trace.ok() || !readWave(wav.bytes, &pcm, &r) || (rate && r != rate)) {
         // open_jtalk fails on a text with nothing to pronounce (ーーー): silence, when the
         // reading has nothing either; otherwise the reading itself is its last try.
-        const QString kana = reader_ ? reader_(piece) : QString();
+        const QString kana = reading();
         const bool nothing = std::none_of(kana.begin(), kana.end(), [](QChar c) {
             return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FA;  // a kana, not ー
         });
@@ -477,7 +477,7 @@ void Synthesis::ran() {
     // A word handed over in katakana can change how open_jtalk reads its neighbours (港 is
     // コウ after 七星 but ミナト after ナナホシ): steered again until they agree.
     if (reader_ && rounds_ < kRounds) {
-        const QString better = steered(line_, words, reader_(piece));
+        const QString better = steered(line_, words, reading());
         if (better != line_ && !better.trimmed().isEmpty()) {
             ++rounds_;
             run(better, false);
@@ -490,6 +490,14 @@ void Synthesis::ran() {
     const QString said = spoken(words);
     spokenKana += said;
     nextPiece();
+}
+
+QString Synthesis::reading() {
+    if (readingOf_ != index_ && reader_) {
+        reading_ = reader_(pieces_[index_]);
+        readingOf_ = index_;
+    }
+    return reading_;
 }
 
 void Synthesis::nextPiece() {

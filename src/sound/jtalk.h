@@ -120,6 +120,7 @@ private:
     void run(const QString& line, bool analysis);
     void ran();
     void nextPiece();
+    QString reading();  // the reading layer's katakana of the piece under way
     void end(bool ok);
 
     Install install_;
@@ -132,6 +133,8 @@ private:
     QTimer* limit_ = nullptr;
     int index_ = 0;
     QString line_;           // the text of the run under way
+    QString reading_;
+    int readingOf_ = -1;
     bool steering_ = false;  // the run under way is a steered one
     int rounds_ = 0;         // steered runs of this piece
     static constexpr int kRounds = 3;
