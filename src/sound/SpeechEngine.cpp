@@ -19,6 +19,7 @@
 #include "sound/VoiceSettingsDialog.h"
 #include "sound/kanaphonemes.h"
 #include "sound/mixer.h"
+#include "sound/readingtable.h"
 #include "sound/yomi.h"
 
 namespace speech {
@@ -108,6 +109,7 @@ public:
     }
 
     void setReadingList(const QVector<yomi::Entry>& entries) override { yomi_->setReadingList(entries); }
+    void setReadingTable(std::shared_ptr<const ReadingTable> table) override { yomi_->setReadingTable(std::move(table)); }
 
     int state() override {
         if (failed_) return -1;
@@ -254,9 +256,18 @@ public:
 
     void setReadingList(const QVector<yomi::Entry>& entries) override {
         entries_ = entries;
+        table_.reset();
         if (yomi_) yomi_->setReadingList(entries);
         cache_.clear();  // readings may have changed
-        if (espeak_) espeak_->setReadingList(entries);
+    }
+
+    // The shared Yomi reads for the espeak-ng voice too.
+    void setReadingTable(std::shared_ptr<const ReadingTable> table) override {
+        if (table == table_ && table) return;  // the same list again: what was synthesised holds
+        table_ = std::move(table);
+        entries_.clear();
+        if (yomi_) yomi_->setReadingTable(table_);
+        cache_.clear();
     }
 
     bool render(const QString& text, std::vector<short>* pcm, int* rate, QString* kana) override {
@@ -332,7 +343,6 @@ private:
                 Config c = config_;
                 c.settingsFile.clear();  // its settings are this engine's
                 espeak_ = std::make_unique<EspeakEngine>(yomi(), c);
-                espeak_->setReadingList(entries_);
                 if (espeakVoice(settings_.voice)) espeak_->apply(settings_);
             }
         }
@@ -357,7 +367,8 @@ private:
     std::shared_ptr<Yomi> yomi() {
         if (!yomi_) {
             yomi_ = Yomi::create(config_.dictionaryDir);
-            if (yomi_) yomi_->setReadingList(entries_);
+            if (yomi_ && table_) yomi_->setReadingTable(table_);
+            else if (yomi_) yomi_->setReadingList(entries_);
         }
         return yomi_;
     }
@@ -454,6 +465,7 @@ private:
     VoiceSettings settings_;
     std::shared_ptr<Yomi> yomi_;
     QVector<yomi::Entry> entries_;
+    std::shared_ptr<const ReadingTable> table_;
     std::unique_ptr<EspeakEngine> espeak_;
     bool espeakTried_ = false;
     std::unique_ptr<Job> current_, ahead_;
@@ -535,6 +547,10 @@ Config defaultConfig() {
     c.settingsFile = paths::join(settingsplace::folder(), appinfo::modelName() + QStringLiteral("voice.ini"));
     c.jtalk = jtalk::defaultPlaces();
     return c;
+}
+
+void Engine::setReadingTable(std::shared_ptr<const ReadingTable> table) {
+    setReadingList(table ? table->entries() : QVector<yomi::Entry>());
 }
 
 std::unique_ptr<Engine> createEngine(const Config& config) {

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace speech {
 
+class ReadingTable;
+
 class Engine {
 public:
     virtual ~Engine() = default;
@@ -43,6 +45,9 @@ public:
         (void)name;
         return false;
     }
+    // The same as a table built once, for a list of any size: an engine that reads through
+    // a Yomi shares it as it is; by default the engine is given its entries.
+    virtual void setReadingTable(std::shared_ptr<const ReadingTable> table);
 };
 
 // Where the engine finds its data and keeps its settings.
