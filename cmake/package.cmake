@@ -25,7 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-dseg, fonts-ipafont-gothic, fonts-ipafont-mincho, timgm6mb-soundfont, espeak-ng-data, mecab-ipadic-utf8")
+    "fonts-dseg, fonts-ipafont-gothic, fonts-ipafont-mincho, timgm6mb-soundfont, espeak-ng-data, mecab-ipadic-utf8, open-jtalk, open-jtalk-mecab-naist-jdic")
 # Qt's own dialogs in Japanese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

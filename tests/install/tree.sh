@@ -35,6 +35,12 @@ done < <(find "$src/sample" -type f -print0)
 [ -f "$sample/1.hy3" ] && [ -f "$sample/1tp.csv" ] || fail "no route 1 in the installed sample"
 [ -e "$sample/.gitattributes" ] && fail "the sample's .gitattributes was installed"
 
+# The voice Open JTalk speaks with, byte for byte, with the licence texts it must carry.
+for f in tohoku-f01-neutral.htsvoice tohoku-f01-happy.htsvoice COPYRIGHT.txt README.md; do
+  cmp -s "$src/data/voices/tohoku-f01/$f" "$p/share/$name/voices/tohoku-f01/$f" || fail "voices/tohoku-f01/$f not installed as it is"
+done
+grep -q "Tohoku University" "$p/share/doc/$name/copyright" || fail "the copyright file does not credit the voice"
+
 doc=$p/share/doc/$name
 for f in hy3.md tpcsv.md dia.md in4.md 4SP.md first-run.png copyright; do
   [ -s "$doc/$f" ] || fail "no $f in share/doc/$name"
