@@ -124,6 +124,9 @@ public:
     void Form_Load();
     // Brings the board in line with stop n (1-based row of the fare table).
     void DispData(int16_t n);
+    // The ticket of stop n in the preview as the plug-in draws it (part of DispData);
+    // cleared to white while the preview option is off.
+    void drawPreview(int16_t n);
     // The backlight switch: 0 OFF, 1 ON1, 2 ON2.
     void Option4_Click(int index);
     // The backlight state the switch shows: 0 OFF, 1 ON1, 2 ON2.

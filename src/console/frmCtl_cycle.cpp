@@ -343,6 +343,16 @@ void frmCtl::DispData(int16_t n) {
         if (cell >= 1 && cell <= kCells) d->setValue(int(row.Cells[cell]));
     }
 
+    drawPreview(n);
+
+    platform::doEvents();
+    board.ChimeiCtl->SetChimei(row.StopName);
+}
+
+void frmCtl::drawPreview(int16_t n) {
+    if (!validRow(n)) return;
+    const StopRecord& row = FareTable[n];
+    frmOption& o = forms::options();
     const QDateTime at = now();
     QString date;
     if (o.Option4[0]->isChecked())
@@ -366,9 +376,6 @@ void frmCtl::DispData(int16_t n) {
         drawTicket(t, picSeirikenPrev->image());
         picSeirikenPrev->update();
     }
-
-    platform::doEvents();
-    board.ChimeiCtl->SetChimei(row.StopName);
 }
 
 // ---- display erase ---------------------------------------------------------------------

@@ -181,6 +181,9 @@ void frmCtl::Check4_Click() {
         setWidthTwips(kWidthOpen);
         Check4->setText(QStringLiteral("<<"));
         Check4->setToolTip(QStringLiteral("整理券プレビューを隠します"));
+        // The ticket of the stop the bus stands at, not a blank until the next step; the
+        // display erase is enabled exactly while a route is set.
+        if (Check1->isEnabled() && !Check1->isChecked()) drawPreview(static_cast<int16_t>(DataIo::CurStop + 1));
     } else {
         setWidthTwips(kWidthClosed);
         // Back to where the preview found the console.

@@ -229,6 +229,9 @@ private:
     void buildPage2();
     void buildPage3();
     void buildPage4();
+    void buildRouteSetSounds(QGroupBox* page);
+    void buildStepSounds(QGroupBox* frame);
+    void buildAnnouncementSounds(QGroupBox* frame);
     void buildPage5();
     void connectHandlers();
 

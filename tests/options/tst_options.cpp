@@ -363,16 +363,36 @@ private slots:
             opened << p;
             return true;
         });
+        platform::ScopedMsgBox boxes;
         dlg->Text2[1]->setText(dir.path());
         dlg->Command10[1]->click();
         QCOMPARE(opened, QStringList{dir.path()});
+        QVERIFY(boxes.calls().empty());
 
-        // Not a folder: nothing is opened or run.
+        // Not a folder: nothing is opened or run, and a box names what was typed.
         for (const QString& t : {dir.path() + "/missing", QString(), QStringLiteral("/bin/sh")}) {
+            boxes.clear();
             dlg->Text2[0]->setText(t);
             dlg->Command10[0]->click();
+            QCOMPARE(boxes.calls().size(), std::size_t(1));
+            QVERIFY2(boxes.calls()[0].text.contains(t.isEmpty() ? QStringLiteral("入力されていません") : t),
+                     qPrintable(boxes.calls()[0].text));
+            QCOMPARE(boxes.calls()[0].icon, platform::MsgIcon::Exclamation);
         }
         QCOMPARE(opened.size(), 1);
+    }
+
+    // A desktop with no file manager to start: the box says so with the folder's path.
+    void openFolderWithoutFileManager() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        window::ScopedOpenFolder none([](const QString&) { return false; });
+        platform::ScopedMsgBox boxes;
+        dlg->Text2[0]->setText(dir.path());
+        dlg->Command10[0]->click();
+        QCOMPARE(boxes.calls().size(), std::size_t(1));
+        const QString text = boxes.calls()[0].text;
+        QVERIFY2(text.contains(dir.path()) && text.contains(QStringLiteral("ファイルマネージャーを起動できません")), qPrintable(text));
     }
 };
 
