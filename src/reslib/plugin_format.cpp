@@ -692,7 +692,7 @@ std::optional<Plugin> parse(const QByteArray& raw, std::vector<Fault>* faultsOut
 
     std::map<QString, QImage> pictures;
     qint64 pixels = 0;
-    ItemContext context{faults, folder, pictures, pixels};
+    ItemContext context{faults, folder, pictures, pixels, {}, 0};
     Uses uses;
     int barcodes = 0;
     for (const Section& s : sections) {
