@@ -224,6 +224,9 @@ frmOption::frmOption(QWidget* parent)
     // The stop-name page is kept out of reach; its values still come and go through
     // the settings file and are applied.
     Option1[3]->setEnabled(false);
+    Option1[3]->setToolTip(QStringLiteral(
+        "この機種の本体には停名の表示がないため、このページは開けません。停名の色と書体は"
+        "設定ファイルから読み込まれ、停留所名表示器に使われます"));
 
     buildPage0();
     buildPage1();
@@ -239,6 +242,7 @@ frmOption::frmOption(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     connectHandlers();
+    explainDisabled();
 
     // Load.
     M_Degit1->setDegitSize(0);
@@ -594,7 +598,25 @@ void frmOption::Option5_Click(int index) {
 
 // The box's handlers flip their dependents rather than follow the box; the dependents
 // start disabled with the boxes clear, and a check box reports only real changes.
-void frmOption::Check1_Click() { flipEnabled(Frame3); }
+void frmOption::Check1_Click() {
+    flipEnabled(Frame3);
+    explainDisabled();
+}
+
+// A control that cannot be used says in its tooltip what makes it usable.
+void frmOption::explainDisabled() {
+    auto tip = [](QWidget* w, const char* box) {
+        w->setToolTip(w->isEnabled() ? QString()
+                                     : QStringLiteral("「%1」にチェックを入れると使えます").arg(QString::fromUtf8(box)));
+    };
+    tip(Frame3, "整理券番号自動表示機能を使用");
+    tip(Combo4[0], "停留所の順番");
+    tip(Check3[4], "停留所の順番");
+    tip(Combo4[1], "整理券番号");
+    tip(Combo4[2], "系統番号");
+    tip(Combo4[3], "データの列目の値");
+    tip(Combo4[4], "データの列目の値");
+}
 
 void frmOption::Check3_Click(int index) {
     switch (index) {
@@ -610,6 +632,7 @@ void frmOption::Check3_Click(int index) {
             break;
         default: break;
     }
+    explainDisabled();
 }
 
 void frmOption::Option3_Click(int) {

@@ -234,6 +234,7 @@ private:
     void buildAnnouncementSounds(QGroupBox* frame);
     void buildPage5();
     void connectHandlers();
+    void explainDisabled();
 
     // Clicking the rest of a check box's caption (after a list) clicks the box.
     void linkCaption(QLabel* tail, QCheckBox* box);

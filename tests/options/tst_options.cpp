@@ -382,6 +382,33 @@ private slots:
         QCOMPARE(opened.size(), 1);
     }
 
+    // A control that cannot be used says in its tooltip why, and what makes it usable;
+    // once usable it says nothing.
+    void disabledControlsSayWhy() {
+        QVERIFY(!dlg->Option1[3]->isEnabled());
+        QVERIFY2(dlg->Option1[3]->toolTip().contains(QStringLiteral("設定ファイル")), qPrintable(dlg->Option1[3]->toolTip()));
+        struct Case {
+            QCheckBox* box;
+            QWidget* control;
+            QString tip;
+        };
+        const Case cases[] = {
+            {dlg->Check1, dlg->Frame3, QStringLiteral("「整理券番号自動表示機能を使用」にチェックを入れると使えます")},
+            {dlg->Check3[0], dlg->Check3[4], QStringLiteral("「停留所の順番」にチェックを入れると使えます")},
+            {dlg->Check3[1], dlg->Combo4[1], QStringLiteral("「整理券番号」にチェックを入れると使えます")},
+            {dlg->Check3[3], dlg->Combo4[4], QStringLiteral("「データの列目の値」にチェックを入れると使えます")},
+        };
+        for (const Case& c : cases) {
+            QVERIFY(!c.box->isChecked() && !c.control->isEnabled());
+            QCOMPARE(c.control->toolTip(), c.tip);
+            c.box->setChecked(true);
+            QVERIFY(c.control->isEnabled());
+            QCOMPARE(c.control->toolTip(), QString());
+            c.box->setChecked(false);
+            QCOMPARE(c.control->toolTip(), c.tip);
+        }
+    }
+
     // A desktop with no file manager to start: the box says so with the folder's path.
     void openFolderWithoutFileManager() {
         QTemporaryDir dir;
