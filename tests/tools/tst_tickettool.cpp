@@ -122,7 +122,7 @@ private slots:
         QByteArray bytes = full.readAll();
         QVERIFY(bytes.contains(from));
         const Run r = tickettool({u"check"_qs, write(u"bad.4SP"_qs, bytes.replace(from, to))}, lang);
-        QCOMPARE(r.status, 1);
+        QCOMPARE(r.code, 1);
         QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), QStringList{expected});
     }
 
