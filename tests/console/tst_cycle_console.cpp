@@ -135,6 +135,13 @@ private slots:
         Fixture::click(c.cmdTapeNext);
         QCOMPARE(tips(), std::pair(QStringLiteral("次に放送: 3行目「お降りの方は…」"),
                                    QStringLiteral("戻して放送: 1行目「ご乗車ありがとうございます。」")));
+        // The key list says the same, for an operator who does not hover.
+        f.msg.clear();
+        c.MnuCtlKeys->trigger();
+        QCOMPARE(f.msg.calls().size(), size_t(1));
+        QVERIFY2(f.msg.calls()[0].text.endsWith(QStringLiteral("\r\n\r\n送り：次に放送: 3行目「お降りの方は…」\r\n"
+                                                               "戻し：戻して放送: 1行目「ご乗車ありがとうございます。」")),
+                 qPrintable(f.msg.calls()[0].text));
         Fixture::click(c.cmdTapeNext);
         QCOMPARE(tips().first, QStringLiteral("最後の放送まで進みました（全 3 行）"));
         // The operator's key does what the button does, tooltip included.
