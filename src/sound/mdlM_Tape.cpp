@@ -184,6 +184,11 @@ int TapeStepFlag(int position) {
     return g_table[position - 1].StepFlag;
 }
 
+QString TapeText(int position) {
+    if (position < 1 || position > TapeCount()) return {};
+    return g_table[position - 1].Text;
+}
+
 int TapeSoundFlag(int position) {
     if (position < 1 || position > TapeCount()) return 0;
     return g_table[position - 1].SoundFlag;
