@@ -54,6 +54,24 @@ Options parse(const QStringList& args) {
             if (i + 1 >= args.size()) return fail(QStringLiteral("option '%1' needs a file name").arg(a));
             o.settingsFile = args[++i];
             if (o.settingsFile.isEmpty()) return fail(QStringLiteral("option '%1' needs a file name").arg(a));
+        } else if (a == u"--board-size" || a.startsWith(QStringLiteral("--board-size="))) {
+            QString v;
+            if (a.contains(u'=')) v = a.mid(a.indexOf(u'=') + 1);
+            else if (i + 1 < args.size()) v = args[++i];
+            const std::optional<boardview::Size> size = boardview::parseSize(v);
+            if (!size)
+                return fail(QStringLiteral("option '--board-size' needs a percentage from %1 to %2, or 'fit'")
+                                .arg(boardview::kMinPercent)
+                                .arg(boardview::kMaxPercent));
+            o.board.size = size;
+        } else if (a == u"--board-screen" || a.startsWith(QStringLiteral("--board-screen="))) {
+            QString v;
+            if (a.contains(u'=')) v = a.mid(a.indexOf(u'=') + 1);
+            else if (i + 1 < args.size()) v = args[++i];
+            bool ok = false;
+            const int n = v.toInt(&ok);
+            if (!ok || n < 1 || n > 64) return fail(QStringLiteral("option '--board-screen' needs a screen number from 1"));
+            o.board.screen = n;
         } else if (a.startsWith(QStringLiteral("--settings="))) {
             o.settingsFile = a.mid(11);
             if (o.settingsFile.isEmpty()) return fail(QStringLiteral("option '--settings' needs a file name"));
@@ -76,6 +94,10 @@ QString usage(const QString& model) {
                "\n"
                "  -s, --settings FILE  read the settings from FILE and save them there\n"
                "  -v, --verbose        say on standard error which settings file is used\n"
+               "      --board-size PERCENT|fit\n"
+               "                       show the board at PERCENT of its size (50 to 600) or at\n"
+               "                       the largest size that fits its screen, in a window\n"
+               "      --board-screen N full screen on screen N (1 is the first)\n"
                "  -h, --help           print this help and exit\n"
                "      --version        print the version and exit\n"
                "\n"
@@ -84,6 +106,9 @@ QString usage(const QString& model) {
                "$XDG_CONFIG_HOME/%1/%1.in4 (by default ~/.config/%1/%1.in4). The voice\n"
                "settings and other side files go beside it. An installed copy starts with\n"
                "the fare and announcement folders set to its sample data.\n"
+               "The board's display size and full screen (its right-click menu, F11) are kept\n"
+               "in %1board.ini beside the settings file; the two board options are for this\n"
+               "run only and change nothing that is kept.\n"
                "Qt's own options (-platform, -display, -style ...) are passed on to Qt.\n")
         .arg(model);
 }

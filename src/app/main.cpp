@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         app.installTranslator(&qtJapanese);
     platform::useJapaneseLocale();
     fonts::registerFaces();
-    mdlMain::Form1_Load();
+    mdlMain::Form1_Load(options.board);
     mdlMain::installEndHandlers();
     return app.exec();
 }

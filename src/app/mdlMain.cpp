@@ -120,7 +120,7 @@ void UseSampleFolders() {
     options.Text2[1]->setText(sample);
 }
 
-void Form1_Load() {
+void Form1_Load(const boardview::Wish& view) {
     ResetAllDegit();
     InitDispProp();
     forms::options();
@@ -151,6 +151,7 @@ void Form1_Load() {
     const bool firstStart = !QFileInfo::exists(mdlIniIo::iniFileName());
     mdlIniIo::LoadIni();
     if (firstStart) UseSampleFolders();
+    board.restoreView(view);
     board.show();
     raiseConsoleOverBoard(board, ctl);
 }

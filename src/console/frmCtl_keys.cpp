@@ -97,6 +97,8 @@ void frmCtl::setUpOperatorKeys() {
     MnuCtl = new QMenu(QStringLiteral("MnuCtl"), this);
     MnuCtlChimei = MnuCtl->addAction(QStringLiteral("停留所名表示器"));
     MnuCtlChimei->setCheckable(true);
+    // The board's display size and full screen.
+    forms::board().addViewMenus(MnuCtl);
     MnuCtlKeys = MnuCtl->addAction(QStringLiteral("操作キー一覧..."));
     connect(MnuCtlKeys, &QAction::triggered, this, [this] {
         platform::msgBox(keyListText(), platform::MsgButtons::Ok, platform::MsgIcon::Information,
