@@ -107,8 +107,8 @@ QString usage(const QString& model) {
                "settings and other side files go beside it. An installed copy starts with\n"
                "the fare and announcement folders set to its sample data.\n"
                "The board's display size and full screen (its right-click menu, F11) are kept\n"
-               "in %1board.ini beside the settings file; the two board options are for this\n"
-               "run only and change nothing that is kept.\n"
+               "in %1board.ini beside the settings file. The two board options set up this run\n"
+               "only; the file changes when the size or full screen is changed from the menu.\n"
                "Qt's own options (-platform, -display, -style ...) are passed on to Qt.\n")
         .arg(model);
 }

@@ -1,9 +1,17 @@
 #include "board/ChimeiWindow.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
+#include <algorithm>
+#include <cmath>
 
 #include "options/mdlIniIo.h"
 #include "platform/appinfo.h"
@@ -29,9 +37,25 @@ ChimeiWindow::ChimeiWindow(ChimeiCtl_B* source, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), source_(source) {
     setWindowTitle(QStringLiteral("停留所名表示器"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(source->width() * kScale + 2 * kMargin, source->height() * kScale + 2 * kMargin);
-    window::setRegion(this, window::roundRectRegion(0, 0, width() + 1, height() + 1, 3 * kMargin, 3 * kMargin));
+    applySize();
     window::enableDrag(this);
+
+    MnuSize = new QMenu(QStringLiteral("表示サイズ"), this);
+    auto* group = new QActionGroup(this);
+    auto add = [&](const QString& text, boardview::Size size) {
+        QAction* a = MnuSize->addAction(text);
+        a->setCheckable(true);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, size] {
+            setDisplaySize(size);
+            save();
+        });
+        connect(MnuSize, &QMenu::aboutToShow, a, [this, a, size] { a->setChecked(size_ == size); });
+    };
+    for (int percent : boardview::kMenuPercents) add(QStringLiteral("%1%").arg(percent), {percent, false});
+    add(QStringLiteral("画面に合わせる"), {100, true});
+    menu_ = new QMenu(this);
+    menu_->addMenu(MnuSize);
     connect(source, &ChimeiCtl_B::Shown, this, [this] { update(); });
     // A drag moves the window many times; the file is written once it rests.
     saveLater_.setSingleShot(true);
@@ -44,6 +68,27 @@ ChimeiWindow::~ChimeiWindow() {
     if (saveLater_.isActive()) save();
 }
 
+void ChimeiWindow::setDisplaySize(boardview::Size size) {
+    size_ = size;
+    applySize();
+    update();
+}
+
+void ChimeiWindow::applySize() {
+    const QSize dots = source_ ? source_->size() : QSize(35, 192);
+    const QSize rim(2 * kMargin / kScale, 2 * kMargin / kScale);  // in dot pixels
+    if (size_.fit) {
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QSize area = s ? s->availableGeometry().size() : QSize(800, 600);
+        dots_ = std::max(1, int(std::floor(boardview::fitScale(area, dots + rim))));
+    } else {
+        dots_ = std::max(1, int(std::lround(kScale * std::clamp(size_.percent, boardview::kMinPercent,
+                                                                 boardview::kMaxPercent) / 100.0)));
+    }
+    setFixedSize((dots + rim) * dots_);
+    window::setRegion(this, window::roundRectRegion(0, 0, width() + 1, height() + 1, 3 * margin(), 3 * margin()));
+}
+
 void ChimeiWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!source_) return;
@@ -51,13 +96,25 @@ void ChimeiWindow::paintEvent(QPaintEvent*) {
     const QWidget* win = source_->Picture2();
     const QWidget* pic = source_->Picture1();
     // What the element shows: its window, clipped to the element, with the name picture in it.
+    // Each dot pixel is a square of whole device pixels; the enlarged picture is kept until
+    // the name changes, so a scroll step only copies it.
     const QRect shown = QRect(QPoint(0, 0), source_->size()) & win->geometry();
-    p.translate(kMargin, kMargin);
-    p.scale(kScale, kScale);
-    p.setClipRect(shown);
-    p.fillRect(shown, bgr::toColor(source_->BackColor()));
-    p.drawImage(win->pos() + pic->pos(), source_->Picture1Image());
+    const QImage& name = source_->Picture1Image();
+    const qreal dpr = devicePixelRatioF();
+    const int device = int(std::lround(dots_ * dpr));
+    if (scaled_.isNull() || scaledKey_ != name.cacheKey() || scaled_.width() != name.width() * device) {
+        scaled_ = name.scaled(name.size() * device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        scaled_.setDevicePixelRatio(dpr);
+        scaledKey_ = name.cacheKey();
+    }
+    const QPoint origin(margin(), margin());
+    const QRect clip(origin + shown.topLeft() * dots_, shown.size() * dots_);
+    p.setClipRect(clip);
+    p.fillRect(clip, bgr::toColor(source_->BackColor()));
+    p.drawImage(origin + (win->pos() + pic->pos()) * dots_, scaled_);
 }
+
+void ChimeiWindow::contextMenuEvent(QContextMenuEvent* e) { menu_->popup(e->globalPos()); }
 
 void ChimeiWindow::setShown(bool shown) {
     if (shown == isVisible()) return;
@@ -69,6 +126,7 @@ void ChimeiWindow::setShown(bool shown) {
 
 void ChimeiWindow::restore() {
     QSettings s(sideFileName(), QSettings::IniFormat);
+    if (const auto size = boardview::parseSize(s.value(QStringLiteral("size")).toString())) setDisplaySize(*size);
     if (s.contains(QStringLiteral("x")) && s.contains(QStringLiteral("y")))
         move(s.value(QStringLiteral("x")).toInt(), s.value(QStringLiteral("y")).toInt());
     const bool shown = s.value(QStringLiteral("shown"), false).toBool();
@@ -84,6 +142,7 @@ void ChimeiWindow::save() {
     s.setValue(QStringLiteral("shown"), isVisible());
     s.setValue(QStringLiteral("x"), x());
     s.setValue(QStringLiteral("y"), y());
+    s.setValue(QStringLiteral("size"), boardview::sizeText(size_));
     s.sync();
 }
 
