@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace testutil {
 
@@ -17,6 +19,38 @@ QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+QString writeTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    if (!writeFile(path, bytes)) qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+Run runProgram(const QString& exe, const QStringList& args, const RunOptions& options) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!options.lang.isEmpty()) {
+        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(v));
+        env.insert(QStringLiteral("LANG"), options.lang);
+    }
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
+    p.setProcessEnvironment(env);
+    if (!options.workDir.isEmpty()) p.setWorkingDirectory(options.workDir);
+    p.start(exe, args);
+    p.write(options.input);
+    p.closeWriteChannel();
+    Run r;
+    if (!p.waitForFinished(options.timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.outBytes = p.readAllStandardOutput();
+    r.out = QString::fromUtf8(r.outBytes);
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 }  // namespace testutil

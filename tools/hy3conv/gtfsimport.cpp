@@ -312,7 +312,9 @@ std::optional<std::vector<GtfsTripInfo>> listTrips(const GtfsFeed& feed, const Q
     std::vector<GtfsTripInfo> out;
     for (const Trip& t : *trips) {
         if (t.route != routeId) continue;
-        GtfsTripInfo info{t.id, t.headsign};
+        GtfsTripInfo info;
+        info.id = t.id;
+        info.headsign = t.headsign;
         const auto it = times->constFind(t.id);
         if (it != times->constEnd() && !it->empty()) {
             info.stops = int(it->size());
