@@ -306,16 +306,27 @@ void Form1::applyWindowSize() {
     keepOnScreen();
 }
 
-// A board that grew past the edge of its screen moves back in as far as it fits.
+// A board that grew past the edge of its screen moves in as far as it fits; one that has
+// room again goes back to where the user put it.
 void Form1::keepOnScreen() {
-    const QScreen* s = screen();
-    if (!s) return;
-    const QRect area = s->availableGeometry();
-    if (!area.contains(pos())) return;
-    QPoint at = pos();
-    if (at.x() + width() > area.right() + 1) at.setX(std::max(area.left(), area.right() + 1 - width()));
-    if (at.y() + height() > area.bottom() + 1) at.setY(std::max(area.top(), area.bottom() + 1 - height()));
+    const QPoint home = shown_ ? home_ : pos();
+    const QScreen* s = QGuiApplication::screenAt(home);
+    QPoint at = home;
+    if (s) {
+        const QRect area = s->availableGeometry();
+        if (at.x() + width() > area.right() + 1) at.setX(std::max(area.left(), area.right() + 1 - width()));
+        if (at.y() + height() > area.bottom() + 1) at.setY(std::max(area.top(), area.bottom() + 1 - height()));
+    }
+    home_ = home;
+    shown_.reset();
+    if (at != home) shown_ = at;
     if (at != pos()) move(at);
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Moved anywhere but to the place a size put it: the user's new place.
+    if (shown_ && !full_ && pos() != *shown_) shown_.reset();
 }
 
 void Form1::setBoardSize(boardview::Size size) {
@@ -329,7 +340,8 @@ void Form1::enterFullScreen(QScreen* target) {
     QScreen* s = target ? target : orPrimary(screen());
     if (!s) return;
     if (!full_) {
-        normalPos_ = pos();
+        normalPos_ = shown_ ? home_ : pos();
+        shown_.reset();
         masked_ = !mask().isEmpty();
     }
     full_ = true;
@@ -396,6 +408,7 @@ void Form1::pointerMoved() {
 }
 
 void Form1::saveView() const {
+    if (!keepView_) return;
     boardview::State st;
     st.size = size_;
     st.fullScreen = full_;
@@ -407,6 +420,7 @@ void Form1::saveView() const {
 }
 
 void Form1::restoreView(const boardview::Wish& wish) {
+    keepView_ = false;
     const boardview::State st = boardview::load();
     size_ = wish.size.value_or(st.size);
     applyWindowSize();
@@ -421,6 +435,7 @@ void Form1::restoreView(const boardview::Wish& wish) {
         enterFullScreen(boardview::screenFor(st));
     }
     refreshViewMenus();
+    keepView_ = true;
 }
 
 void Form1::buildViewMenus() {
@@ -526,7 +541,7 @@ void Form1::DeleteRgn() {}
 
 // In full screen the place kept is the window's, to which it returns.
 void Form1::GetFormInfo() {
-    const QPoint at = full_ ? normalPos_ : pos();
+    const QPoint at = full_ ? normalPos_ : shown_ ? home_ : pos();
     mdlIniIo::Ini.BoardLeft = twips::fromPx(at.x());
     mdlIniIo::Ini.BoardTop = twips::fromPx(at.y());
 }
@@ -535,8 +550,13 @@ void Form1::GetFormInfo() {
 void Form1::SetFormInfo() {
     const QPoint at =
         window::ontoScreen(QPoint(twips::px(mdlIniIo::Ini.BoardLeft), twips::px(mdlIniIo::Ini.BoardTop)), size());
-    if (full_) normalPos_ = at;
-    else move(at);
+    if (full_) {
+        normalPos_ = at;
+    } else {
+        shown_.reset();
+        move(at);
+        keepOnScreen();
+    }
 }
 
 void Form1::Degit_DblClick(int index) {

@@ -100,6 +100,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -132,6 +133,11 @@ private:
     bool full_ = false;
     QPointer<QScreen> fullScreen_;
     QPoint normalPos_;
+    // Where the user put the board. A size too big for that place shows it moved in (at
+    // shown_); the place itself is what is kept, so a smaller size goes back to it.
+    QPoint home_;
+    std::optional<QPoint> shown_;
+    bool keepView_ = true;  // false while the start-up applies the kept or asked-for view
     bool masked_ = false;
     QTimer* hideCursor_ = nullptr;
     QAction* actFull_ = nullptr;   // F11

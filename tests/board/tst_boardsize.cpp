@@ -16,6 +16,7 @@
 #include "board/panel.h"
 #include "boardpixels.h"
 #include "degit/M_Degit.h"
+#include "options/mdlIniIo.h"
 #include "platform/fonts.h"
 #include "testutil.h"
 
@@ -223,10 +224,11 @@ private slots:
         QCOMPARE(b.pos(), start + QPoint(40, 30));
     }
 
-    // A board that grows past its screen's edge moves back in as far as it fits.
+    // A board that grows past its screen's edge moves in as far as it fits; back at a size
+    // that fits its place, it returns there, and a place the user drags it to counts.
     void growsOntoItsScreen() {
         Form1 b;
-        b.move(300, 400);
+        b.move(50, 400);
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
         const QRect area = b.screen()->availableGeometry();
@@ -235,9 +237,15 @@ private slots:
         QVERIFY(area.width() < b.width());
         QCOMPARE(b.x(), area.left());                           // wider than the screen: its left edge
         QCOMPARE(b.y() + b.height(), area.bottom() + 1);        // fits in height: moved up to fit
+        b.GetFormInfo();
+        QCOMPARE(mdlIniIo::Ini.BoardLeft, 50 * 15);
         b.setBoardSize({100, false});
         QCOMPARE(b.size(), QSize(737, 307));
-        QVERIFY(area.contains(b.geometry()));
+        QCOMPARE(b.pos(), QPoint(50, 400));
+        b.setBoardSize({150, false});
+        b.move(0, 100);  // the user's drag
+        b.setBoardSize({100, false});
+        QCOMPARE(b.pos(), QPoint(0, 100));
     }
 
     // The size is kept in the side file and comes back at the next start; the command line
