@@ -56,7 +56,7 @@ ChimeiWindow::ChimeiWindow(ChimeiCtl_B* source, QWidget* parent)
     add(QStringLiteral("画面に合わせる"), {100, true});
     menu_ = new QMenu(this);
     menu_->addMenu(MnuSize);
-    connect(source, &ChimeiCtl_B::Shown, this, [this] { update(); });
+    connect(source, &ChimeiCtl_B::Shown, this, &ChimeiWindow::followSource);
     // A drag moves the window many times; the file is written once it rests.
     saveLater_.setSingleShot(true);
     saveLater_.setInterval(300);
@@ -89,16 +89,41 @@ void ChimeiWindow::applySize() {
     window::setRegion(this, window::roundRectRegion(0, 0, width() + 1, height() + 1, 3 * margin(), 3 * margin()));
 }
 
-void ChimeiWindow::paintEvent(QPaintEvent*) {
+// The name moved and nothing else changed: the pixels on screen move with it and only the
+// strip it uncovers is drawn, which keeps a scroll at a large size cheap.
+void ChimeiWindow::followSource() {
+    if (!source_) return;
+    const QPoint at = source_->Picture2()->pos() + source_->Picture1()->pos();
+    const QRect clip = displayRect();
+    if (isVisible() && drawnKey_ == source_->Picture1Image().cacheKey() && drawnBack_ == source_->BackColor() &&
+        drawnClip_ == clip && at.x() == drawnAt_.x() && at != drawnAt_) {
+        const int dy = (at.y() - drawnAt_.y()) * dots_;
+        drawnAt_ = at;
+        if (std::abs(dy) < clip.height()) {
+            scroll(0, dy, clip);
+            return;
+        }
+    }
+    update();
+}
+
+// Where the element's window shows, in this window.
+QRect ChimeiWindow::displayRect() const {
+    if (!source_) return {};
+    const QRect shown = QRect(QPoint(0, 0), source_->size()) & source_->Picture2()->geometry();
+    return QRect(QPoint(margin(), margin()) + shown.topLeft() * dots_, shown.size() * dots_);
+}
+
+void ChimeiWindow::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (!source_) return;
-    p.fillRect(rect(), QColor(0x30, 0x30, 0x30));  // the rim
+    // The rim.
+    for (const QRect& r : QRegion(e->rect()).subtracted(displayRect())) p.fillRect(r, QColor(0x30, 0x30, 0x30));
     const QWidget* win = source_->Picture2();
     const QWidget* pic = source_->Picture1();
     // What the element shows: its window, clipped to the element, with the name picture in it.
     // Each dot pixel is a square of whole device pixels; the enlarged picture is kept until
     // the name changes, so a scroll step only copies it.
-    const QRect shown = QRect(QPoint(0, 0), source_->size()) & win->geometry();
     const QImage& name = source_->Picture1Image();
     const qreal dpr = devicePixelRatioF();
     const int device = int(std::lround(dots_ * dpr));
@@ -108,10 +133,15 @@ void ChimeiWindow::paintEvent(QPaintEvent*) {
         scaledKey_ = name.cacheKey();
     }
     const QPoint origin(margin(), margin());
-    const QRect clip(origin + shown.topLeft() * dots_, shown.size() * dots_);
+    const QRect clip = displayRect() & e->rect();
     p.setClipRect(clip);
     p.fillRect(clip, bgr::toColor(source_->BackColor()));
     p.drawImage(origin + (win->pos() + pic->pos()) * dots_, scaled_);
+    // What the screen now holds, for the next move.
+    drawnAt_ = win->pos() + pic->pos();
+    drawnKey_ = name.cacheKey();
+    drawnBack_ = source_->BackColor();
+    drawnClip_ = displayRect();
 }
 
 void ChimeiWindow::contextMenuEvent(QContextMenuEvent* e) { menu_->popup(e->globalPos()); }

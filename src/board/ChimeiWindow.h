@@ -58,6 +58,12 @@ protected:
 private:
     void save();
     void applySize();
+    void followSource();
+    QRect displayRect() const;
+    QPoint drawnAt_;
+    qint64 drawnKey_ = 0;
+    int32_t drawnBack_ = -1;
+    QRect drawnClip_;
     boardview::Size size_;
     int dots_ = kScale;
     QImage scaled_;  // the name picture at dots_ and the screen's density

@@ -240,6 +240,9 @@ void Form1::paintEvent(QPaintEvent* event) {
     const QRect content = contentRect();
     const QRect pic = QRect(origin_, (QSizeF(pixmap_.size()) / dpr).toSize()) & content;
     for (const QRect& r : event->region()) {
+        // One rectangle of the dirty region as the clip: the painter then copies and fills
+        // whole rows instead of the spans of the region with its hundreds of holes.
+        p.setClipRect(r);
         const QRect inside = r & content;
         if (inside != r) {
             // Full screen: the board stands on black.
@@ -250,8 +253,13 @@ void Form1::paintEvent(QPaintEvent* event) {
             for (const QRect& g : QRegion(inside).subtracted(covered)) p.fillRect(g, grey);
         }
         if (!covered.isEmpty()) {
-            const QRectF from(QPointF(covered.topLeft() - origin_) * dpr, QSizeF(covered.size()) * dpr);
-            p.drawPixmap(QRectF(covered), pixmap_, from);
+            // A point and a source rectangle: the plain copy, never the scaling path.
+            if (dpr == 1) {
+                p.drawPixmap(covered.topLeft(), pixmap_, covered.translated(-origin_));
+            } else {
+                const QRectF from(QPointF(covered.topLeft() - origin_) * dpr, QSizeF(covered.size()) * dpr);
+                p.drawPixmap(QPointF(covered.topLeft()), pixmap_, from);
+            }
         }
     }
 }
@@ -307,12 +315,13 @@ void Form1::applyWindowSize() {
 }
 
 // A board that grew past the edge of its screen moves in as far as it fits; one that has
-// room again goes back to where the user put it.
+// room again, or is back at its design size, goes back to where the user put it.
 void Form1::keepOnScreen() {
     const QPoint home = shown_ ? home_ : pos();
     const QScreen* s = QGuiApplication::screenAt(home);
     QPoint at = home;
-    if (s) {
+    // At its design size the board stands where it was put, as it always has.
+    if (s && scale_ > 1.0) {
         const QRect area = s->availableGeometry();
         if (at.x() + width() > area.right() + 1) at.setX(std::max(area.left(), area.right() + 1 - width()));
         if (at.y() + height() > area.bottom() + 1) at.setY(std::max(area.top(), area.bottom() + 1 - height()));

@@ -450,8 +450,10 @@ void M_Degit::paintEvent(QPaintEvent* e) {
     if (image_.devicePixelRatio() != devicePixelRatioF()) DrawDegit(value_);
     QPainter p(this);
     const qreal dpr = image_.devicePixelRatio();
-    const QRectF r(e->rect());
-    p.drawImage(r, image_, QRectF(r.topLeft() * dpr, r.size() * dpr));
+    const QRect r = e->rect();
+    // A point and a source rectangle: the plain copy, never the scaling path.
+    if (dpr == 1) p.drawImage(r.topLeft(), image_, r);
+    else p.drawImage(QPointF(r.topLeft()), image_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }
 
 void M_Degit::resizeEvent(QResizeEvent*) {
