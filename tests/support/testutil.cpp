@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTest>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -51,6 +53,23 @@ Run runProgram(const QString& exe, const QStringList& args, const RunOptions& op
     r.out = QString::fromUtf8(r.outBytes);
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+UnprivilegedRun runCurrentTestAsNobody() {
+    QString test = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag(); tag && *tag) test += u':' + QString::fromUtf8(tag);
+    const QString exe = QCoreApplication::applicationFilePath();
+    // setpriv drops root's capabilities with its ids; the environment (offscreen platform) stays.
+    const Run r = runProgram(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                                         QStringLiteral("--clear-groups"), exe, test},
+                             {.workDir = QStringLiteral("/")});
+    UnprivilegedRun u;
+    // 126 and 127: setpriv could not run the program (a folder on the way closed to others).
+    u.started = r.code != 126 && r.code != 127 && r.code != -1;
+    u.passed = r.code == 0;
+    u.output = u.started ? QStringLiteral("as nobody (exit %1):\n%2%3").arg(r.code).arg(r.out, r.err)
+                         : QStringLiteral("the user nobody cannot run %1: %2").arg(exe, r.err.trimmed());
+    return u;
 }
 
 }  // namespace testutil

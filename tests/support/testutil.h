@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <unistd.h>
+
 class QTemporaryDir;
 
 namespace testutil {
@@ -28,5 +30,29 @@ struct RunOptions {
     int timeoutMs = 60000;
 };
 Run runProgram(const QString& exe, const QStringList& args, const RunOptions& options = {});
+
+// Root passes every permission check, so a test of what a closed folder or an unreadable
+// file does proves nothing as root. Run as root, the current test function (and data row)
+// runs again in a child process as the user nobody, and its result is this one's.
+struct UnprivilegedRun {
+    bool started = false;  // false: nobody cannot run this test program here
+    bool passed = false;
+    QString output;
+};
+UnprivilegedRun runCurrentTestAsNobody();
+
+}  // namespace testutil
+
+#define TESTUTIL_RUN_UNPRIVILEGED()                                                                  \
+    do {                                                                                             \
+        if (::geteuid() == 0) {                                                                      \
+            const testutil::UnprivilegedRun unprivileged_ = testutil::runCurrentTestAsNobody();      \
+            if (!unprivileged_.started) QSKIP(qPrintable(unprivileged_.output));                     \
+            QVERIFY2(unprivileged_.passed, qPrintable(unprivileged_.output));                        \
+            return;                                                                                  \
+        }                                                                                            \
+    } while (false)
+
+namespace testutil {
 
 }  // namespace testutil
