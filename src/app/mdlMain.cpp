@@ -56,7 +56,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Close || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
-        if (ending_) return false;
+        // Once the program is ending (a signal, the session's end) the windows close without
+        // asking: Qt closes every window on the way out.
+        if (ending_ || g_ending) return false;
         if (frmCtl_QueryUnload()) {
             event->ignore();
             return true;
