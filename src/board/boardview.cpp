@@ -2,21 +2,18 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHash>
-#include <QSaveFile>
 #include <QScreen>
 #include <algorithm>
 
 #include "options/mdlIniIo.h"
 #include "platform/appinfo.h"
-#include "platform/limits.h"
 #include "platform/paths.h"
-#include "platform/readfile.h"
 
 namespace boardview {
 
 namespace {
 std::optional<QString> g_sideFile;
+const QString kSection = QStringLiteral("board");
 
 std::optional<int> wholeNumber(const QString& text) {
     bool ok = false;
@@ -46,27 +43,14 @@ double scaleOf(Size size, QSize area, QSize design) {
     return std::clamp(size.percent, kMinPercent, kMaxPercent) / 100.0;
 }
 
-QByteArray encode(const State& s) {
-    QByteArray out = "[board]\nsize=" + sizeText(s.size).toUtf8() + "\nfullscreen=" + (s.fullScreen ? "1" : "0") +
-                     "\nscreen=" + QByteArray::number(s.screen) + "\nscreenname=";
-    // A line break in a name would end its line early; a screen's name never has one.
-    QString name = s.screenName;
-    name.replace(u'\n', u' ').replace(u'\r', u' ');
-    return out + name.toUtf8() + "\n";
+platform::SideValues toValues(const State& s) {
+    return {{QStringLiteral("size"), sizeText(s.size)},
+            {QStringLiteral("fullscreen"), s.fullScreen ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("screen"), QString::number(s.screen)},
+            {QStringLiteral("screenname"), s.screenName}};
 }
 
-State decode(const QByteArray& bytes) {
-    QHash<QString, QString> values;
-    QString section;
-    for (const QString& raw : QString::fromUtf8(bytes).split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = line.mid(1, line.size() - 2).trimmed();
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (section == u"board" && eq > 0) values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
-    }
+State fromValues(const platform::SideValues& values) {
     State s;
     if (const auto size = parseSize(values.value(QStringLiteral("size")))) s.size = *size;
     s.fullScreen = values.value(QStringLiteral("fullscreen")) == u"1";
@@ -87,18 +71,13 @@ QString sideFileName() {
 State load() {
     const QString file = sideFileName();
     if (file.isEmpty()) return {};
-    const platform::ReadResult read = platform::readFile(file, limits::kMaxTextFileBytes);
-    if (!read.ok()) return {};
-    return decode(read.bytes);
+    return fromValues(platform::readSideFile(file, kSection));
 }
 
 bool save(const State& state) {
     const QString file = sideFileName();
     if (file.isEmpty()) return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(encode(state));
-    return out.commit();
+    return platform::writeSideFile(file, kSection, toValues(state));
 }
 
 QScreen* screenFor(const State& state) {

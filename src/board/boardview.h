@@ -1,12 +1,12 @@
 #pragma once
 // How big the board is shown and whether it fills a screen. Kept in a side file beside the
 // settings file, never in the settings file itself, whose board position stays in twips.
-#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <optional>
 
 #include "platform/scoped.h"
+#include "platform/sidefile.h"
 
 class QScreen;
 
@@ -50,12 +50,13 @@ struct State {
     friend bool operator==(const State&, const State&) = default;
 };
 
-// The side file's text: a [board] section of key=value lines, UTF-8. Reading takes what it
-// understands and leaves the rest at its default.
-QByteArray encode(const State& state);
-State decode(const QByteArray& bytes);
+// The side file's [board] section as keys and values. Reading takes what it understands and
+// leaves the rest at its default.
+platform::SideValues toValues(const State& state);
+State fromValues(const platform::SideValues& values);
 
-// The file beside the settings file, named after the program; written whole or not at all.
+// The file beside the settings file, named after the program, read and written as every
+// side file is (platform/sidefile.h).
 QString sideFileName();
 State load();
 bool save(const State& state);

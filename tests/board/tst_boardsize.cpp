@@ -300,13 +300,15 @@ private slots:
         QFETCH(bool, full);
         QFETCH(int, screen);
         QFETCH(QString, name);
-        const boardview::State s = boardview::decode(text);
+        QVERIFY(testutil::writeFile(boardview::sideFileName(), text));
+        const boardview::State s = boardview::load();
         QCOMPARE(s.size, (boardview::Size{percent, fit}));
         QCOMPARE(s.fullScreen, full);
         QCOMPARE(s.screen, screen);
         QCOMPARE(s.screenName, name);
         // What is read is written back the same.
-        QCOMPARE(boardview::decode(boardview::encode(s)), s);
+        QVERIFY(boardview::save(s));
+        QCOMPARE(boardview::load(), s);
     }
 };
 

@@ -10,13 +10,15 @@
 #include "hy3messages.h"
 #include "msg.h"
 #include "platform/appinfo.h"
+#include "platform/printable.h"
+#include "platform/readfile.h"
+#include "platform/savefile.h"
 #include "syserror.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -85,7 +87,11 @@ QString helpText() {
 
 void put(std::FILE* f, const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f); }
 
-void say(const QString& text) { put(stderr, (QString::fromLatin1(kProg) + QStringLiteral(": ") + text + u'\n').toUtf8()); }
+// Names and texts from the data may hold anything: no control character reaches the terminal.
+void say(const QString& text) {
+    put(stderr, (QString::fromLatin1(kProg) + QStringLiteral(": ") + platform::escapeControls(text) + u'\n').toUtf8());
+}
+void putText(const QString& text) { put(stdout, platform::escapeControls(text, u"\n\t").toUtf8()); }
 
 int usage(const QString& text) {
     say(text);
@@ -102,9 +108,21 @@ QString shown(const QString& path) { return path == u"-" ? Msg::tr("(standard in
 QString shownOut(const QString& path) { return path == u"-" ? Msg::tr("(standard output)") : path; }
 
 std::optional<QByteArray> readInput(const QString& path, QString* why) {
+    if (path != u"-") {
+        // A regular file only, opened without blocking: a pipe or device named here is refused.
+        platform::ReadResult r = platform::readFile(path, kMaxInputBytes);
+        if (r.fault == platform::ReadFault::TooLarge) {
+            *why = Msg::tr("file is larger than %1 bytes; this is not fare data").arg(kMaxInputBytes);
+            return std::nullopt;
+        }
+        if (!r.ok()) {
+            *why = Msg::tr("cannot read: %1").arg(hy3::readReason(path, r));
+            return std::nullopt;
+        }
+        return std::move(r.bytes);
+    }
     QFile f;
-    const bool ok = path == u"-" ? f.open(stdin, QIODevice::ReadOnly) : (f.setFileName(path), f.open(QIODevice::ReadOnly));
-    if (!ok) {
+    if (!f.open(stdin, QIODevice::ReadOnly)) {
         *why = Msg::tr("cannot read: %1").arg(hy3::fileReason(f));
         return std::nullopt;
     }
@@ -120,7 +138,13 @@ std::optional<QByteArray> readInput(const QString& path, QString* why) {
     return data;
 }
 
-// The whole output or nothing: QSaveFile replaces the target only on commit.
+// Why a save failed, in the converter's words.
+QString saveReason(const platform::SaveFile& f) {
+    return f.refused() ? hy3::saveRefusedReason(f.errorString()) : hy3::fileReason(f);
+}
+
+// The whole output or nothing: SaveFile replaces the target only on commit, and only
+// where a regular file (or nothing) is.
 bool writeOutput(const QString& path, const QByteArray& bytes, QString* why) {
     if (path == u"-") {
         put(stdout, bytes);
@@ -130,9 +154,9 @@ bool writeOutput(const QString& path, const QByteArray& bytes, QString* why) {
         }
         return true;
     }
-    QSaveFile f(path);
+    platform::SaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *why = Msg::tr("cannot write: %1").arg(hy3::fileReason(f));
+        *why = Msg::tr("cannot write: %1").arg(saveReason(f));
         return false;
     }
     return true;
@@ -345,13 +369,13 @@ int report(const QString& file, const std::vector<hy3::FareFinding>& findings, c
         if (f.warning()) ++warnings;
         if (++seen[f.kind] > kShownPerKind) continue;
         const QString text = (f.warning() ? Msg::tr("%1: warning: %2") : Msg::tr("%1: note: %2")).arg(file, hy3::describe(f, stops, rows));
-        if (toStdout) put(stdout, (text + u'\n').toUtf8());
+        if (toStdout) putText(text + u'\n');
         else say(text);
     }
     for (const auto& [kind, count] : seen) {
         if (count <= kShownPerKind) continue;
         const QString text = Msg::tr("%1: ... and %2 more of the same kind").arg(file).arg(count - kShownPerKind);
-        if (toStdout) put(stdout, (text + u'\n').toUtf8());
+        if (toStdout) putText(text + u'\n');
         else say(text);
     }
     return warnings;
@@ -417,7 +441,7 @@ int show(const Args& a) {
     if (!stops) return status;
     QString text = Msg::tr("%1: %2 stops").arg(shown(in)).arg(stops->size()) + u'\n';
     text += hy3::formatTable(*stops, a.cells);
-    put(stdout, text.toUtf8());
+    putText(text);
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
 }
 
@@ -442,10 +466,9 @@ int check(const Args& a) {
     }
     const auto findings = hy3::checkFares(stops, isHy3 ? nullptr : &rows);
     const int warnings = report(shown(in), findings, stops, isHy3 ? nullptr : &rows, true);
-    put(stdout, ((warnings ? Msg::tr("%1: %2 stops, %3 warnings").arg(shown(in)).arg(stops.size()).arg(warnings)
+    putText(((warnings ? Msg::tr("%1: %2 stops, %3 warnings").arg(shown(in)).arg(stops.size()).arg(warnings)
                            : Msg::tr("%1: %2 stops, no warnings").arg(shown(in)).arg(stops.size())) +
-                 u'\n')
-                    .toUtf8());
+                 u'\n'));
     std::fflush(stdout);
     return a.strict && warnings > 0 ? kBadInput : kOk;
 }
@@ -455,6 +478,13 @@ std::optional<hy3::GtfsFeed> openFeed(const QString& path, int* status) {
     auto feed = hy3::GtfsFeed::open(path, &e);
     if (!feed) *status = bad(QString(), e.message);
     return feed;
+}
+
+// One line of a tab-separated listing: a tab or line break inside a field shows escaped.
+QString listingRow(const QStringList& fields) {
+    QStringList shownFields;
+    for (const QString& f : fields) shownFields << platform::escapeControls(f);
+    return shownFields.join(u'\t') + u'\n';
 }
 
 int gtfsList(const Args& a) {
@@ -468,18 +498,16 @@ int gtfsList(const Args& a) {
         auto routes = hy3::listRoutes(*feed, &e);
         if (!routes) return bad(path, e.message);
         text = Msg::tr("route_id\tshort name\tlong name") + u'\n';
-        for (const auto& r : *routes) text += r.id + u'\t' + r.shortName + u'\t' + r.longName + u'\n';
+        for (const auto& r : *routes)
+            text += listingRow({r.id, r.shortName, r.longName});
     } else {
         auto trips = hy3::listTrips(*feed, a.route, &e);
         if (!trips) return bad(path, e.message);
         text = Msg::tr("trip_id\theadsign\tfirst stop\tlast stop\tstops\tdeparts") + u'\n';
         for (const auto& t : *trips)
-            text += QStringList{t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops), t.firstDeparture}.join(u'\t') + u'\n';
+            text += listingRow({t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops), t.firstDeparture});
     }
-    // Names in a feed may hold anything; keep control characters off the terminal.
-    for (QChar& c : text)
-        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) c = u'?';
-    put(stdout, text.toUtf8());
+    putText(text);
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
 }
 
@@ -515,15 +543,15 @@ int fromGtfs(const Args& a) {
 
     // Every file is written in full before any of them replaces what was there.
     const std::pair<QString, const QByteArray*> outputs[] = {{hyPath, &hy.bytes}, {tpPath, &imp->announcements}, {yomiPath, &yomi->bytes}};
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<std::unique_ptr<platform::SaveFile>> files;
     for (const auto& [name, bytes] : outputs) {
-        auto f = std::make_unique<QSaveFile>(name);
+        auto f = std::make_unique<platform::SaveFile>(name);
         if (!f->open(QIODevice::WriteOnly) || f->write(*bytes) != bytes->size())
-            return bad(name, Msg::tr("cannot write: %1").arg(hy3::fileReason(*f)));
+            return bad(name, Msg::tr("cannot write: %1").arg(saveReason(*f)));
         files.push_back(std::move(f));
     }
     for (auto& f : files)
-        if (!f->commit()) return bad(f->fileName(), Msg::tr("cannot write: %1").arg(hy3::fileReason(*f)));
+        if (!f->commit()) return bad(f->fileName(), Msg::tr("cannot write: %1").arg(saveReason(*f)));
 
     QString s;
     s += Msg::tr("trip %1 of route %2 (for %3): %4, %5, %6")
@@ -546,7 +574,7 @@ int fromGtfs(const Args& a) {
              .arg(yomi->added)
              .arg(yomi->kept)
              .arg(imp->namesWithoutReading) + u'\n';
-    put(stdout, s.toUtf8());
+    putText(s);
     std::fflush(stdout);
     return kOk;
 }

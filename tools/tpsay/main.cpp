@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -16,7 +15,11 @@
 #include "formats/TapeFile.h"
 #include "formats/YomiList.h"
 #include "platform/appinfo.h"
+#include "platform/printable.h"
+#include "platform/readfile.h"
+#include "platform/savefile.h"
 #include "sound/SpeechEngine.h"
+#include "sound/readingtable.h"
 #include "sound/yomi.h"
 
 namespace {
@@ -29,6 +32,7 @@ const char* const kHelp =
     "Usage: tpsay [--yomi FILE] FILE.csv\n"
     "  or:  tpsay [--yomi FILE] --kana TEXT...\n"
     "  or:  tpsay [--yomi FILE] --wav OUTPUT.wav TEXT\n"
+    "  or:  tpsay --check-yomi LIST.csv\n"
     "Show how the announcements are read, exactly as dor4 reads them.\n"
     "\n"
     "  FILE.csv      print each announcement of an announcement file (code page 932):\n"
@@ -39,6 +43,13 @@ const char* const kHelp =
     "                for each TEXT\n"
     "  --wav OUTPUT.wav TEXT\n"
     "                speak TEXT into a wave file (mono, 16-bit)\n"
+    "  --check-yomi LIST.csv\n"
+    "                list the entries of a reading list that dor4 would read\n"
+    "                otherwise without the list, as hints (a typo in a reading\n"
+    "                shows up here; so does every name the list is there to fix):\n"
+    "                line number, written form, the list's reading and the reading\n"
+    "                without it, separated by tabs. Long vowels written with\n"
+    "                \xE3\x83\xBC or with a vowel count as the same\n"
     "\n"
     "Options:\n"
     "      --yomi FILE        use this reading list; by default yomi.csv beside the\n"
@@ -49,12 +60,16 @@ const char* const kHelp =
     "      --version          print the version and exit\n"
     "\n"
     "Bad lines of the reading list are reported on standard error and skipped.\n"
+    "A text is read up to its first 2,000 characters, as dor4 speaks it.\n"
     "\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, 2 wrong usage.\n";
 
 void put(std::FILE* f, const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f); }
 
-void say(const QString& text) { put(stderr, (QString::fromLatin1(kProg) + QStringLiteral(": ") + text + u'\n').toUtf8()); }
+// Texts and names from the data may hold anything: no control character reaches the terminal.
+void say(const QString& text) {
+    put(stderr, (QString::fromLatin1(kProg) + QStringLiteral(": ") + platform::escapeControls(text) + u'\n').toUtf8());
+}
 
 int usage(const QString& text) {
     say(text);
@@ -68,20 +83,17 @@ int bad(const QString& file, const QString& text) {
 }
 
 bool readAll(const QString& path, QByteArray* out, QString* why) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("cannot read: %1").arg(f.errorString());
-        return false;
-    }
-    *out = f.read(kMaxInputBytes + 1);
-    if (f.error() != QFileDevice::NoError) {
-        *why = QStringLiteral("cannot read: %1").arg(f.errorString());
-        return false;
-    }
-    if (out->size() > kMaxInputBytes) {
+    // A regular file only, opened without blocking: a pipe or device named here is refused.
+    platform::ReadResult r = platform::readFile(path, kMaxInputBytes);
+    if (r.fault == platform::ReadFault::TooLarge) {
         *why = QStringLiteral("file is larger than %1 bytes; this is not an announcement file").arg(kMaxInputBytes);
         return false;
     }
+    if (!r.ok()) {
+        *why = QStringLiteral("cannot read: %1").arg(r.reason);
+        return false;
+    }
+    *out = std::move(r.bytes);
     return true;
 }
 
@@ -126,7 +138,7 @@ QString marked(const QString& text, const QVector<bool>& unread) {
 }
 
 struct Args {
-    QString yomiFile, wavFile, dictionary = speech::defaultConfig().dictionaryDir;
+    QString yomiFile, wavFile, checkFile, dictionary = speech::defaultConfig().dictionaryDir;
     bool kana = false, wav = false;
     QStringList rest;  // the file, or the texts
 };
@@ -142,6 +154,7 @@ const ValueOption kValueOptions[] = {
     {"wav", &Args::wavFile, "--wav needs an output file"},
     {"yomi", &Args::yomiFile, "--yomi needs a file"},
     {"dictionary", &Args::dictionary, "--dictionary needs a folder"},
+    {"check-yomi", &Args::checkFile, "--check-yomi needs a reading list"},
 };
 
 const ValueOption* valueOption(const QString& name) {
@@ -220,6 +233,11 @@ std::optional<int> parseArgs(const QStringList& args, Args* a) {
         }
     }
     a->rest = p.positionalArguments();
+    if (!a->checkFile.isEmpty()) {
+        if (a->kana || a->wav || !a->rest.isEmpty() || !a->yomiFile.isEmpty())
+            return usage(QStringLiteral("--check-yomi takes one reading list and nothing else"));
+        return std::nullopt;
+    }
     if (a->kana && a->wav) return usage(QStringLiteral("--kana and --wav cannot be used together"));
     if (a->rest.isEmpty()) return usage(a->kana || a->wav ? QStringLiteral("no text given") : QStringLiteral("no file given"));
     if (a->wav && a->rest.size() != 1) return usage(QStringLiteral("--wav speaks one text"));
@@ -238,14 +256,16 @@ std::optional<int> useReadingList(const Args& a, speech::Yomi& yomi) {
     if (!named && !QFileInfo(file).isFile()) return std::nullopt;
     yomi::List list;
     QString why;
-    if (!yomi::readListFile(file, &list, &why)) return bad(file, QStringLiteral("cannot read: %1").arg(why));
-    put(stderr, yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), file), list).toUtf8());
-    yomi.setReadingList(list.entries);
+    auto table = std::make_shared<speech::ReadingTable>();
+    if (!speech::readReadingTable(file, table.get(), &list, &why)) return bad(file, QStringLiteral("cannot read: %1").arg(why));
+    put(stderr, platform::escapeControls(yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), file), list), u"\n")
+                    .toUtf8());
+    yomi.setReadingTable(std::move(table));
     return std::nullopt;
 }
 
 int printKana(const Args& a, speech::Yomi& yomi) {
-    for (const QString& t : a.rest) put(stdout, (yomi.katakana(t) + u'\n').toUtf8());
+    for (const QString& t : a.rest) put(stdout, (platform::escapeControls(yomi.katakana(t)) + u'\n').toUtf8());
     return kOk;
 }
 
@@ -254,7 +274,7 @@ int speakIntoWave(const Args& a, speech::Yomi& yomi) {
     int rate = 0;
     if (!speech::synthesizeKana(yomi.katakana(a.rest.front()), &pcm, &rate))
         return bad(a.wavFile, QStringLiteral("the synthesiser failed"));
-    QSaveFile out(a.wavFile);
+    platform::SaveFile out(a.wavFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(wave(pcm, rate)) < 0 || !out.commit())
         return bad(a.wavFile, QStringLiteral("cannot write: %1").arg(out.errorString()));
     return kOk;
@@ -271,9 +291,71 @@ int printAnnouncements(const Args& a, speech::Yomi& yomi) {
     for (int i = 0; i < records.size(); ++i) {
         const speech::Yomi::Reading r = yomi.read(records[i].Text);
         if (r.unread.contains(true)) ++unreadLines;
-        put(stdout, QStringLiteral("%1\t%2\t%3\n").arg(i + 1).arg(marked(records[i].Text, r.unread), r.kana).toUtf8());
+        put(stdout, QStringLiteral("%1\t%2\t%3\n")
+                        .arg(i + 1)
+                        .arg(platform::escapeControls(marked(records[i].Text, r.unread)), platform::escapeControls(r.kana))
+                        .toUtf8());
     }
     if (unreadLines) say(QStringLiteral("%1: %2 announcement(s) hold characters without a reading").arg(file).arg(unreadLines));
+    return kOk;
+}
+
+// The vowel a katakana mora ends in (ア, イ, ウ, エ, オ), or none.
+QChar vowelOf(QChar c) {
+    static const QString rows[5] = {
+        QStringLiteral("アァカガサザタダナハバパマヤャラワヮ"), QStringLiteral("イィキギシジチヂニヒビピミリヰ"),
+        QStringLiteral("ウゥクグスズツヅヌフブプムユュルヴ"), QStringLiteral("エェケゲセゼテデネヘベペメレヱ"),
+        QStringLiteral("オォコゴソゾトドノホボポモヨョロヲ")};
+    static const QString vowels = QStringLiteral("アイウエオ");
+    for (int v = 0; v < 5; ++v)
+        if (rows[v].contains(c)) return vowels[v];
+    return {};
+}
+
+// A reading as it sounds: ー as the vowel before it, ウ after an o and イ after an e as
+// the long vowels they are, ヲ ヅ ヂ as オ ズ ジ. チューオー and チュウオウ are the same.
+QString spoken(const QString& kana) {
+    QString out;
+    QChar last;
+    for (QChar c : kana) {
+        if (c == u'ヲ') c = u'オ';
+        else if (c == u'ヅ') c = u'ズ';
+        else if (c == u'ヂ') c = u'ジ';
+        if (c == u'ー' && !last.isNull()) c = last;
+        else if (c == u'ウ' && last == u'オ') c = u'オ';
+        else if (c == u'イ' && last == u'エ') c = u'エ';
+        out += c;
+        last = vowelOf(c);
+    }
+    return out;
+}
+
+// The entries whose reading the program's own reading (without the list) does not match.
+int checkList(const QString& path, const QString& dictionary) {
+    auto yomi = speech::Yomi::create(dictionary);
+    if (!yomi) return bad(dictionary, QStringLiteral("no MeCab dictionary there"));
+    yomi::List list;
+    QString why;
+    int entries = 0, hints = 0;
+    QByteArray out;
+    const bool ok = yomi::readListFile(
+        path,
+        [&](QStringView written, QStringView reading, int line) {
+            ++entries;
+            const QString own = yomi->katakana(written.toString());
+            if (spoken(own) == spoken(reading.toString())) return;
+            ++hints;
+            out += QStringLiteral("%1\t%2\t%3\t%4\n")
+                       .arg(line)
+                       .arg(platform::escapeControls(written.toString()), reading.toString(), own)
+                       .toUtf8();
+        },
+        &list, &why);
+    if (!ok) return bad(path, QStringLiteral("cannot read: %1").arg(why));
+    put(stderr, platform::escapeControls(yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), path), list), u"\n")
+                    .toUtf8());
+    put(stdout, out);
+    say(QStringLiteral("%1: %2 of %3 entries read otherwise without the list").arg(path).arg(hints).arg(entries));
     return kOk;
 }
 
@@ -283,6 +365,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Args a;
     if (auto status = parseArgs(app.arguments().mid(1), &a)) return *status;
+    if (!a.checkFile.isEmpty()) return checkList(a.checkFile, a.dictionary);
     auto yomi = speech::Yomi::create(a.dictionary);
     if (!yomi) return bad(a.dictionary, QStringLiteral("no MeCab dictionary there"));
     if (auto status = useReadingList(a, *yomi)) return *status;
