@@ -47,9 +47,11 @@ bool writeFeedFolder(const QString& dir, const QMap<QString, QByteArray>& files)
     return true;
 }
 
-// The expected triangle of trip T1 (see the fixture): row k, cells 1..k.
+// The expected triangle of trip T1 (see the fixture): row k, cells 1..k. Stop 1 is
+// priced to itself by the feed; stops 2 to 4 show the fare to the next stop; the last
+// stop's own cell stays 0.
 const std::vector<std::vector<int>> kT1 = {
-    {170}, {200, 0}, {230, 170, 0}, {230, 200, 170, 0}, {230, 0, 200, 170, 0}};
+    {170}, {200, 170}, {230, 170, 170}, {230, 200, 170, 170}, {230, 0, 200, 170, 0}};
 
 }  // namespace
 
@@ -112,13 +114,23 @@ void TestGtfs::fromFeed() {
     // The announcements as the program reads them.
     const QByteArray tpBytes = testutil::readFile(out + "/12tp.csv");
     const auto tape = mdlM_Tape::parseTapeFile(tpBytes);
-    QCOMPARE(tape.size(), 5);
-    QCOMPARE(tape[0].Text, QStringLiteral("このバスは星ヶ丘営業所行きです。"));
-    QCOMPARE(int(tape[0].StepFlag), 0);
-    QCOMPARE(tape[1].Text, QStringLiteral("次は、市役所前です。"));
-    QCOMPARE(tape[3].Text, QStringLiteral("次は、桜台, 北です。"));
-    QCOMPARE(tape[4].Text, QStringLiteral("次は、終点、星ヶ丘営業所です。"));
-    for (int i = 1; i < 5; ++i) QCOMPARE(int(tape[i].StepFlag), 1);
+    // The template that ships: greeting and fare notice, each stop with the alighting
+    // notice, the terminus, the thanks; the board steps on the lines naming a stop.
+    const QString notice = QStringLiteral("お降りの方は、お近くの降車ボタンでお知らせください。");
+    const std::vector<std::tuple<QString, int, int>> want = {
+        {QStringLiteral("ご乗車ありがとうございます。このバスは、星ヶ丘営業所行きです。"), 0, 1},
+        {QStringLiteral("運賃は、降りるときにお支払いください。"), 0, 0},
+        {QStringLiteral("次は、市役所前です。") + notice, 1, 1},
+        {QStringLiteral("次は、緑ヶ丘～東口です。") + notice, 1, 1},
+        {QStringLiteral("次は、桜台, 北です。") + notice, 1, 1},
+        {QStringLiteral("次は、終点、星ヶ丘営業所です。お忘れ物のないよう、ご注意ください。"), 1, 3},
+        {QStringLiteral("本日も、ご乗車いただき、ありがとうございました。"), 0, 0}};
+    QCOMPARE(size_t(tape.size()), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        QCOMPARE(tape[qsizetype(i)].Text, std::get<0>(want[i]));
+        QCOMPARE(int(tape[qsizetype(i)].StepFlag), std::get<1>(want[i]));
+        QCOMPARE(int(tape[qsizetype(i)].SoundFlag), std::get<2>(want[i]));
+    }
     QVERIFY(tpBytes.endsWith("\r\n"));
 
     QCOMPARE(QString::fromUtf8(testutil::readFile(out + "/yomi.csv")),
@@ -137,18 +149,20 @@ void TestGtfs::summary() {
     QVERIFY(writeFeedFolder(dir.filePath("feed"), gtfsfixture::feed(Translations::Current)));
     const Run r = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip=T1", "--route-number=7", "--out", dir.path()});
     QCOMPARE(r.code, 0);
-    for (const char* line : {"stops: 5 (ticket numbers 1 to 5)", "cells filled: 10 of 15", "stop pairs without a fare: 1",
+    for (const char* line : {"trip T1 of route R1 (1 七星駅前～星ヶ丘営業所), for 星ヶ丘営業所: ",
+                             "stops: 5 (ticket numbers 1 to 5)", "cells filled: 13 of 15", "stop pairs without a fare: 1",
                              "  from stop 2 (市役所前) to stop 5 (星ヶ丘営業所)", "fare rules with contains_id (ignored): 1",
-                             "stops without a fare to themselves (their own ticket stays dark): 4",
+                             "own-stop fares: 3 stops without a fare to themselves show the fare to the next stop "
+                             "(--own-stop-dark leaves them 0)",
                              "readings: 4 added to yomi.csv, 0 already there kept, 1 names without a reading"})
-        QVERIFY2(r.out.contains(QString::fromUtf8(line) + u'\n'), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QString::fromUtf8(line)), qPrintable(r.out));
     QCOMPARE(r.err, QString());
 
     // A trip without a headsign goes to its last stop.
     const Run t2 = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip=T2", "--route-number=8", "--out", dir.path()});
     QCOMPARE(t2.code, 0);
     QCOMPARE(mdlM_Tape::parseTapeFile(testutil::readFile(dir.filePath("8tp.csv")))[0].Text,
-             QStringLiteral("このバスは緑ヶ丘～東口行きです。"));
+             QStringLiteral("ご乗車ありがとうございます。このバスは、緑ヶ丘～東口行きです。"));
 }
 
 void TestGtfs::listsRoutesAndTrips() {
@@ -194,7 +208,8 @@ void TestGtfs::longTripNeedsMerging() {
         QCOMPARE(int(s.ticket), ticket);
         for (int t = 1; t <= 80; ++t) QCOMPARE(int(s.cells[size_t(t - 1)]), t <= ticket ? 170 + 10 * (zone - t) : 0);
     }
-    QCOMPARE(mdlM_Tape::parseTapeFile(testutil::readFile(dir.filePath("3tp.csv"))).size(), 81);
+    const auto tape = mdlM_Tape::parseTapeFile(testutil::readFile(dir.filePath("3tp.csv")));
+    QCOMPARE(std::count_if(tape.begin(), tape.end(), [](const auto& line) { return line.StepFlag == 1; }), 80);
 }
 
 void TestGtfs::refusals_data() {

@@ -1,7 +1,7 @@
 #include "gtfsfeed.h"
 
 #include "msg.h"
-#include "syserror.h"
+#include "platform/readstream.h"
 #include "utf8check.h"
 
 #include <QDir>
@@ -16,89 +16,234 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 }  // namespace
 
-int GtfsTable::column(const QString& name) const { return int(header.indexOf(name)); }
+bool CsvSplitter::tooLong(GtfsError* error) {
+    error->message = Msg::tr("%1: line %2: the row is longer than %3 bytes").arg(file_).arg(rowLine_).arg(kMaxGtfsRowBytes);
+    return false;
+}
 
-std::optional<GtfsTable> parseGtfsTable(const QString& file, const QByteArray& input, GtfsError* error,
-                                        const GtfsRowFilter& keep) {
-    QByteArrayView bytes(input);
-    if (bytes.startsWith(kBom)) bytes = bytes.sliced(kBom.size());
-    if (const qsizetype bad = firstBadUtf8(bytes); bad >= 0) {
-        error->message = Msg::tr("%1: line %2: not valid UTF-8 text (byte 0x%3)")
-                             .arg(file)
-                             .arg(int(bytes.first(bad).count('\n')) + 1)
-                             .arg(quint8(bytes[bad]), 2, 16, QLatin1Char('0'));
-        return std::nullopt;
+bool CsvSplitter::endField(GtfsError* error) {
+    if (spans_.size() >= size_t(kMaxGtfsFields)) {
+        error->message = Msg::tr("%1: line %2: the row has more than %3 fields").arg(file_).arg(rowLine_).arg(kMaxGtfsFields);
+        return false;
     }
+    qsizetype start = fieldStart_, size = rec_.size() - fieldStart_;
+    if (!quoted_) {
+        while (size > 0 && isBlank(rec_[start])) ++start, --size;
+        while (size > 0 && isBlank(rec_[start + size - 1])) --size;
+    }
+    spans_.push_back({start, size, quoted_});
+    fieldStart_ = rec_.size();
+    quoted_ = false;
+    blank_ = true;
+    return true;
+}
 
-    // The separators are ASCII, so the UTF-8 bytes are split as they are and only the
-    // fields become text; rows the filter does not want are dropped at once, which keeps
-    // a large stop_times.txt small in memory.
-    GtfsTable t;
-    t.file = file;
-    QStringList fields;
-    QByteArray field;
-    bool inQuotes = false, quotedField = false;
-    int line = 1, rowLine = 1, quoteLine = 0;
-    bool haveHeader = false;
-    auto endField = [&] {
-        fields << (quotedField ? QString::fromUtf8(field) : QString::fromUtf8(field).trimmed());
-        field.clear();
-        quotedField = false;
-    };
-    auto endRow = [&] {
-        endField();
-        const bool blank = fields.size() == 1 && fields[0].isEmpty();
-        if (!blank) {
-            if (!haveHeader) {
-                for (QString& f : fields) f = f.trimmed();
-                t.header = std::move(fields);
-                haveHeader = true;
-            } else if (!keep || keep(t, fields)) {
-                if (fields.size() > t.header.size()) fields.resize(t.header.size());
-                t.rows.push_back(std::move(fields));
-                t.lines.push_back(rowLine);
-            }
+bool CsvSplitter::endRecord(GtfsError* error) {
+    if (!endField(error)) return false;
+    bool ok = true;
+    const bool blankLine = spans_.size() == 1 && spans_[0].size == 0;
+    if (!blankLine) {
+        if (const qsizetype bad = firstBadUtf8(rec_); bad >= 0) {
+            error->message = Msg::tr("%1: line %2: not valid UTF-8 text (byte 0x%3)")
+                                 .arg(file_)
+                                 .arg(rowLine_ + int(QByteArrayView(rec_).first(bad).count('\n')))
+                                 .arg(quint8(rec_[bad]), 2, 16, QLatin1Char('0'));
+            return false;
         }
-        fields = QStringList();
-    };
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (inQuotes) {
-            if (c == '"') {
-                if (i + 1 < n && bytes[i + 1] == '"') { field += '"'; ++i; }
-                else inQuotes = false;
+        fields_.clear();
+        for (const Span& s : spans_) fields_.push_back({QByteArrayView(rec_).sliced(s.start, s.size), s.quoted});
+        ok = record_(fields_, rowLine_, error);
+    }
+    rec_.clear();
+    spans_.clear();
+    fieldStart_ = rowBytes_ = 0;
+    any_ = false;
+    return ok;
+}
+
+bool CsvSplitter::push(QByteArrayView bytes, GtfsError* error) {
+    if (started_) return process(bytes, error);
+    // The byte-order mark is told once three bytes are there, however small the pieces.
+    head_ += bytes;
+    if (head_.size() < 3) return true;
+    started_ = true;
+    const QByteArray head = std::exchange(head_, {});
+    return process(QByteArrayView(head).sliced(head.startsWith(kBom) ? 3 : 0), error);
+}
+
+bool CsvSplitter::process(QByteArrayView bytes, GtfsError* error) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (pendingCr_ && p < end) {
+        pendingCr_ = false;
+        if (*p == '\n') ++p;
+    }
+    while (p < end) {
+        if (inQuotes_) {
+            if (pendingQuote_) {  // a quote ended the last piece
+                pendingQuote_ = false;
+                if (*p == '"') {
+                    rec_ += '"';
+                    ++p, ++rowBytes_;
+                } else {
+                    inQuotes_ = false;
+                }
+                continue;
+            }
+            const char* q = p;
+            while (q < end && *q != '"') {
+                if (*q == '\n') ++line_;
+                ++q;
+            }
+            rec_.append(p, q - p);
+            rowBytes_ += q - p;
+            p = q;
+            if (rowBytes_ > kMaxGtfsRowBytes) return tooLong(error);
+            if (p == end) break;
+            ++p, ++rowBytes_;
+            if (p == end) {
+                pendingQuote_ = true;
+                break;
+            }
+            if (*p == '"') {
+                rec_ += '"';
+                ++p, ++rowBytes_;
             } else {
-                if (c == '\n') ++line;
-                field += c;
+                inQuotes_ = false;
             }
             continue;
         }
-        if (c == '"' && field.trimmed().isEmpty() && !quotedField) {
-            inQuotes = quotedField = true;
-            quoteLine = line;
-            field.clear();
+        const char* q = p;
+        while (q < end && *q != ',' && *q != '"' && *q != '\r' && *q != '\n') ++q;
+        if (q > p) {
+            if (blank_)
+                for (const char* b = p; b < q && blank_; ++b) blank_ = isBlank(*b);
+            rec_.append(p, q - p);
+            rowBytes_ += q - p;
+            any_ = true;
+            if (rowBytes_ > kMaxGtfsRowBytes) return tooLong(error);
+            p = q;
+            if (p == end) break;
+        }
+        const char c = *p++;
+        ++rowBytes_;
+        any_ = true;
+        if (c == '"') {
+            if (blank_ && !quoted_) {
+                rec_.truncate(fieldStart_);
+                inQuotes_ = quoted_ = true;
+                quoteLine_ = line_;
+            } else {
+                rec_ += '"';
+                blank_ = false;
+            }
         } else if (c == ',') {
-            endField();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
-            endRow();
-            rowLine = ++line;
-        } else {
-            field += c;
+            if (!endField(error)) return false;
+        } else {  // a line break: CR LF, LF or CR
+            if (c == '\r') {
+                if (p == end) pendingCr_ = true;
+                else if (*p == '\n') ++p;
+            }
+            if (!endRecord(error)) return false;
+            rowLine_ = ++line_;
         }
     }
-    if (inQuotes) {
-        error->message = Msg::tr("%1: line %2: a quoted field is not closed").arg(file).arg(quoteLine);
-        return std::nullopt;
+    return true;
+}
+
+bool CsvSplitter::finish(GtfsError* error) {
+    if (!started_) {
+        started_ = true;
+        const QByteArray head = std::exchange(head_, {});
+        if (!process(head, error)) return false;
     }
-    if (!field.isEmpty() || quotedField || !fields.isEmpty()) endRow();
-    if (!haveHeader) {
-        error->message = Msg::tr("%1: the file is empty; a header row is needed").arg(file);
-        return std::nullopt;
+    if (pendingQuote_) inQuotes_ = pendingQuote_ = false;
+    if (inQuotes_) {
+        error->message = Msg::tr("%1: line %2: a quoted field is not closed").arg(file_).arg(quoteLine_);
+        return false;
     }
+    if (any_ || !rec_.isEmpty() || quoted_ || !spans_.empty()) return endRecord(error);
+    return true;
+}
+
+bool GtfsHeader::require(std::initializer_list<std::pair<const char*, int*>> wanted, GtfsError* error) const {
+    for (auto [name, index] : wanted) {
+        *index = column(QString::fromLatin1(name));
+        if (*index < 0) {
+            error->message = Msg::tr("%1: the header has no column %2").arg(file, QString::fromLatin1(name));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString GtfsRow::text(int column) const {
+    if (column < 0 || size_t(column) >= fields.size()) return {};
+    const CsvSplitter::Field& f = fields[size_t(column)];
+    const QString s = QString::fromUtf8(f.bytes);
+    return f.quoted ? s : s.trimmed();
+}
+
+QString GtfsRow::where() const { return Msg::tr("%1: line %2").arg(header->file).arg(line); }
+
+namespace {
+
+// Feeds a splitter whose first record is the header and the rest rows.
+struct TableReader {
+    GtfsHeader header;
+    bool haveHeader = false;
+    const GtfsFeed::HeaderFn* onHeader;
+    const GtfsFeed::RowFn* onRow;
+    CsvSplitter splitter;
+
+    TableReader(const QString& file, const GtfsFeed::HeaderFn* h, const GtfsFeed::RowFn* r)
+        : onHeader(h), onRow(r),
+          splitter(file, [this](std::span<const CsvSplitter::Field> fields, int line, GtfsError* e) {
+              return record(fields, line, e);
+          }) {
+        header.file = file;
+    }
+    bool record(std::span<const CsvSplitter::Field> fields, int line, GtfsError* e) {
+        if (!haveHeader) {
+            haveHeader = true;
+            for (const auto& f : fields) header.columns << QString::fromUtf8(f.bytes).trimmed();
+            return !*onHeader || (*onHeader)(header, e);
+        }
+        if (fields.size() > size_t(header.columns.size())) fields = fields.first(size_t(header.columns.size()));
+        return !*onRow || (*onRow)(GtfsRow{&header, fields, line}, e);
+    }
+    bool finish(GtfsError* e) {
+        if (!splitter.finish(e)) return false;
+        if (!haveHeader) {
+            e->message = Msg::tr("%1: the file is empty; a header row is needed").arg(header.file);
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+std::optional<GtfsTable> parseGtfsTable(const QString& file, QByteArrayView bytes, GtfsError* error) {
+    GtfsTable t;
+    t.file = file;
+    const GtfsFeed::HeaderFn header = [&](const GtfsHeader& h, GtfsError*) {
+        t.header = h.columns;
+        return true;
+    };
+    const GtfsFeed::RowFn row = [&](const GtfsRow& r, GtfsError*) {
+        QStringList cells;
+        for (int c = 0; c < int(r.fields.size()); ++c) cells << r.text(c);
+        t.rows.push_back(std::move(cells));
+        t.lines.push_back(r.line);
+        return true;
+    };
+    TableReader reader(file, &header, &row);
+    if (!reader.splitter.push(bytes, error) || !reader.finish(error)) return std::nullopt;
     return t;
 }
 
@@ -213,72 +358,83 @@ GtfsFeed GtfsFeed::fromFiles(QMap<QString, QByteArray> files) {
     return GtfsFeed(std::move(impl));
 }
 
-std::optional<QByteArray> GtfsFeed::read(const QString& name, GtfsError* error) const {
-    auto tooBig = [&] {
-        error->message = Msg::tr("%1: the file is larger than %2 bytes").arg(name).arg(maxFileBytes);
-        return std::nullopt;
+GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, const HeaderFn& header,
+                        const RowFn& row) const {
+    error->message.clear();
+    TableReader reader(name, &header, &row);
+    auto absent = [&] {
+        if (!required) return GtfsScan::Absent;
+        error->message = Msg::tr("the feed has no %1").arg(name);
+        return GtfsScan::Failed;
     };
+    auto tooBig = [&] {
+        error->message = Msg::tr("%1: the file is larger than %2 bytes").arg(name).arg(kMaxGtfsTableBytes);
+        return GtfsScan::Failed;
+    };
+    auto done = [&] { return reader.finish(error) ? GtfsScan::Read : GtfsScan::Failed; };
+
     if (d->inMemory) {
         auto it = d->files.constFind(name);
-        if (it == d->files.constEnd()) return std::nullopt;
-        return *it;
+        if (it == d->files.constEnd()) return absent();
+        if (!reader.splitter.push(*it, error)) return GtfsScan::Failed;
+        return done();
     }
+
+    // Pieces of 256 KB: large enough that the splitter's own work dominates.
+    constexpr qint64 kPiece = 256 * 1024;
+    QByteArray buf(kPiece, Qt::Uninitialized);
+    qint64 total = 0;
     if (!d->archive) {
-        QFile f(QDir(d->folder).filePath(name));
-        if (!f.exists()) return std::nullopt;
-        if (!f.open(QIODevice::ReadOnly)) {
-            error->message = Msg::tr("%1: cannot read: %2").arg(f.fileName(), fileReason(f));
-            return std::nullopt;
+        const QString path = QDir(d->folder).filePath(name);
+        platform::ReadResult fault;
+        auto in = platform::ReadStream::open(path, &fault);
+        if (!in) {
+            if (fault.fault == platform::ReadFault::NotFound) return absent();
+            error->message = Msg::tr("%1: cannot read: %2")
+                                 .arg(path, fault.fault == platform::ReadFault::NotRegular ? Msg::tr("not a regular file")
+                                                                                           : fault.reason);
+            return GtfsScan::Failed;
         }
-        if (f.size() > maxFileBytes) return tooBig();
-        // Read one byte past the cap: a pipe or a growing file has no size to trust.
-        QByteArray data = f.read(maxFileBytes + 1);
-        if (data.size() > maxFileBytes) return tooBig();
-        if (f.error() != QFileDevice::NoError) {
-            error->message = Msg::tr("%1: cannot read: %2").arg(f.fileName(), fileReason(f));
-            return std::nullopt;
+        if (in->size() > kMaxGtfsTableBytes) return tooBig();
+        for (;;) {
+            QString reason;
+            const qint64 got = in->read(buf.data(), kPiece, &reason);
+            if (got < 0) {
+                error->message = Msg::tr("%1: cannot read: %2").arg(path, reason);
+                return GtfsScan::Failed;
+            }
+            if (got == 0) break;
+            // A file growing while read is held to the cap too.
+            if ((total += got) > kMaxGtfsTableBytes) return tooBig();
+            if (!reader.splitter.push(QByteArrayView(buf.constData(), got), error)) return GtfsScan::Failed;
         }
-        return data;
+        return done();
     }
 
     const QByteArray entry = (d->prefix + name).toUtf8();
     const zip_int64_t index = zip_name_locate(d->archive, entry.constData(), 0);
-    if (index < 0) return std::nullopt;
+    if (index < 0) return absent();
     zip_file_t* zf = zip_fopen_index(d->archive, zip_uint64_t(index), 0);
     if (!zf) {
         error->message = Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zip_get_error(d->archive)));
-        return std::nullopt;
+        return GtfsScan::Failed;
     }
-    // The sizes an archive states are not trusted: read in pieces up to the limit.
-    QByteArray data;
-    char buf[64 * 1024];
+    struct Closer {
+        zip_file_t* f;
+        ~Closer() { zip_fclose(f); }
+    } closer{zf};
+    // The sizes an archive states are not trusted: what it expands to is counted.
     for (;;) {
-        const zip_int64_t got = zip_fread(zf, buf, sizeof buf);
+        const zip_int64_t got = zip_fread(zf, buf.data(), zip_uint64_t(kPiece));
         if (got < 0) {
             error->message = Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zip_file_get_error(zf)));
-            zip_fclose(zf);
-            return std::nullopt;
+            return GtfsScan::Failed;
         }
         if (got == 0) break;
-        if (data.size() + got > maxFileBytes) {
-            zip_fclose(zf);
-            return tooBig();
-        }
-        data.append(buf, qsizetype(got));
+        if ((total += got) > kMaxGtfsTableBytes) return tooBig();
+        if (!reader.splitter.push(QByteArrayView(buf.constData(), qsizetype(got)), error)) return GtfsScan::Failed;
     }
-    zip_fclose(zf);
-    return data;
-}
-
-std::optional<GtfsTable> GtfsFeed::table(const QString& name, bool required, GtfsError* error,
-                                         const GtfsRowFilter& keep) const {
-    error->message.clear();
-    auto bytes = read(name, error);
-    if (!bytes) {
-        if (error->message.isEmpty() && required) error->message = Msg::tr("the feed has no %1").arg(name);
-        return std::nullopt;
-    }
-    return parseGtfsTable(name, *bytes, error, keep);
+    return done();
 }
 
 }  // namespace hy3
