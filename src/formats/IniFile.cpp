@@ -164,7 +164,7 @@ std::optional<QByteArray> encodeText(const IniRecord::ReadText& read, const QStr
 
 QByteArray toBytes(const IniRecord& rec) {
     IniRecord copy = rec;
-    Writer w{rec};
+    Writer w{rec, {}};
     visit(copy, w);
     return w.out;
 }

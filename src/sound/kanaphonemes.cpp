@@ -125,7 +125,7 @@ QString nasal(const QString& next, bool end) {
     if (next.startsWith(u"d_z")) return QStringLiteral("u~");
     if (next.startsWith(u't') || next.startsWith(u'd') || next.startsWith(u'n') || next.startsWith(u"r`"))
         return QStringLiteral("n");
-    if (next.startsWith(u'm') || next.startsWith(u'p') && next != u"p\\" || next.startsWith(u'b'))
+    if (next.startsWith(u'm') || (next.startsWith(u'p') && next != u"p\\") || next.startsWith(u'b'))
         return QStringLiteral("m");
     return QStringLiteral("u~");
 }

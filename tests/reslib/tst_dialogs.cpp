@@ -291,7 +291,8 @@ void TestDialogs::fileChooser() {
         filters = fd->nameFilters();
         fd->setDirectory(dir.path());
         auto* view = fd->findChild<QTreeView*>(QStringLiteral("treeView"));
-        QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 3000);
+        // A listing that never comes shows in the comparison of `listed` below.
+        (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 3000);
         for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
             if (!view->isRowHidden(r, view->rootIndex()))
                 listed << view->model()->index(r, 0, view->rootIndex()).data().toString();

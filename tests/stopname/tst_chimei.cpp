@@ -281,7 +281,7 @@ void TestChimei::transposed() {
 }
 
 void TestChimei::smallMarksUpperRight() {
-    for (const QString mark : {QStringLiteral("。"), QStringLiteral("、")}) {
+    for (const QString& mark : {QStringLiteral("。"), QStringLiteral("、")}) {
         Element e;
         const Dots got = drawn(e.ctl, mark);
         QVERIFY(count(got) > 0);

@@ -172,7 +172,7 @@ private slots:
         for (QString& a : args)
             if (a == u"x.png")
                 a = tmp.filePath(a);
-        for (const QByteArray lang : {QByteArray("C.UTF-8"), QByteArray("ja_JP.UTF-8")}) {
+        for (const QByteArray& lang : {QByteArray("C.UTF-8"), QByteArray("ja_JP.UTF-8")}) {
             const Run r = tickettool(args, lang);
             QCOMPARE(r.status, status);
             QVERIFY(!QFileInfo::exists(tmp.filePath(u"x.png"_qs)));

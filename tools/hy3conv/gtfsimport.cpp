@@ -968,7 +968,9 @@ std::optional<std::vector<GtfsTripInfo>> listTrips(const GtfsFeed& feed, const Q
     if (!s) return std::nullopt;
     std::vector<GtfsTripInfo> out;
     for (size_t t = 0; t < s->trips.size(); ++t) {
-        GtfsTripInfo info{s->trips[t].id, s->trips[t].headsign, {}, {}};
+        GtfsTripInfo info;
+        info.id = s->trips[t].id;
+        info.headsign = s->trips[t].headsign;
         const auto& v = s->times[t];
         if (!v.empty()) {
             info.stops = int(v.size());
