@@ -60,13 +60,13 @@ struct GtfsImportOptions {
     bool mergeStops = false;
     // Leave a stop's own cell 0 where the feed gives no fare from a stop to itself.
     bool ownStopDark = false;
-    QString routeId;  // importRoute: every stop pattern of this route
+    QString routeId = {};  // importRoute: every stop pattern of this route
     // importTrip: also read every trip of the trip's route with the same stops (for
     // GtfsImport::trips), at the cost of reading the whole route's stop times.
     bool allTripsOfPattern = false;
     // The announcement template (see docs/gtfs.md); empty: the one that ships.
-    QByteArray templateText;
-    QString templateName;  // for messages
+    QByteArray templateText = {};
+    QString templateName = {};  // for messages
 };
 
 // A cell the feed gives more than one fare for (a loop line passes a zone twice).
