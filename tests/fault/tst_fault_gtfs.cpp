@@ -40,6 +40,7 @@ private slots:
     void tableIsAFifo();
     void pastTheLimits_data();
     void pastTheLimits();
+    void keptRowsHaveABudget();
     void controlCharacters_data();
     void controlCharacters();
     void stopListedTwice();
@@ -107,6 +108,26 @@ void TestFaultGtfs::pastTheLimits() {
     QVERIFY2(e.message.startsWith(message), qPrintable(e.message));
     // What the rows would become is never held: far less than the 40 MB they expand to.
     QVERIFY2(peakKb() - before < 16 * 1024, qPrintable(QStringLiteral("peak grew by %1 KB").arg(peakKb() - before)));
+}
+
+void TestFaultGtfs::keptRowsHaveABudget() {
+    // Each trip of the route is kept, and each carries a headsign of 400 KB: 120 MB in all.
+    auto files = gtfsfixture::feed(Translations::Current);
+    QByteArray trips = "route_id,service_id,trip_id,trip_headsign\n";
+    const QByteArray headsign = repeated("x", 400 << 10);
+    for (int t = 0; t < 300; ++t) trips += "R1,W,T" + QByteArray::number(t) + ',' + headsign + '\n';
+    files["trips.txt"] = trips;
+    trips.clear();
+    const QByteArray zip = gtfsfixture::zipped(files);
+    files.clear();
+    GtfsError e;
+    auto feed = GtfsFeed::openZip(zip, &e);
+    QVERIFY(feed);
+    const long before = peakKb();
+    QVERIFY(!listTrips(*feed, QStringLiteral("R1"), &e));
+    QVERIFY2(e.message.startsWith("trips.txt: line ") && e.message.endsWith(": what the import keeps of the feed passes 64 MB"),
+             qPrintable(e.message));
+    QVERIFY2(peakKb() - before < 200 * 1024, qPrintable(QStringLiteral("peak grew by %1 KB").arg(peakKb() - before)));
 }
 
 void TestFaultGtfs::controlCharacters_data() {

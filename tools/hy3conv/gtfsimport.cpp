@@ -21,6 +21,19 @@ namespace {
 // A key of a hash looked up with bytes that live only during a row.
 QByteArray lookupKey(QByteArrayView bytes) { return QByteArray::fromRawData(bytes.data(), bytes.size()); }
 
+// What one import keeps of a feed's rows, however long their fields: the ids, names
+// and times of the trip or route, counted in bytes with a little for each entry.
+struct Budget {
+    qint64 left = kMaxGtfsKeptBytes;
+    bool take(qint64 bytes, const GtfsRow& row, GtfsError* error) {
+        if ((left -= bytes + 32) >= 0) return true;
+        error->message = Msg::tr("%1: what the import keeps of the feed passes %2 MB")
+                             .arg(row.where())
+                             .arg(kMaxGtfsKeptBytes / (1024 * 1024));
+        return false;
+    }
+};
+
 // Names and texts from a feed: the Windows variants folded, and refused when code page
 // 932 still cannot hold them or when they hold a control character (a line break, a
 // NUL), which neither the fare file nor the announcements can carry.
@@ -80,7 +93,7 @@ struct Trip {
 };
 
 std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& tripId, const QString& routeId,
-                                           GtfsError* error) {
+                                           Budget* budget, GtfsError* error) {
     std::vector<Trip> trips;
     int id = -1, route = -1, head = -1;
     const QByteArray wantTrip = tripId.toUtf8(), wantRoute = routeId.toUtf8();
@@ -95,6 +108,7 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
             e->message = Msg::tr("%1: route %2 has more than %3 trips").arg(r.where(), routeId).arg(kMaxGtfsTrips);
             return false;
         }
+        if (!budget->take(r.bytes(id).size() + r.bytes(route).size() + r.bytes(head).size(), r, e)) return false;
         trips.push_back({r.text(id), r.text(route), r.text(head)});
         return true;
     };
@@ -124,7 +138,7 @@ struct StopIds {
 };
 
 std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& feed, const std::vector<Trip>& trips,
-                                                                 StopIds* stopIds, GtfsError* error) {
+                                                                 StopIds* stopIds, Budget* budget, GtfsError* error) {
     QHash<QByteArray, int> tripIndex;
     for (size_t i = 0; i < trips.size(); ++i)
         if (!tripIndex.contains(trips[i].id.toUtf8())) tripIndex.insert(trips[i].id.toUtf8(), int(i));
@@ -156,6 +170,10 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
             e->message = Msg::tr("%1: stop_sequence \"%2\" is not a whole number").arg(r.where(), r.text(seq));
             return false;
         }
+        if (!budget->take(qint64(sizeof(StopTime)) +
+                              (stopIds->index.contains(lookupKey(r.bytes(stop))) ? 0 : 3 * r.bytes(stop).size()),
+                          r, e))
+            return false;
         QByteArrayView time = r.bytes(dep);
         if (time.isEmpty()) time = r.bytes(arr);
         v.push_back({s, stopIds->of(r.bytes(stop), r.text(stop)), gtfsSeconds(QString::fromLatin1(time)).value_or(-1), r.line});
@@ -187,16 +205,17 @@ struct Stop {
 };
 
 std::optional<std::vector<Stop>> readStops(const GtfsFeed& feed, const StopIds& ids, std::vector<QString>* warnings,
-                                           GtfsError* error) {
+                                           Budget* budget, GtfsError* error) {
     std::vector<Stop> stops(ids.ids.size());
     int id = -1, name = -1, zone = -1;
     const auto header = [&](const GtfsHeader& h, GtfsError* e) {
         zone = h.column(QStringLiteral("zone_id"));
         return h.require({{"stop_id", &id}, {"stop_name", &name}}, e);
     };
-    const auto row = [&](const GtfsRow& r, GtfsError*) {
+    const auto row = [&](const GtfsRow& r, GtfsError* e) {
         const auto it = ids.index.constFind(lookupKey(r.bytes(id)));
         if (it == ids.index.constEnd()) return true;
+        if (!budget->take(2 * (r.bytes(name).size() + r.bytes(zone).size()), r, e)) return false;
         Stop& s = stops[size_t(*it)];
         // The last row of an id counts, as it always has.
         if (s.line > 0)
@@ -276,7 +295,8 @@ struct Fares {
     }
 };
 
-std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, GtfsError* error) {
+std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
+                               GtfsError* error) {
     Fares fares;
     QHash<QString, std::vector<QString>> idsByKey;
     QHash<QString, int> ruleLine;  // fare id: the first rule that uses it
@@ -310,6 +330,7 @@ std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const
                 : Msg::tr("%1: more than %2 fare rules apply to route %3").arg(r.where()).arg(kMaxGtfsFareRules).arg(route);
             return false;
         }
+        if (!budget->take(3 * (r.bytes(fid).size() + o.size() + d.size()), r, e)) return false;
         ids.push_back(id);
         if (!ruleLine.contains(id)) ruleLine.insert(id, r.line);
         return true;
@@ -655,7 +676,7 @@ struct Readings {
 };
 
 std::optional<Readings> readReadings(const GtfsFeed& feed, const QSet<QString>& ids, const QSet<QString>& names,
-                                     GtfsError* error) {
+                                     Budget* budget, GtfsError* error) {
     Readings r;
     const QString kana = QStringLiteral("ja-Hrkt");
     bool older = false;
@@ -667,8 +688,9 @@ std::optional<Readings> readReadings(const GtfsFeed& feed, const QSet<QString>& 
         value = h.column(QStringLiteral("field_value"));
         return h.require({{"table_name", &table}, {"field_name", &field}, {"language", &lang}, {"translation", &tr}}, e);
     };
-    const auto row = [&](const GtfsRow& t, GtfsError*) {
+    const auto row = [&](const GtfsRow& t, GtfsError* e) {
         if (t.bytes(lang) != "ja-Hrkt") return true;
+        if (!budget->take(2 * t.bytes(tr).size(), t, e)) return false;
         if (older) {
             const QString name = t.text(id);
             if (names.contains(name) && !r.byName.contains(name)) r.byName.insert(name, t.text(tr));
@@ -704,9 +726,10 @@ struct Pattern {
 
 int firstTime(const std::vector<StopTime>& v) { return v.empty() ? -1 : v.front().time; }
 
-std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, GtfsError* error) {
+std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, Budget* budget,
+                               GtfsError* error) {
     Slice s;
-    auto trips = readTrips(feed, tripId, routeId, error);
+    auto trips = readTrips(feed, tripId, routeId, budget, error);
     if (!trips) return std::nullopt;
     if (trips->empty()) {
         error->message = tripId.isEmpty() ? Msg::tr("trips.txt: no trip runs on route %1").arg(routeId)
@@ -714,10 +737,10 @@ std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, cons
         return std::nullopt;
     }
     s.trips = std::move(*trips);
-    auto times = readStopTimes(feed, s.trips, &s.stopIds, error);
+    auto times = readStopTimes(feed, s.trips, &s.stopIds, budget, error);
     if (!times) return std::nullopt;
     s.times = std::move(*times);
-    auto stops = readStops(feed, s.stopIds, &s.warnings, error);
+    auto stops = readStops(feed, s.stopIds, &s.warnings, budget, error);
     if (!stops) return std::nullopt;
     s.stops = std::move(*stops);
     auto route = readRoute(feed, s.trips.front().route, error);
@@ -848,7 +871,8 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
 
     QString routeId = opt.routeId;
     if (oneTrip && opt.allTripsOfPattern) {
-        auto trip = readTrips(feed, opt.tripId, {}, error);
+        Budget one;
+        auto trip = readTrips(feed, opt.tripId, {}, &one, error);
         if (!trip) return std::nullopt;
         if (trip->empty()) {
             error->message = Msg::tr("trips.txt: there is no trip %1").arg(opt.tripId);
@@ -856,7 +880,8 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
         }
         routeId = trip->front().route;
     }
-    auto slice = readSlice(feed, oneTrip && !opt.allTripsOfPattern ? opt.tripId : QString(), routeId, error);
+    Budget budget;
+    auto slice = readSlice(feed, oneTrip && !opt.allTripsOfPattern ? opt.tripId : QString(), routeId, &budget, error);
     if (!slice) return std::nullopt;
     std::vector<Pattern> all = patterns(*slice);
     if (oneTrip) {
@@ -878,7 +903,7 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
         GtfsImport probe;
         if (!boardStops(*slice, p, &probe, error)) return std::nullopt;
     }
-    auto fares = readFares(feed, slice->trips.front().route, zones, error);
+    auto fares = readFares(feed, slice->trips.front().route, zones, &budget, error);
     if (!fares) return std::nullopt;
 
     std::vector<Built> built;
@@ -891,7 +916,7 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
     QSet<QString> ids, names;
     for (const Built& b : built)
         for (size_t k = 0; k < b.row.size(); ++k) ids.insert(b.imp.stopIds[k]), names.insert(b.row[k]->name);
-    auto readings = readReadings(feed, ids, names, error);
+    auto readings = readReadings(feed, ids, names, &budget, error);
     if (!readings) return std::nullopt;
     std::vector<GtfsImport> out;
     for (Built& b : built) {
@@ -964,7 +989,8 @@ std::optional<std::vector<GtfsRouteInfo>> listRoutes(const GtfsFeed& feed, GtfsE
 }
 
 std::optional<std::vector<GtfsTripInfo>> listTrips(const GtfsFeed& feed, const QString& routeId, GtfsError* error) {
-    auto s = readSlice(feed, {}, routeId, error);
+    Budget budget;
+    auto s = readSlice(feed, {}, routeId, &budget, error);
     if (!s) return std::nullopt;
     std::vector<GtfsTripInfo> out;
     for (size_t t = 0; t < s->trips.size(); ++t) {

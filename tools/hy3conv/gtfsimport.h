@@ -22,6 +22,7 @@ inline constexpr int kMaxGtfsTrips = 100000;           // trips of one route
 inline constexpr int kMaxGtfsStopTimes = 1000000;      // stop times of those trips
 inline constexpr int kMaxFaresPerZonePair = 64;        // distinct fares of one rule key
 inline constexpr int kMaxGtfsFareRules = 1000000;      // fare rules kept for the route
+inline constexpr qint64 kMaxGtfsKeptBytes = 64LL * 1024 * 1024;  // ids, names and times kept, all told
 
 struct GtfsRouteInfo {
     QString id, shortName, longName;

@@ -853,5 +853,9 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
         <source>--route-number-from goes with --route</source>
         <translation>--route-number-from は --route と一緒に使います</translation>
     </message>
+    <message>
+        <source>%1: what the import keeps of the feed passes %2 MB</source>
+        <translation>%1: 取り込みでフィードから残す量が%2 MBを超えます</translation>
+    </message>
 </context>
 </TS>
