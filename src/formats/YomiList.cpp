@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include "formats/CsvTokenizer.h"
 #include "platform/cp932.h"
 #include "platform/limits.h"
 #include "platform/readfile.h"
@@ -14,52 +15,17 @@ namespace {
 
 constexpr qint64 kMaxFileBytes = limits::kMaxTextFileBytes;  // far beyond any list of names
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-// Splits a decoded line at commas outside double quotes; "" inside quotes is a quote.
-// False when a quote is left open or text follows a closing quote.
-bool splitFields(const QString& line, QStringList* out) {
-    out->clear();
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (true) {
-        while (i < n && isBlank(line[i])) ++i;
-        QString field;
-        if (i < n && line[i] == u'"') {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (line[i] == u'"') {
-                    if (i + 1 < n && line[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                field += line[i++];
-            }
-            if (!closed) return false;
-            while (i < n && isBlank(line[i])) ++i;
-            if (i < n && line[i] != u',') return false;
-        } else {
-            const qsizetype start = i;
-            while (i < n && line[i] != u',') ++i;
-            field = line.mid(start, i - start);
-            while (!field.isEmpty() && isBlank(field.back())) field.chop(1);
-        }
-        out->append(field);
-        if (i >= n) return true;
-        ++i;  // the comma
-    }
-}
+// One entry a line: a quote never runs on to the next line, and only blanks may follow
+// a closing quote.
+const csv::Options kListCsv{.lineEnds = csv::LineEnds::Any,
+                            .quotedLineEnds = false,
+                            .blanks = " \t",
+                            .trimUnquoted = true,
+                            .afterQuote = csv::AfterQuote::Reject,
+                            .limits = {}};
 
 QString decode(const QByteArray& bytes) {
-    QByteArray b = bytes;
-    const bool bom = b.startsWith("\xEF\xBB\xBF");
-    if (bom) b.remove(0, 3);
+    const QByteArrayView b = csv::withoutBom(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString s = utf8.decode(b);
     if (!utf8.hasError()) return s;
@@ -86,25 +52,22 @@ List parseList(const QByteArray& bytes) {
     const QString text = decode(bytes);
     QHash<QString, int> seen;  // written form -> index in entries
     QHash<QString, int> lineOf;
-    int lineNo = 0;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
+    csv::TextRecord record;
     QStringList f;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
-        const QString line = text.mid(start, end - start);
-        ++lineNo;
-        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ++end;
-        start = end + 1;
+    for (csv::Cursor at; at.offset < text.size();) {
+        at = csv::readRecord(text, at, &record, kListCsv);
+        const QString line = text.sliced(record.begin, record.end - record.begin);
+        const int lineNo = int(record.line);
 
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u'#')) continue;
         auto bad = [&](const QString& why) { list.bad.append({lineNo, line, why}); };
-        if (!splitFields(line, &f)) {
+        if (record.problem != csv::Problem::None) {
             bad(QStringLiteral("unbalanced double quotes"));
             continue;
         }
+        f.clear();
+        for (const csv::Field<QString>& field : record.fields) f.append(field.text);
         if (f.size() != 2) {
             bad(QStringLiteral("%1 field(s); a line is: written form,reading").arg(f.size()));
             continue;

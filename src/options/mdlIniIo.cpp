@@ -65,7 +65,7 @@ void removeStaleTemps(const QString& path) {
     }
 }
 
-// The numbers and texts the old runtime gave the same failures.
+// A failure as the error number and text that the settings messages show.
 IniError fileError(QFileDevice::FileError err, const QString& detail) {
     switch (err) {
         case QFileDevice::OpenError:

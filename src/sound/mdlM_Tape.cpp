@@ -19,7 +19,7 @@ namespace {
 const QString kVista = QStringLiteral("Windows Vista");
 
 QVector<TapeRecord> g_table;  // records 1..N at indices 0..N-1
-int g_pos = 0;                // P
+int g_pos = 0;                // the announcement last spoken, 1..N; 0 before the first
 bool g_voiceReady = false;
 std::unique_ptr<speech::Engine> g_engine;
 

@@ -635,7 +635,7 @@ private slots:
 
     // A writable file in a folder the user cannot write: saved in place.
     void savedInPlaceWhereTheFolderIsClosed() {
-        if (::geteuid() == 0) QSKIP("root writes every folder");
+        TESTUTIL_RUN_UNPRIVILEGED();
         QTemporaryDir closed;
         const QString file = closed.filePath(QStringLiteral("dor4.in4"));
         QVERIFY(testutil::writeFile(file, QByteArray(5000, 'x')));  // longer than what is saved
@@ -648,7 +648,7 @@ private slots:
         QVERIFY(ok);
         QVERIFY(box.calls().empty());
         const QByteArray written = testutil::readFile(file);
-        QCOMPARE(written.size(), 728 + 8);
+        QCOMPARE(written.size(), 728 + 7);  // "/置き場" is 7 bytes in code page 932
         QCOMPARE(written.mid(0, 9), QByteArray("\x07\x00/\x92\x75\x82\xAB\x8F\xEA", 9));
         QCOMPARE(QDir(closed.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("dor4.in4")});
     }
@@ -658,9 +658,11 @@ private slots:
     void staleTemporariesRemoved() {
         const QString stale = path + QStringLiteral(".aB3xY9");
         const QString fresh = path + QStringLiteral(".Qw12Er");
-        const QString other = path + QStringLiteral(".keep.me");
-        for (const QString& f : {stale, fresh, other}) QVERIFY(testutil::writeFile(f, "half"));
-        for (const QString& f : {stale, other}) {
+        // Names of six characters that no save makes: the user's own copies.
+        const QStringList others = {path + QStringLiteral(".keep.me"), path + QStringLiteral(".old-01"),
+                                    path + QStringLiteral(".控え１２３４")};
+        for (const QString& f : QStringList{stale, fresh} + others) QVERIFY(testutil::writeFile(f, "half"));
+        for (const QString& f : QStringList{stale} + others) {
             QFile h(f);
             QVERIFY(h.open(QIODevice::ReadWrite));
             QVERIFY(h.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
@@ -668,9 +670,11 @@ private slots:
         mdlIniIo::LoadIni();
         QVERIFY(!QFileInfo::exists(stale));
         QVERIFY(QFileInfo::exists(fresh));
-        QVERIFY(QFileInfo::exists(other));
+        for (const QString& other : others) {
+            QVERIFY2(QFileInfo::exists(other), qPrintable(other));
+            QFile::remove(other);
+        }
         QFile::remove(fresh);
-        QFile::remove(other);
     }
 
     // SIGTERM (a logout, a kill) saves as a Yes to the quit question does, without a box,

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/readfile.h"
+#include "testutil.h"
 
 using platform::Oversize;
 using platform::ReadFault;
@@ -64,7 +65,7 @@ void TestReadFile::hostileNames() {
         ::close(fd);
     }
     if (kind == "noperm") {
-        if (::geteuid() == 0) QSKIP("root reads every file");
+        TESTUTIL_RUN_UNPRIVILEGED();
         writeBytes(path, "x");
         QFile::setPermissions(path, QFileDevice::WriteOwner);
     }

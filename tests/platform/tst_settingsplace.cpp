@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/settingsplace.h"
+#include "testutil.h"
 
 using settingsplace::Facts;
 
@@ -98,10 +99,10 @@ private slots:
     }
 
     void writableFolder() {
+        TESTUTIL_RUN_UNPRIVILEGED();
         QTemporaryDir tmp;
         QVERIFY(settingsplace::folderWritable(tmp.path()));
         QVERIFY(!settingsplace::folderWritable(tmp.filePath(QStringLiteral("absent"))));
-        if (geteuid() == 0) QSKIP("root may write a folder without write permission");
         QVERIFY(QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner));
         QVERIFY(!settingsplace::folderWritable(tmp.path()));
         QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

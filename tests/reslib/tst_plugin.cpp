@@ -99,13 +99,7 @@ class tst_plugin : public QObject
     QString plainPath_, fullPath_;
     QTemporaryDir tmp_;
 
-    QString writeTemp(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = tmp_.filePath(name);
-        if (!testutil::writeFile(path, bytes))
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
+    QString writeTemp(const QString& name, const QByteArray& bytes) { return testutil::writeTemp(tmp_, name, bytes); }
 
     QImage drawFull(int company, const QString& path = {})
     {

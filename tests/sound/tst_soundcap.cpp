@@ -102,8 +102,7 @@ private slots:
         QCOMPARE(cut, five.left(cut.size()));
     }
 
-    // A long speech at a low rate made the byte count wrap and the conversion write past
-    // its buffer; now it is cut at the longest sound.
+    // A long speech at a low rate is cut at the longest sound, its byte counts in 64 bits.
     // Samples that would play longer than the cap are cut to whole blocks there; what
     // stays is still a wave file that plays exactly that long.
     void waveIsCutAtTheCap() {

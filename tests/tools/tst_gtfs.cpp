@@ -1,8 +1,6 @@
 // Routes from GTFS-JP feeds: the files hy3conv writes, read back by the program's own
 // readers, and the messages for feeds it cannot use.
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,24 +19,10 @@ using gtfsfixture::Translations;
 
 namespace {
 
-struct Run {
-    int code = -1;
-    QString out, err;
-};
+using testutil::Run;
 
 Run hy3conv(const QStringList& args, const QString& lang = QStringLiteral("C")) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(v));
-    env.insert(QStringLiteral("LANG"), lang);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(HY3CONV_EXE), args);
-    p.waitForFinished(60000);
-    Run r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testutil::runProgram(QStringLiteral(HY3CONV_EXE), args, {.lang = lang});
 }
 
 bool writeFeedFolder(const QString& dir, const QMap<QString, QByteArray>& files) {

@@ -1,5 +1,3 @@
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,27 +44,10 @@ QString csvHeader(int cells) {
     return s + u'\n';
 }
 
-struct Run {
-    int code = -1;
-    QByteArray out;
-    QString err;
-};
+using testutil::Run;
 
 Run hy3conv(const QStringList& args, const QByteArray& input = {}, const QString& lang = QStringLiteral("C")) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(v));
-    env.insert(QStringLiteral("LANG"), lang);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(HY3CONV_EXE), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    Run r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testutil::runProgram(QStringLiteral(HY3CONV_EXE), args, {.input = input, .lang = lang, .timeoutMs = 30000});
 }
 
 }  // namespace
@@ -364,15 +345,15 @@ void TestHy3Conv::cliConverts() {
     QCOMPARE(QString::fromUtf8(testutil::readFile(back)), text);
     r = hy3conv({"to-csv", "-e", "cp932", hy, "-"});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, cp932::tryEncode(text).value());
+    QCOMPARE(r.outBytes, cp932::tryEncode(text).value());
 
     // Standard input to standard output, and the table.
     r = hy3conv({"to-hy3", "-", "-"}, text.toUtf8());
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, testutil::readFile(hy));
+    QCOMPARE(r.outBytes, testutil::readFile(hy));
     r = hy3conv({"show", hy});
     QCOMPARE(r.code, 0);
-    const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(r.outBytes).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].endsWith(QStringLiteral("7.hy3: 2 stops")));
     QCOMPARE(lines[3].split(u' ', Qt::SkipEmptyParts), QStringList({"2", "市役所前,", "北", "2", "180", "170"}));
@@ -450,7 +431,7 @@ void TestHy3Conv::cliUsage() {
     QFETCH(QString, message);
     const Run r = hy3conv(args, "name,ticket,1\nA,1,170\n");
     QCOMPARE(r.code, code);
-    QVERIFY(r.out.isEmpty());
+    QVERIFY(r.outBytes.isEmpty());
     const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
     QVERIFY2(lines[0].startsWith(message), qPrintable(r.err));
@@ -459,7 +440,7 @@ void TestHy3Conv::cliUsage() {
 
     const Run help = hy3conv({"--help"});
     QCOMPARE(help.code, 0);
-    QVERIFY(help.out.startsWith("Usage: hy3conv to-hy3"));
+    QVERIFY(help.outBytes.startsWith("Usage: hy3conv to-hy3"));
     QCOMPARE(hy3conv({"show", "-h"}).code, 0);
 }
 
@@ -537,8 +518,8 @@ void TestHy3Conv::checkCommand() {
 
     r = hy3conv({"check", hy});
     QCOMPARE(r.code, 0);
-    QVERIFY2(QString::fromUtf8(r.out).contains(QStringLiteral("%1: warning: stop 2 (B), cell 1: 12345 has more than 4 digits").arg(hy)), r.out.constData());
-    QVERIFY(QString::fromUtf8(r.out).endsWith(QStringLiteral("%1: 3 stops, 2 warnings\n").arg(hy)));
+    QVERIFY2(QString::fromUtf8(r.outBytes).contains(QStringLiteral("%1: warning: stop 2 (B), cell 1: 12345 has more than 4 digits").arg(hy)), r.outBytes.constData());
+    QVERIFY(QString::fromUtf8(r.outBytes).endsWith(QStringLiteral("%1: 3 stops, 2 warnings\n").arg(hy)));
     QCOMPARE(hy3conv({"check", "--strict", hy}).code, 1);
     QCOMPARE(hy3conv({"check", "--strict", QStringLiteral(SAMPLE_DIR "/1.hy3")}).code, 0);
     QCOMPARE(hy3conv({"check", "--strict", QStringLiteral(SAMPLE_DIR "/src/2.csv")}).code, 0);
@@ -548,8 +529,8 @@ void TestHy3Conv::checkCommand() {
     for (int k = 1; k <= 80; ++k) many += QStringLiteral(",170");
     QVERIFY(testutil::writeFile(csv, (many + u'\n').toUtf8()));
     r = hy3conv({"check", csv});
-    QCOMPARE(QString::fromUtf8(r.out).count(QStringLiteral("above the fare triangle")), 20);
-    QVERIFY(QString::fromUtf8(r.out).contains(QStringLiteral("... and 59 more of the same kind")));
+    QCOMPARE(QString::fromUtf8(r.outBytes).count(QStringLiteral("above the fare triangle")), 20);
+    QVERIFY(QString::fromUtf8(r.outBytes).contains(QStringLiteral("... and 59 more of the same kind")));
 }
 
 void TestHy3Conv::japaneseMessages_data() {
@@ -582,8 +563,8 @@ void TestHy3Conv::japaneseMessages() {
 
     const Run help = hy3conv({"--help"}, {}, QStringLiteral("ja_JP.UTF-8"));
     QCOMPARE(help.code, 0);
-    QVERIFY(QString::fromUtf8(help.out).startsWith(QStringLiteral("使い方: hy3conv to-hy3")));
-    QVERIFY(!QString::fromUtf8(help.out).contains(QStringLiteral("Convert bus fare data")));
+    QVERIFY(QString::fromUtf8(help.outBytes).startsWith(QStringLiteral("使い方: hy3conv to-hy3")));
+    QVERIFY(!QString::fromUtf8(help.outBytes).contains(QStringLiteral("Convert bus fare data")));
 }
 
 QTEST_GUILESS_MAIN(TestHy3Conv)

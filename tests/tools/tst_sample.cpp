@@ -2,7 +2,6 @@
 // and announcements must agree with each other.
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,10 +83,9 @@ void TestSample::fareFilesAreMadeFromTheirSources() {
     QTemporaryDir dir;
     for (const QString& csv : sources) {
         const QString base = csv.chopped(4), made = dir.filePath(base + QStringLiteral(".hy3"));
-        QProcess p;
-        p.start(QStringLiteral(HY3CONV_EXE), {"to-hy3", "--strict", kSample + QStringLiteral("/src/") + csv, made});
-        QVERIFY(p.waitForFinished(30000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const testutil::Run r = testutil::runProgram(QStringLiteral(HY3CONV_EXE),
+                                                     {"to-hy3", "--strict", kSample + QStringLiteral("/src/") + csv, made});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
         const QByteArray shipped = testutil::readFile(kSample + u'/' + base + QStringLiteral(".hy3"));
         QVERIFY2(!shipped.isEmpty(), qPrintable(base + QStringLiteral(".hy3 is missing")));
         QVERIFY2(testutil::readFile(made) == shipped, qPrintable(base + QStringLiteral(".hy3 differs from src/") + csv));

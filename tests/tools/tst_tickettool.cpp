@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QRegularExpression>
@@ -24,25 +23,11 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out, err;
-};
+using testutil::Run;
 
 Run tickettool(const QStringList& args, const QByteArray& lang = "C.UTF-8")
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("LC_ALL"));
-    env.remove(QStringLiteral("LC_MESSAGES"));
-    env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TICKETTOOL_EXE), args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return testutil::runProgram(QStringLiteral(TICKETTOOL_EXE), args, {.lang = QString::fromLatin1(lang)});
 }
 
 bool hasJapanese(const QString& s)
@@ -70,13 +55,7 @@ class TstTickettool : public QObject {
 
     QTemporaryDir tmp;
 
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = tmp.filePath(name);
-        if (!testutil::writeFile(path, bytes))
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
+    QString write(const QString& name, const QByteArray& bytes) { return testutil::writeTemp(tmp, name, bytes); }
 
 private slots:
     void initTestCase()
@@ -105,7 +84,7 @@ private slots:
         QFETCH(QByteArray, lang);
         QFETCH(QStringList, lines);
         const Run r = tickettool({u"check"_qs, write(u"mistakes.4SP"_qs, mistakes())}, lang);
-        QCOMPARE(r.status, 1);
+        QCOMPARE(r.code, 1);
         QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), lines);
     }
 
@@ -144,7 +123,7 @@ private slots:
         QFETCH(QByteArray, lang);
         QFETCH(QStringList, expected);
         const Run r = tickettool({u"check"_qs, file}, lang);
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.code, 0);
         QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), expected);
     }
 
@@ -174,7 +153,7 @@ private slots:
                 a = tmp.filePath(a);
         for (const QByteArray& lang : {QByteArray("C.UTF-8"), QByteArray("ja_JP.UTF-8")}) {
             const Run r = tickettool(args, lang);
-            QCOMPARE(r.status, status);
+            QCOMPARE(r.code, status);
             QVERIFY(!QFileInfo::exists(tmp.filePath(u"x.png"_qs)));
             const QString said = r.out + r.err;
             QVERIFY2(!said.isEmpty(), "says why");
@@ -189,11 +168,11 @@ private slots:
     void helpInBothLanguages()
     {
         const Run en = tickettool({u"--help"_qs});
-        QCOMPARE(en.status, 0);
+        QCOMPARE(en.code, 0);
         QVERIFY(en.out.startsWith(u"Usage: tickettool check FILE.4SP"_qs));
         QVERIFY(!hasJapanese(en.out));
         const Run ja = tickettool({u"--help"_qs}, "ja_JP.UTF-8");
-        QCOMPARE(ja.status, 0);
+        QCOMPARE(ja.code, 0);
         QVERIFY(ja.out.startsWith(u"使い方: tickettool check FILE.4SP"_qs));
     }
 
@@ -241,7 +220,7 @@ private slots:
         const Run r = tickettool({u"render"_qs, path, out, u"--stop"_qs, u"七星駅前"_qs, u"--date"_qs, dateArg,
                                   u"--time"_qs, u"08:05:30"_qs, u"--route"_qs, u"12"_qs, u"--ticket"_qs, u"7"_qs,
                                   u"--index"_qs, u"5"_qs, u"--company"_qs, QString::number(company)});
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.code, 0);
         const QImage drawn = QImage(out).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(drawn.size(), preview.size());
         int differing = 0, dark = 0;

@@ -2,35 +2,21 @@
 // picks, wave output, and its exit statuses.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/cp932.h"
+#include "testutil.h"
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out, err;
-};
+using testutil::Run;
 
 Run tpsay(const QStringList& args, const QString& workDir = {}) {
-    QProcess p;
-    if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(TPSAY_EXE), args);
-    Run r;
-    if (!p.waitForFinished(60000)) return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testutil::runProgram(QStringLiteral(TPSAY_EXE), args, {.workDir = workDir});
 }
 
-bool write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+bool write(const QString& path, const QByteArray& bytes) { return testutil::writeFile(path, bytes); }
 
 }  // namespace
 
@@ -41,7 +27,7 @@ private slots:
     void kana() {
         QTemporaryDir dir;  // no yomi.csv here
         const Run r = tpsay({"--kana", u"お降りの方は"_qs, u"中央3丁目"_qs, u"4月1日より"_qs}, dir.path());
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.code, 0);
         QCOMPARE(r.out, u"オオリノカタワ\nチューオーサンチョーメ\nシガツツイタチヨリ\n"_qs);
     }
 
@@ -52,7 +38,7 @@ private slots:
         QVERIFY(write(dir.filePath("5tp.csv"), *cp932::tryEncode(u"次は、七星です。,1,1\r\n☆特売,0,0\r\n"_qs)));
         QVERIFY(write(dir.filePath("yomi.csv"), u"七星,ナナホシ\n七星,ナナセ\n"_qs.toUtf8()));
         const Run r = tpsay({dir.filePath("5tp.csv")});
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.code, 0);
         QCOMPARE(r.out, u"1\t次は、七星です。\tツギワ、ナナホシデス。\n2\t⟨☆⟩特売\tトクバイ\n"_qs);
         QVERIFY2(r.err.contains(u"line 2"_qs), qPrintable(r.err));
         // --yomi names another list (an empty one here).
@@ -70,7 +56,7 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath("out.wav");
         const Run r = tpsay({"--wav", out, u"次は、料金所前です。"_qs}, dir.path());
-        QCOMPARE(r.status, 0);
+        QCOMPARE(r.code, 0);
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray w = f.readAll();
@@ -99,7 +85,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, status);
         const Run r = tpsay(args);
-        QCOMPARE(r.status, status);
+        QCOMPARE(r.code, status);
         if (status == 2) QVERIFY(r.err.contains(u"Try 'tpsay --help'"_qs));
         if (status == 0) QVERIFY(r.out.startsWith(u"Usage: tpsay"_qs));
     }
@@ -108,7 +94,7 @@ private slots:
     void sampleReadsCompletely() {
         for (const QString name : {"1tp.csv", "2tp.csv"}) {
             const Run r = tpsay({QStringLiteral(SAMPLE_DIR) + u'/' + name});
-            QCOMPARE(r.status, 0);
+            QCOMPARE(r.code, 0);
             QVERIFY2(!r.out.contains(QChar(0x27E8)), qPrintable(r.out));
             QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
             QVERIFY(!r.out.contains(u"ナナエ"_qs));  // the sample's reading list applies

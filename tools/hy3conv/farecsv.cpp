@@ -2,6 +2,7 @@
 
 #include "msg.h"
 #include "names.h"
+#include "formats/CsvTokenizer.h"
 #include "platform/cp932.h"
 #include "utf8check.h"
 
@@ -29,44 +30,29 @@ struct Fields {
     QString message;
 };
 
+// A row is one physical line: a quote must close on it, and a comma or the line's end
+// must follow the closing quote. Only LF ends the line, so a CR inside stays in its field.
+const csv::Options kFareCsv{.lineEnds = csv::LineEnds::LfOnly,
+                            .quotedLineEnds = false,
+                            .blanks = {},
+                            .trimUnquoted = false,
+                            .afterQuote = csv::AfterQuote::Reject,
+                            .limits = {}};
+
 // One physical line into its fields.
 Fields splitLine(const QString& line) {
     Fields f;
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    for (;;) {
-        const int column = int(f.values.size()) + 1;
-        QString value;
-        if (i < n && line[i] == u'"') {
-            ++i;
-            for (;;) {
-                if (i >= n) {
-                    f.badColumn = column;
-                    f.message = Msg::tr("quoted field is not closed on this line");
-                    return f;
-                }
-                if (line[i] == u'"') {
-                    if (i + 1 < n && line[i + 1] == u'"') { value += u'"'; i += 2; continue; }
-                    ++i;
-                    break;
-                }
-                value += line[i++];
-            }
-            if (i < n && line[i] != u',') {
-                f.badColumn = column;
-                f.message = Msg::tr("unexpected text after the closing quote");
-                return f;
-            }
-        } else {
-            const qsizetype comma = line.indexOf(u',', i);
-            const qsizetype end = comma < 0 ? n : comma;
-            value = line.mid(i, end - i);
-            i = end;
-        }
-        f.values << value;
-        if (i >= n) return f;
-        ++i;  // the comma
+    csv::TextRecord r;
+    csv::readRecord(line, {}, &r, kFareCsv);
+    for (const csv::Field<QString>& field : r.fields) f.values << field.text;
+    if (r.problem == csv::Problem::UnclosedQuote) {
+        f.badColumn = int(r.problemField);
+        f.message = Msg::tr("quoted field is not closed on this line");
+    } else if (r.problem == csv::Problem::TextAfterQuote) {
+        f.badColumn = int(r.problemField);
+        f.message = Msg::tr("unexpected text after the closing quote");
     }
+    return f;
 }
 
 enum class Num { Ok, NotWhole, OutOfRange };
