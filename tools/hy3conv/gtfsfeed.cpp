@@ -16,157 +16,72 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
-bool CsvSplitter::tooLong(GtfsError* error) {
-    error->message = Msg::tr("%1: line %2: the row is longer than %3 bytes").arg(file_).arg(rowLine_).arg(kMaxGtfsRowBytes);
-    return false;
-}
-
-bool CsvSplitter::endField(GtfsError* error) {
-    if (spans_.size() >= size_t(kMaxGtfsFields)) {
-        error->message = Msg::tr("%1: line %2: the row has more than %3 fields").arg(file_).arg(rowLine_).arg(kMaxGtfsFields);
-        return false;
-    }
-    qsizetype start = fieldStart_, size = rec_.size() - fieldStart_;
-    if (!quoted_) {
-        while (size > 0 && isBlank(rec_[start])) ++start, --size;
-        while (size > 0 && isBlank(rec_[start + size - 1])) --size;
-    }
-    spans_.push_back({start, size, quoted_});
-    fieldStart_ = rec_.size();
-    quoted_ = false;
-    blank_ = true;
-    return true;
-}
-
-bool CsvSplitter::endRecord(GtfsError* error) {
-    if (!endField(error)) return false;
-    bool ok = true;
-    const bool blankLine = spans_.size() == 1 && spans_[0].size == 0;
-    if (!blankLine) {
-        if (const qsizetype bad = firstBadUtf8(rec_); bad >= 0) {
-            error->message = Msg::tr("%1: line %2: not valid UTF-8 text (byte 0x%3)")
-                                 .arg(file_)
-                                 .arg(rowLine_ + int(QByteArrayView(rec_).first(bad).count('\n')))
-                                 .arg(quint8(rec_[bad]), 2, 16, QLatin1Char('0'));
-            return false;
-        }
-        fields_.clear();
-        for (const Span& s : spans_) fields_.push_back({QByteArrayView(rec_).sliced(s.start, s.size), s.quoted});
-        ok = record_(fields_, rowLine_, error);
-    }
-    rec_.clear();
-    spans_.clear();
-    fieldStart_ = rowBytes_ = 0;
-    any_ = false;
-    return ok;
+CsvSplitter::CsvSplitter(QString file, Record record) : file_(std::move(file)), record_(std::move(record)) {
+    options_.blanks = " \t";
+    options_.trimUnquoted = true;
+    options_.afterQuote = csv::AfterQuote::Append;  // "ab"c reads abc, as feeds have been read
+    options_.limits = {kMaxGtfsRowBytes, kMaxGtfsFields};
 }
 
 bool CsvSplitter::push(QByteArrayView bytes, GtfsError* error) {
-    if (started_) return process(bytes, error);
-    // The byte-order mark is told once three bytes are there, however small the pieces.
-    head_ += bytes;
-    if (head_.size() < 3) return true;
-    started_ = true;
-    const QByteArray head = std::exchange(head_, {});
-    return process(QByteArrayView(head).sliced(head.startsWith(kBom) ? 3 : 0), error);
-}
-
-bool CsvSplitter::process(QByteArrayView bytes, GtfsError* error) {
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    if (pendingCr_ && p < end) {
-        pendingCr_ = false;
-        if (*p == '\n') ++p;
+    buf_ += bytes;
+    if (!started_) {
+        // The byte-order mark is told once three bytes are there, however small the pieces.
+        if (buf_.size() < 3) return true;
+        started_ = true;
+        if (buf_.startsWith(kBom)) buf_.remove(0, 3);
     }
-    while (p < end) {
-        if (inQuotes_) {
-            if (pendingQuote_) {  // a quote ended the last piece
-                pendingQuote_ = false;
-                if (*p == '"') {
-                    rec_ += '"';
-                    ++p, ++rowBytes_;
-                } else {
-                    inQuotes_ = false;
-                }
-                continue;
-            }
-            const char* q = p;
-            while (q < end && *q != '"') {
-                if (*q == '\n') ++line_;
-                ++q;
-            }
-            rec_.append(p, q - p);
-            rowBytes_ += q - p;
-            p = q;
-            if (rowBytes_ > kMaxGtfsRowBytes) return tooLong(error);
-            if (p == end) break;
-            ++p, ++rowBytes_;
-            if (p == end) {
-                pendingQuote_ = true;
-                break;
-            }
-            if (*p == '"') {
-                rec_ += '"';
-                ++p, ++rowBytes_;
-            } else {
-                inQuotes_ = false;
-            }
-            continue;
-        }
-        const char* q = p;
-        while (q < end && *q != ',' && *q != '"' && *q != '\r' && *q != '\n') ++q;
-        if (q > p) {
-            if (blank_)
-                for (const char* b = p; b < q && blank_; ++b) blank_ = isBlank(*b);
-            rec_.append(p, q - p);
-            rowBytes_ += q - p;
-            any_ = true;
-            if (rowBytes_ > kMaxGtfsRowBytes) return tooLong(error);
-            p = q;
-            if (p == end) break;
-        }
-        const char c = *p++;
-        ++rowBytes_;
-        any_ = true;
-        if (c == '"') {
-            if (blank_ && !quoted_) {
-                rec_.truncate(fieldStart_);
-                inQuotes_ = quoted_ = true;
-                quoteLine_ = line_;
-            } else {
-                rec_ += '"';
-                blank_ = false;
-            }
-        } else if (c == ',') {
-            if (!endField(error)) return false;
-        } else {  // a line break: CR LF, LF or CR
-            if (c == '\r') {
-                if (p == end) pendingCr_ = true;
-                else if (*p == '\n') ++p;
-            }
-            if (!endRecord(error)) return false;
-            rowLine_ = ++line_;
-        }
-    }
-    return true;
+    return drain(false, error);
 }
 
 bool CsvSplitter::finish(GtfsError* error) {
-    if (!started_) {
-        started_ = true;
-        const QByteArray head = std::exchange(head_, {});
-        if (!process(head, error)) return false;
+    if (!started_ && buf_.startsWith(kBom)) buf_.remove(0, 3);
+    started_ = true;
+    return drain(true, error);
+}
+
+// Splits the records the buffer holds whole; one that runs to the end of the buffer may
+// go on in the next piece and waits for it, unless this is the end.
+bool CsvSplitter::drain(bool atEnd, GtfsError* error) {
+    const QByteArrayView all(buf_);
+    csv::Cursor at{0, line_};
+    while (at.offset < all.size()) {
+        const csv::Cursor next = csv::readRecord(all, at, &rec_, options_);
+        const int line = int(rec_.line);
+        if (rec_.problem == csv::Problem::RecordTooLong) {
+            error->message = Msg::tr("%1: line %2: the row is longer than %3 bytes").arg(file_).arg(line).arg(kMaxGtfsRowBytes);
+            return false;
+        }
+        if (rec_.problem == csv::Problem::TooManyFields) {
+            error->message = Msg::tr("%1: line %2: the row has more than %3 fields").arg(file_).arg(line).arg(kMaxGtfsFields);
+            return false;
+        }
+        if (!atEnd && next.offset >= all.size()) break;
+        if (rec_.problem == csv::Problem::UnclosedQuote) {
+            error->message = Msg::tr("%1: line %2: a quoted field is not closed").arg(file_).arg(rec_.problemLine);
+            return false;
+        }
+        at = next;
+        if (rec_.fields.size() == 1 && rec_.fields[0].text.isEmpty()) continue;  // a blank line
+        fields_.clear();
+        int breaks = 0;
+        for (const auto& f : rec_.fields) {
+            if (const qsizetype bad = firstBadUtf8(f.text); bad >= 0) {
+                error->message = Msg::tr("%1: line %2: not valid UTF-8 text (byte 0x%3)")
+                                     .arg(file_)
+                                     .arg(line + breaks + int(QByteArrayView(f.text).first(bad).count('\n')))
+                                     .arg(quint8(f.text[bad]), 2, 16, QLatin1Char('0'));
+                return false;
+            }
+            if (f.quoted) breaks += int(f.text.count('\n'));
+            fields_.push_back({f.text, f.quoted});
+        }
+        if (!record_(fields_, line, error)) return false;
     }
-    if (pendingQuote_) inQuotes_ = pendingQuote_ = false;
-    if (inQuotes_) {
-        error->message = Msg::tr("%1: line %2: a quoted field is not closed").arg(file_).arg(quoteLine_);
-        return false;
-    }
-    if (any_ || !rec_.isEmpty() || quoted_ || !spans_.empty()) return endRecord(error);
+    buf_.remove(0, at.offset);
+    line_ = at.line;
     return true;
 }
 

@@ -2,6 +2,8 @@
 // Reading a GTFS (GTFS-JP) feed: a folder or a zip archive of comma-separated tables
 // with a header row, UTF-8 with or without a byte-order mark. Tables are read as a
 // stream of rows, so a reader keeps only what it needs, whatever the size of the feed.
+#include "formats/CsvTokenizer.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QMap>
@@ -26,10 +28,11 @@ inline constexpr qsizetype kMaxGtfsRowBytes = 1024 * 1024;
 // The most bytes read from one table (a zip entry is counted as it expands).
 inline constexpr qint64 kMaxGtfsTableBytes = 4LL * 1024 * 1024 * 1024;
 
-// Splits comma-separated text as RFC 4180 says ("" inside quotes, line breaks allowed
-// inside quotes), fed a piece at a time. Blanks around an unquoted field are dropped.
-// Each record goes to the callback with its fields as bytes (valid during the call)
-// and the line it starts on; a callback returning false stops the split.
+// Splits comma-separated text with the formats' tokenizer (RFC 4180: "" inside quotes,
+// line breaks allowed inside quotes), fed a piece at a time, so that only the record
+// being read is held. Blanks around an unquoted field are dropped. Each record goes to
+// the callback with its fields as bytes (valid during the call) and the line it starts
+// on; a callback returning false stops the split.
 class CsvSplitter {
 public:
     struct Field {
@@ -38,30 +41,21 @@ public:
     };
     using Record = std::function<bool(std::span<const Field> fields, int line, GtfsError* error)>;
 
-    CsvSplitter(QString file, Record record) : file_(std::move(file)), record_(std::move(record)) {}
+    CsvSplitter(QString file, Record record);
     bool push(QByteArrayView bytes, GtfsError* error);  // false: stopped, error says why
     bool finish(GtfsError* error);
 
 private:
-    bool process(QByteArrayView bytes, GtfsError* error);
-    bool endField(GtfsError* error);
-    bool endRecord(GtfsError* error);
-    bool tooLong(GtfsError* error);
+    bool drain(bool atEnd, GtfsError* error);
 
     QString file_;
     Record record_;
-    QByteArray rec_;  // the fields of the current record, one after the other
-    struct Span {
-        qsizetype start, size;
-        bool quoted;
-    };
-    std::vector<Span> spans_;
+    csv::Options options_;
+    csv::ByteRecord rec_;
     std::vector<Field> fields_;
-    qsizetype fieldStart_ = 0, rowBytes_ = 0;
-    bool inQuotes_ = false, quoted_ = false, blank_ = true, pendingQuote_ = false, pendingCr_ = false;
-    bool started_ = false, any_ = false;
-    int line_ = 1, rowLine_ = 1, quoteLine_ = 0;
-    QByteArray head_;  // the first bytes, until the byte-order mark is told
+    QByteArray buf_;  // from the start of the record not yet read
+    qsizetype line_ = 1;
+    bool started_ = false;
 };
 
 // The header of a table being read: column names matched after trimming blanks.
