@@ -63,17 +63,19 @@ std::vector<std::vector<int>> triangle(const FareStops& stops) {
     return t;
 }
 
-// Route R3: four trips in three stop patterns, listed out of time order, one after midnight.
+// Route R3: four trips in three stop patterns, listed out of time order, one after
+// midnight, and a fifth trip that calls at one stop only.
 QMap<QString, QByteArray> threePatternFeed() {
     QMap<QString, QByteArray> f;
     f["stops.txt"] = QStringLiteral("stop_id,stop_name\nA,甲町\nB,乙町\nC,丙町\nD,丁町\n").toUtf8();
     f["routes.txt"] = QStringLiteral("route_id,route_short_name,route_long_name\nR3,3,甲乙線\n").toUtf8();
-    f["trips.txt"] = "route_id,service_id,trip_id\nR3,W,weekday_10\nR3,W,weekday_2\nR3,W,weekday_1\nR3,W,night_1\n";
+    f["trips.txt"] = "route_id,service_id,trip_id\nR3,W,weekday_10\nR3,W,weekday_2\nR3,W,weekday_1\nR3,W,night_1\nR3,W,stub\n";
     f["stop_times.txt"] = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n"
                           "weekday_10,08:00:00,08:00:00,A,1\nweekday_10,,08:04:00,B,2\nweekday_10,08:09:00,,C,3\nweekday_10,08:15:00,08:15:00,D,4\n"
                           "weekday_2,07:00:00,07:00:00,A,1\nweekday_2,07:04:00,07:04:00,B,2\nweekday_2,07:09:00,07:09:00,C,3\nweekday_2,07:15:00,07:15:00,D,4\n"
                           "weekday_1,7:30:00,7:30:00,A,1\nweekday_1,07:34:00,07:34:00,B,2\nweekday_1,07:39:00,07:39:00,C,3\n"
-                          "night_1,24:30:00,24:30:00,D,1\nnight_1,24:36:00,24:36:00,C,2\nnight_1,24:41:00,24:41:00,B,3\nnight_1,24:45:00,24:45:00,A,4\n";
+                          "night_1,24:30:00,24:30:00,D,1\nnight_1,24:36:00,24:36:00,C,2\nnight_1,24:41:00,24:41:00,B,3\nnight_1,24:45:00,24:45:00,A,4\n"
+                          "stub,09:00:00,09:00:00,A,1\n";
     f["fare_attributes.txt"] = "fare_id,price\nF,200\n";
     f["fare_rules.txt"] = "fare_id,route_id\nF,R3\n";
     return f;
@@ -425,12 +427,14 @@ void TestGtfs::wholeRoute() {
                                    "weekday_2\t\t甲町\t丁町\t4\t07:00:00\n"
                                    "weekday_1\t\t甲町\t丙町\t3\t07:30:00\n"
                                    "weekday_10\t\t甲町\t丁町\t4\t08:00:00\n"
+                                   "stub\t\t甲町\t甲町\t1\t09:00:00\n"
                                    "night_1\t\t丁町\t甲町\t4\t24:30:00\n"));
 
     // A folder that is not there yet is made, parents and all.
     const QString out = dir.filePath("new/route3");
     r = hy3conv({"from-gtfs", dir.filePath("feed"), "--route", "R3", "--route-number-from", "020", "--out", out});
     QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.err, QStringLiteral("hy3conv: %1: warning: stop_times.txt: trip stub has 1 stops and is left out\n").arg(dir.filePath("feed")));
     QCOMPARE(QDir(out).entryList(QDir::Files),
              QStringList({"20.hy3", "20tp.csv", "21.hy3", "21tp.csv", "22.hy3", "22tp.csv", "yomi.csv"}));
     for (const QString& line : {QStringLiteral("route R3 (3 甲乙線): 3 stop patterns\n"),

@@ -884,6 +884,20 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
     auto slice = readSlice(feed, oneTrip && !opt.allTripsOfPattern ? opt.tripId : QString(), routeId, &budget, error);
     if (!slice) return std::nullopt;
     std::vector<Pattern> all = patterns(*slice);
+    if (!oneTrip) {
+        // A trip that calls at fewer than two stops makes no route; the others still do.
+        for (const Pattern& p : all)
+            if (p.stops.size() < 2)
+                for (size_t t : p.trips)
+                    slice->warnings.push_back(Msg::tr("stop_times.txt: trip %1 has %2 stops and is left out")
+                                                  .arg(slice->trips[t].id)
+                                                  .arg(p.stops.size()));
+        std::erase_if(all, [](const Pattern& p) { return p.stops.size() < 2; });
+        if (all.empty()) {
+            error->message = Msg::tr("stop_times.txt: no trip of route %1 calls at two stops or more").arg(routeId);
+            return std::nullopt;
+        }
+    }
     if (oneTrip) {
         std::erase_if(all, [&](const Pattern& p) {
             return std::none_of(p.trips.begin(), p.trips.end(), [&](size_t t) { return slice->trips[t].id == opt.tripId; });

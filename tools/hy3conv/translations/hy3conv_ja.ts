@@ -857,5 +857,13 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
         <source>%1: what the import keeps of the feed passes %2 MB</source>
         <translation>%1: 取り込みでフィードから残す量が%2 MBを超えます</translation>
     </message>
+    <message>
+        <source>stop_times.txt: trip %1 has %2 stops and is left out</source>
+        <translation>stop_times.txt: 便%1の停留所は%2か所なので、取り込みません</translation>
+    </message>
+    <message>
+        <source>stop_times.txt: no trip of route %1 calls at two stops or more</source>
+        <translation>stop_times.txt: 路線%1には、2か所以上の停留所に停まる便がありません</translation>
+    </message>
 </context>
 </TS>
