@@ -128,6 +128,18 @@ void TestFaultGtfs::keptRowsHaveABudget() {
     QVERIFY2(e.message.startsWith("trips.txt: line ") && e.message.endsWith(": what the import keeps of the feed passes 64 MB"),
              qPrintable(e.message));
     QVERIFY2(peakKb() - before < 200 * 1024, qPrintable(QStringLiteral("peak grew by %1 KB").arg(peakKb() - before)));
+
+    // The same for the routes gtfs-list lists, each with a long name of 400 KB.
+    files = gtfsfixture::feed(Translations::Current);
+    QByteArray routes = "route_id,route_short_name,route_long_name\n";
+    for (int r = 0; r < 300; ++r) routes += "R" + QByteArray::number(r) + ",1," + headsign + '\n';
+    files["routes.txt"] = routes;
+    routes.clear();
+    feed = GtfsFeed::openZip(gtfsfixture::zipped(files), &e);
+    QVERIFY(feed);
+    QVERIFY(!listRoutes(*feed, &e));
+    QVERIFY2(e.message.startsWith("routes.txt: line ") && e.message.endsWith(": what the import keeps of the feed passes 64 MB"),
+             qPrintable(e.message));
 }
 
 void TestFaultGtfs::controlCharacters_data() {

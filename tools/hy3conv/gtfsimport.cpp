@@ -984,6 +984,7 @@ QString csvField(const QString& text) {
 
 std::optional<std::vector<GtfsRouteInfo>> listRoutes(const GtfsFeed& feed, GtfsError* error) {
     std::vector<GtfsRouteInfo> routes;
+    Budget budget;
     int id = -1, s = -1, l = -1;
     const auto header = [&](const GtfsHeader& h, GtfsError* e) {
         s = h.column(QStringLiteral("route_short_name"));
@@ -995,6 +996,7 @@ std::optional<std::vector<GtfsRouteInfo>> listRoutes(const GtfsFeed& feed, GtfsE
             e->message = Msg::tr("%1: the feed has more than %2 routes").arg(r.where()).arg(kMaxGtfsTrips);
             return false;
         }
+        if (!budget.take(2 * (r.bytes(id).size() + r.bytes(s).size() + r.bytes(l).size()), r, e)) return false;
         routes.push_back({r.text(id), r.text(s), r.text(l)});
         return true;
     };
