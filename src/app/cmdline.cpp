@@ -1,5 +1,7 @@
 #include "app/cmdline.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -14,17 +16,18 @@ namespace cmdline {
 namespace {
 
 // Qt's own options, which QApplication takes off the command line itself.
-bool qtOption(const QString& arg, bool& takesValue) {
-    static const QStringList withValue{"platform", "platformpluginpath", "platformtheme", "plugin",
-                                       "qwindowgeometry", "qwindowicon", "qwindowtitle", "display",
-                                       "geometry", "style", "stylesheet", "session"};
-    static const QStringList flags{"reverse", "nograb", "dograb", "sync", "widgetcount"};
-    if (!arg.startsWith(u'-') || arg.startsWith(QStringLiteral("---"))) return false;
-    QString name = arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1);
-    const qsizetype eq = name.indexOf(u'=');
-    if (eq >= 0) name.truncate(eq);
-    takesValue = eq < 0 && withValue.contains(name);
-    return withValue.contains(name) || (eq < 0 && flags.contains(name));
+const QStringList kQtWithValue{"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                               "qwindowicon", "qwindowtitle", "display", "geometry", "style", "stylesheet", "session"};
+const QStringList kQtFlags{"reverse", "nograb", "dograb", "sync", "widgetcount"};
+
+// The program's own options, one a line; usage() describes them.
+QList<QCommandLineOption> ownOptions() {
+    return {
+        {{"s", "settings"}, {}, "FILE"},
+        {{"v", "verbose"}, {}},
+        {{"h", "help"}, {}},
+        {"version", {}},
+    };
 }
 
 void put(FILE* to, const QString& text) {
@@ -33,41 +36,101 @@ void put(FILE* to, const QString& text) {
     std::fflush(to);
 }
 
+// The option an argument names: "--settings=x" and "-settings" both name "settings".
+QString optionName(const QString& arg) {
+    return arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0);
+}
+
+// Qt's parser reads the line; the faults it finds are worded as this program always has.
+class Parser {
+public:
+    explicit Parser(const QStringList& args) : args_(args) {
+        // Qt's options are words after a single dash (-platform), so ours are read alike.
+        p_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        p_.addOptions(ownOptions());
+        for (const QString& name : kQtWithValue) p_.addOption(hidden(name, QStringLiteral("value")));
+        for (const QString& name : kQtFlags) p_.addOption(hidden(name, {}));
+        for (const QCommandLineOption& o : ownOptions())
+            if (!o.valueName().isEmpty()) valueOptions_ << o.names();
+        valueOptions_ << kQtWithValue;
+    }
+
+    Options parse() {
+        Options o;
+        auto fail = [&o](const QString& why) {
+            o.action = Action::Error;
+            o.error = why;
+            return o;
+        };
+        if (!p_.parse(QStringList{QStringLiteral("program")} + args_)) return fail(parseError());
+        for (qsizetype i = 0; i < args_.size(); ++i) {
+            if (args_[i] == u"--") return fail(QStringLiteral("unknown option '--'"));  // no arguments to end
+            if (takesSeparateValue(args_[i])) ++i;
+        }
+        if (const QStringList rest = p_.positionalArguments(); !rest.isEmpty()) {
+            return fail(rest[0].startsWith(u'-') ? QStringLiteral("unknown option '%1'").arg(rest[0])
+                                                 : QStringLiteral("unexpected argument '%1'").arg(rest[0]));
+        }
+        if (const QString typed = emptyValue({"s", "settings"}); !typed.isEmpty())
+            return fail(QStringLiteral("option '%1' needs a file name").arg(typed));
+        o.settingsFile = p_.value(QStringLiteral("settings"));
+        o.verbose = p_.isSet(QStringLiteral("verbose"));
+        if (p_.isSet(QStringLiteral("help"))) o.action = Action::Help;
+        else if (p_.isSet(QStringLiteral("version"))) o.action = Action::Version;
+        return o;
+    }
+
+private:
+    static QCommandLineOption hidden(const QString& name, const QString& valueName) {
+        QCommandLineOption o(name, {}, valueName);
+        o.setFlags(QCommandLineOption::HiddenFromHelp);
+        return o;
+    }
+    bool takesSeparateValue(const QString& arg) const {
+        return arg.startsWith(u'-') && !arg.contains(u'=') && valueOptions_.contains(optionName(arg));
+    }
+
+    QString parseError() const {
+        if (!p_.unknownOptionNames().isEmpty()) {
+            const QString name = p_.unknownOptionNames().first();
+            for (const QString& a : args_)
+                if (a.startsWith(u'-') && optionName(a) == name) return QStringLiteral("unknown option '%1'").arg(a);
+        }
+        // A value can be missing only after the last argument.
+        if (!args_.isEmpty() && takesSeparateValue(args_.last())) {
+            const QString& a = args_.last();
+            return optionName(a) == u"s" || optionName(a) == u"settings"
+                       ? QStringLiteral("option '%1' needs a file name").arg(a)
+                       : QStringLiteral("option '%1' needs a value").arg(a);
+        }
+        // Otherwise a flag was given a value ("-reverse=1").
+        for (const QString& a : args_)
+            if (a.startsWith(u'-') && a.contains(u'=') && !valueOptions_.contains(optionName(a)))
+                return QStringLiteral("unknown option '%1'").arg(a);
+        return p_.errorText();
+    }
+
+    // The option as typed where one of `names` is given an empty value, or nothing.
+    QString emptyValue(const QStringList& names) const {
+        for (qsizetype i = 0; i < args_.size(); ++i) {
+            const QString& a = args_[i];
+            const bool ours = a.startsWith(u'-') && names.contains(optionName(a));
+            if (ours && a.contains(u'=') && a.section(u'=', 1).isEmpty()) return a.section(u'=', 0, 0);
+            if (!takesSeparateValue(a)) continue;
+            if (ours && i + 1 < args_.size() && args_[i + 1].isEmpty()) return a;
+            ++i;
+        }
+        return {};
+    }
+
+    const QStringList args_;
+    QCommandLineParser p_;
+    QStringList valueOptions_;
+};
+
 }  // namespace
 
-Options parse(const QStringList& args) {
-    Options o;
-    auto fail = [&o](const QString& why) {
-        o.action = Action::Error;
-        o.error = why;
-        return o;
-    };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == u"-h" || a == u"--help") {
-            o.action = Action::Help;
-        } else if (a == u"--version") {
-            if (o.action != Action::Help) o.action = Action::Version;
-        } else if (a == u"-v" || a == u"--verbose") {
-            o.verbose = true;
-        } else if (a == u"-s" || a == u"--settings") {
-            if (i + 1 >= args.size()) return fail(QStringLiteral("option '%1' needs a file name").arg(a));
-            o.settingsFile = args[++i];
-            if (o.settingsFile.isEmpty()) return fail(QStringLiteral("option '%1' needs a file name").arg(a));
-        } else if (a.startsWith(QStringLiteral("--settings="))) {
-            o.settingsFile = a.mid(11);
-            if (o.settingsFile.isEmpty()) return fail(QStringLiteral("option '--settings' needs a file name"));
-        } else {
-            bool takesValue = false;
-            if (!qtOption(a, takesValue)) {
-                return fail(a.startsWith(u'-') ? QStringLiteral("unknown option '%1'").arg(a)
-                                               : QStringLiteral("unexpected argument '%1'").arg(a));
-            }
-            if (takesValue && ++i >= args.size()) return fail(QStringLiteral("option '%1' needs a value").arg(a));
-        }
-    }
-    return o;
-}
+Options parse(const QStringList& args) { return Parser(args).parse(); }
 
 QString usage(const QString& model) {
     return QStringLiteral(

@@ -137,15 +137,15 @@ private:
     void readAfterQuote(Text& t) {
         const qsizetype end = runEnd(i_);
         switch (o_.afterQuote) {
-        case AfterQuote::Append: add(t, i_, end); break;
-        case AfterQuote::Drop: break;
-        case AfterQuote::Reject:
-            for (qsizetype k = i_; k < end; ++k)
-                if (!isBlank(unit(in_, k))) {
-                    flag(Problem::TextAfterQuote, line_);
-                    break;
-                }
-            break;
+            case AfterQuote::Append: add(t, i_, end); break;
+            case AfterQuote::Drop: break;
+            case AfterQuote::Reject:
+                for (qsizetype k = i_; k < end; ++k)
+                    if (!isBlank(unit(in_, k))) {
+                        flag(Problem::TextAfterQuote, line_);
+                        break;
+                    }
+                break;
         }
         i_ = end;
     }

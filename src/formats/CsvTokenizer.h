@@ -38,20 +38,20 @@ struct Limits {
 
 struct Options {
     LineEnds lineEnds = LineEnds::Any;
-    bool quotedLineEnds = true;       // false: a line end inside quotes closes the record anyway
-    std::string_view blanks = {};     // characters allowed before an opening quote and after
-                                      // a closing one
-    bool trimUnquoted = false;        // an unquoted field loses the blanks around it
+    bool quotedLineEnds = true;    // false: a line end inside quotes closes the record anyway
+    std::string_view blanks = {};  // characters allowed before an opening quote and after
+                                   // a closing one
+    bool trimUnquoted = false;     // an unquoted field loses the blanks around it
     AfterQuote afterQuote = AfterQuote::Reject;
     Limits limits;
 };
 
 enum class Problem {
     None,
-    UnclosedQuote,    // the field holds what followed the quote up to the record's end
+    UnclosedQuote,  // the field holds what followed the quote up to the record's end
     TextAfterQuote,
-    RecordTooLong,    // the record is cut at the bound; its fields are incomplete
-    TooManyFields,    // the fields past the bound are not kept
+    RecordTooLong,  // the record is cut at the bound; its fields are incomplete
+    TooManyFields,  // the fields past the bound are not kept
 };
 
 // Where a record starts: an offset into the buffer and its line (1 for the first).

@@ -57,6 +57,29 @@ private slots:
         QCOMPARE(o.verbose, verbose);
     }
 
+    // What a wrong command line is told, word for word.
+    void errors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("unknown option, value and all") << QStringList{"--fullscreen=1"} << "unknown option '--fullscreen=1'";
+        QTest::newRow("three dashes") << QStringList{"---platform", "x"} << "unknown option '---platform'";
+        QTest::newRow("a lone dash") << QStringList{"-"} << "unknown option '-'";
+        QTest::newRow("a double dash") << QStringList{"--"} << "unknown option '--'";
+        QTest::newRow("a double dash as the settings file is a name")
+            << QStringList{"-s", "--", "x"} << "unexpected argument 'x'";
+        QTest::newRow("settings missing, as typed") << QStringList{"-v", "-s"} << "option '-s' needs a file name";
+        QTest::newRow("settings empty after =") << QStringList{"--settings="} << "option '--settings' needs a file name";
+        QTest::newRow("Qt's option missing its value") << QStringList{"-style"} << "option '-style' needs a value";
+        QTest::newRow("our flag given a value") << QStringList{"--verbose=yes"} << "unknown option '--verbose=yes'";
+    }
+    void errors() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        const cmdline::Options o = cmdline::parse(args);
+        QCOMPARE(int(o.action), int(Action::Error));
+        QCOMPARE(o.error, error);
+    }
+
     // The real program, with no display at all: a window it tried to open would fail.
     void executable_data() {
         QTest::addColumn<QStringList>("args");

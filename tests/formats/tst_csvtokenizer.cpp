@@ -10,11 +10,11 @@ namespace {
 
 QString problemName(csv::Problem p) {
     switch (p) {
-    case csv::Problem::None: return {};
-    case csv::Problem::UnclosedQuote: return QStringLiteral("unclosed");
-    case csv::Problem::TextAfterQuote: return QStringLiteral("after quote");
-    case csv::Problem::RecordTooLong: return QStringLiteral("too long");
-    case csv::Problem::TooManyFields: return QStringLiteral("too many");
+        case csv::Problem::None: return {};
+        case csv::Problem::UnclosedQuote: return QStringLiteral("unclosed");
+        case csv::Problem::TextAfterQuote: return QStringLiteral("after quote");
+        case csv::Problem::RecordTooLong: return QStringLiteral("too long");
+        case csv::Problem::TooManyFields: return QStringLiteral("too many");
     }
     return QStringLiteral("?");
 }
@@ -26,8 +26,10 @@ QString render(const csv::Record<Text>& r) {
     QStringList fields;
     for (const csv::Field<Text>& f : r.fields) {
         QString t;
-        if constexpr (std::is_same_v<Text, QString>) t = f.text;
-        else t = QString::fromLatin1(f.text);
+        if constexpr (std::is_same_v<Text, QString>)
+            t = f.text;
+        else
+            t = QString::fromLatin1(f.text);
         fields << (f.quoted ? u'«' + t + u'»' : t);
     }
     QString s = QString::number(r.line) + u':' + fields.join(u'|');
@@ -80,9 +82,10 @@ private slots:
         QTest::newRow("LF only: a lone CR is text, CR LF ends the line")
             << QByteArray("a\rb\r\nc\r\r\n") << with([](csv::Options& o) { o.lineEnds = LineEnds::LfOnly; })
             << QStringList{"1:a\rb", "2:c\r"};
-        QTest::newRow("empty fields and a trailing separator") << QByteArray(",a,,\n") << plain << QStringList{"1:|a||"};
-        QTest::newRow("a blank line is one empty field") << QByteArray("a\n\n\r\nb") << plain
-                                                         << QStringList{"1:a", "2:", "3:", "4:b"};
+        QTest::newRow("empty fields and a trailing separator")
+            << QByteArray(",a,,\n") << plain << QStringList{"1:|a||"};
+        QTest::newRow("a blank line is one empty field")
+            << QByteArray("a\n\n\r\nb") << plain << QStringList{"1:a", "2:", "3:", "4:b"};
         QTest::newRow("comma and doubled quotes inside quotes")
             << QByteArray("\"x, \"\"y\"\"\",\"\"\n") << plain << QStringList{"1:«x, \"y\"»|«»"};
         QTest::newRow("a quote inside an unquoted field is a character")
@@ -106,9 +109,10 @@ private slots:
             << QByteArray("\"a\" b\"c,d\n") << with([](csv::Options& o) { o.afterQuote = AfterQuote::Append; })
             << QStringList{"1:«a b\"c»|d"};
         QTest::newRow("unquoted fields trimmed of blanks, quoted ones kept")
-            << QByteArray("  a b  ,\tc\t,\" d \"\n")
-            << with([](csv::Options& o) { o.blanks = " \t";
-                o.trimUnquoted = true; })
+            << QByteArray("  a b  ,\tc\t,\" d \"\n") << with([](csv::Options& o) {
+                   o.blanks = " \t";
+                   o.trimUnquoted = true;
+               })
             << QStringList{"1:a b|c|« d »"};
         QTest::newRow("code page 932 bytes split as they are")
             << QByteArray("\x93\x8C\x8B\x9E,\"\x82\xA0\x81\x60\"\r\n") << plain
@@ -152,7 +156,10 @@ private slots:
     }
 
     void byteOrderMark() {
-        QCOMPARE(csv::withoutBom("\xEF\xBB\xBF" "a,b").toByteArray(), QByteArray("a,b"));
+        QCOMPARE(csv::withoutBom("\xEF\xBB\xBF"
+                                 "a,b")
+                     .toByteArray(),
+                 QByteArray("a,b"));
         QCOMPARE(csv::withoutBom("a,b").toByteArray(), QByteArray("a,b"));
         QCOMPARE(csv::withoutBom("\xEF\xBB").toByteArray(), QByteArray("\xEF\xBB"));
         const std::string_view sv("\xEF\xBB\xBFx");

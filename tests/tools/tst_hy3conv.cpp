@@ -419,6 +419,17 @@ void TestHy3Conv::cliUsage_data() {
                                     << "hy3conv: invalid cell range '0-200' (use A-B within 1..150)";
     QTest::newRow("BOM with code page 932") << QStringList{"to-csv", "-ecp932", "--bom", "a.hy3", "b.csv"} << 2
                                             << "hy3conv: option '--bom' needs UTF-8 output";
+    QTest::newRow("unknown option, value and all") << QStringList{"show", "--colour=red", "a.hy3"} << 2
+                                                   << "hy3conv: unrecognized option '--colour=red'";
+    QTest::newRow("unknown letters, the whole word") << QStringList{"show", "-xyz", "a.hy3"} << 2
+                                                     << "hy3conv: unrecognized option '-xyz'";
+    QTest::newRow("a flag given a value") << QStringList{"to-csv", "--full=yes", "a.hy3", "b.csv"} << 2
+                                          << "hy3conv: option '--full' takes no value";
+    QTest::newRow("the first misplaced option is named")
+        << QStringList{"show", "--cells=1-2", "--full", "--bom", "a.hy3"} << 2
+        << "hy3conv: option '--full' does not apply to 'show'";
+    QTest::newRow("a value is taken as given, even a dash") << QStringList{"show", "--cells", "--bom", "a.hy3"} << 2
+                                                            << "hy3conv: invalid cell range '--bom'";
     QTest::newRow("missing input file") << QStringList{"show", "/nonexistent/1.hy3"} << 1
                                         << "hy3conv: /nonexistent/1.hy3: cannot read: No such file or directory";
     QTest::newRow("output folder missing") << QStringList{"to-hy3", "-", "/nonexistent/1.hy3"} << 1

@@ -165,6 +165,48 @@ private slots:
         }
     }
 
+    // What a wrong command line is told, word for word, and which fault is named first.
+    void usageMessages_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("said");
+        const QString plain = sample("plain.4SP");
+        QTest::newRow("check takes no options, named as given")
+            << QStringList{u"check"_qs, u"--stop=x"_qs, plain} << u"tickettool: unknown option '--stop=x'"_qs;
+        QTest::newRow("unknown option of render, without its value")
+            << QStringList{u"render"_qs, u"--bogus=1"_qs, plain, u"x.png"_qs} << u"tickettool: unknown option '--bogus'"_qs;
+        QTest::newRow("value missing at the end")
+            << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--ticket"_qs} << u"tickettool: option '--ticket' needs a value"_qs;
+        QTest::newRow("the first bad value is named")
+            << QStringList{u"render"_qs, u"--index=0"_qs, u"--route=x"_qs, plain, u"x.png"_qs}
+            << u"tickettool: invalid value '0' for --index"_qs;
+        QTest::newRow("a bad value before --help is named")
+            << QStringList{u"render"_qs, u"--route"_qs, u"x"_qs, u"--help"_qs} << u"tickettool: invalid value 'x' for --route"_qs;
+        QTest::newRow("too many files") << QStringList{u"check"_qs, plain, plain} << u"tickettool: too many file names"_qs;
+    }
+
+    void usageMessages()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, said);
+        for (QString& a : args)
+            if (a == u"x.png")
+                a = tmp.filePath(a);
+        const Run r = tickettool(args);
+        QCOMPARE(r.code, 2);
+        // Qt may warn first (no XDG_RUNTIME_DIR); the tool's own words end the output.
+        const QString expected = said + u"\nTry 'tickettool --help' for more information.\n"_qs;
+        QVERIFY2(r.err == expected || r.err.endsWith(u'\n' + expected), qPrintable(r.err));
+    }
+
+    // --help anywhere after the command, before any fault, prints the help.
+    void helpAfterTheCommand()
+    {
+        const Run r = tickettool({u"render"_qs, u"--help"_qs, u"--route"_qs, u"x"_qs});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith(u"Usage: tickettool check FILE.4SP"_qs));
+    }
+
     void helpInBothLanguages()
     {
         const Run en = tickettool({u"--help"_qs});

@@ -90,6 +90,43 @@ private slots:
         if (status == 0) QVERIFY(r.out.startsWith(u"Usage: tpsay"_qs));
     }
 
+    // What a wrong command line is told, word for word, and which fault is named first.
+    void usageMessages_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown long option, value and all") << QStringList{"--loud=3", "x"}
+                                                            << "tpsay: unknown option '--loud=3'";
+        QTest::newRow("unknown short option") << QStringList{"-q"} << "tpsay: unknown option '-q'";
+        QTest::newRow("a flag given a value") << QStringList{"--kana=1", "x"} << "tpsay: unknown option '--kana=1'";
+        QTest::newRow("value missing at the end") << QStringList{"--yomi"} << "tpsay: --yomi needs a file";
+        QTest::newRow("empty value") << QStringList{"--dictionary=", "x"} << "tpsay: --dictionary needs a folder";
+        QTest::newRow("the first empty value is named") << QStringList{"--wav=", "--yomi=", "x"}
+                                                        << "tpsay: --wav needs an output file";
+        QTest::newRow("options after the file are arguments") << QStringList{"a.csv", "--help"}
+                                                              << "tpsay: one announcement file at a time";
+        QTest::newRow("kana and wav together") << QStringList{"--kana", "--wav", "o.wav", "x"}
+                                               << "tpsay: --kana and --wav cannot be used together";
+        QTest::newRow("wav speaks one text") << QStringList{"--wav", "o.wav", "a", "b"} << "tpsay: --wav speaks one text";
+    }
+    void usageMessages() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, said);
+        const Run r = tpsay(args);
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.err, said + u"\nTry 'tpsay --help' for more information.\n"_qs);
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // After --kana every argument that is not a long option is a text, dashes and all;
+    // --help before the texts still wins.
+    void kanaTextsMayStartWithADash() {
+        const Run r = tpsay({"--kana", "-h", "-"});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.count(u'\n'), 2);
+        QVERIFY(!r.out.contains(u"Usage"_qs));
+        QVERIFY(tpsay({"--kana", "--help", "x"}).out.startsWith(u"Usage: tpsay"_qs));
+    }
+
     // Every announcement of the sample is read with nothing left unread.
     void sampleReadsCompletely() {
         for (const QString name : {"1tp.csv", "2tp.csv"}) {

@@ -13,6 +13,7 @@
 #include "platform/readfile.h"
 #include "syserror.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -206,132 +208,172 @@ std::optional<QString> routeFileNumber(const QString& text) {
 
 const QStringList kCommands = {"to-hy3", "to-csv", "show", "check", "gtfs-list", "from-gtfs"};
 
+using Taken = std::optional<QString>;  // what is wrong with an option's value, or nothing
+
+// One option a line: its names, its value's name (none for a flag), the commands it applies
+// to (every command when none are named), and what it does with its value.
+struct OptionRule {
+    QStringList names;
+    QString valueName;
+    QStringList commands;
+    std::function<Taken(Args*, const QString&)> take;
+};
+
+Taken takeEncoding(Args* a, const QString& value) {
+    const auto enc = encodingNamed(value);
+    if (!enc) return Msg::tr("unknown encoding '%1' (use utf-8 or cp932)").arg(value);
+    a->encoding = *enc;
+    return std::nullopt;
+}
+
+Taken takeCells(Args* a, const QString& value) {
+    if (!parseRange(value, &a->cells))
+        return Msg::tr("invalid cell range '%1' (use A-B within 1..%2)").arg(value).arg(hy3::kCellCount);
+    return std::nullopt;
+}
+
+Taken takeRouteNumber(Args* a, const QString& value) {
+    a->routeNumber = value;
+    if (!routeFileNumber(value)) return Msg::tr("invalid route number '%1' (use 1 to 5 digits)").arg(value);
+    return std::nullopt;
+}
+
+Taken takeRouteNumberFrom(Args* a, const QString& value) {
+    a->routeNumberFrom = value;
+    if (!routeFileNumber(value)) return Msg::tr("invalid route number '%1' (use 1 to 5 digits)").arg(value);
+    return std::nullopt;
+}
+
+Taken takeRoute(Args* a, const QString& value) {
+    a->route = value;
+    a->haveRoute = true;
+    return std::nullopt;
+}
+
+auto setFlag(bool Args::*flag) {
+    return [flag](Args* a, const QString&) -> Taken {
+        a->*flag = true;
+        return std::nullopt;
+    };
+}
+auto setText(QString Args::*text) {
+    return [text](Args* a, const QString& value) -> Taken {
+        a->*text = value;
+        return std::nullopt;
+    };
+}
+
+const std::vector<OptionRule>& optionRules() {
+    static const std::vector<OptionRule> rules{
+        {{"h", "help"}, {}, {}, setFlag(&Args::help)},
+        {{"e", "encoding"}, "ENC", {"to-hy3", "to-csv", "check"}, takeEncoding},
+        {{"bom"}, {}, {"to-csv"}, setFlag(&Args::bom)},
+        {{"full"}, {}, {"to-csv"}, setFlag(&Args::full)},
+        {{"strict"}, {}, {"to-hy3", "check", "from-gtfs"}, setFlag(&Args::strict)},
+        {{"merge-stops"}, {}, {"from-gtfs"}, setFlag(&Args::merge)},
+        {{"own-stop-dark"}, {}, {"from-gtfs"}, setFlag(&Args::ownStopDark)},
+        {{"verbose"}, {}, {"from-gtfs"}, setFlag(&Args::verbose)},
+        {{"template"}, "FILE", {"from-gtfs"}, setText(&Args::templ)},
+        {{"route-number-from"}, "N", {"from-gtfs"}, takeRouteNumberFrom},
+        {{"cells"}, "A-B", {"show"}, takeCells},
+        {{"route"}, "ID", {"gtfs-list", "from-gtfs"}, takeRoute},
+        {{"trip"}, "ID", {"from-gtfs"}, setText(&Args::trip)},
+        {{"route-number"}, "N", {"from-gtfs"}, takeRouteNumber},
+        {{"out"}, "DIR", {"from-gtfs"}, setText(&Args::out)},
+    };
+    return rules;
+}
+
+const OptionRule* ruleNamed(const QString& name) {
+    for (const OptionRule& r : optionRules())
+        if (r.names.contains(name)) return &r;
+    return nullptr;
+}
+
+// How an option is written: "-e", "--encoding".
+QString dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
+
+// The option an argument names: "--bom=1" names "bom", "-h=1" names "h".
+QString optionName(const QString& arg) { return arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0); }
+
+// The argument that holds the unknown option `name`: "--x=1", or "-xyz" for a letter.
+QString argumentNaming(const QStringList& args, const QString& name) {
+    for (const QString& a : args) {
+        if (a.startsWith(QStringLiteral("--")) ? optionName(a) == name
+                                               : a.size() > 1 && a.startsWith(u'-') && a.mid(1).contains(name))
+            return a;
+    }
+    return dashed(name);
+}
+
+// What Qt's parser refused, in this tool's words.
+int parseFault(const QCommandLineParser& p, const QStringList& args) {
+    if (!p.unknownOptionNames().isEmpty())
+        return usage(Msg::tr("unrecognized option '%1'").arg(argumentNaming(args, p.unknownOptionNames().first())));
+    // A value can be missing only after the last argument.
+    const QString& last = args.last();
+    if (const OptionRule* r = ruleNamed(p.optionNames().last()); r && !r->valueName.isEmpty() && !last.contains(u'='))
+        return usage(Msg::tr("option '%1' needs a value").arg(last));
+    // Otherwise a flag was given a value ("--bom=1", "-h=1").
+    for (const QString& a : args) {
+        const OptionRule* r = a.startsWith(u'-') && a.contains(u'=') ? ruleNamed(optionName(a)) : nullptr;
+        if (r && r->valueName.isEmpty()) return usage(Msg::tr("option '%1' takes no value").arg(a.section(u'=', 0, 0)));
+    }
+    return usage(p.errorText());
+}
+
+// The files each command needs and the options that go together.
+std::optional<int> checkArguments(const Args& a) {
+    const bool oneFile = a.command == u"show" || a.command == u"check" || a.command == u"gtfs-list" ||
+                         a.command == u"from-gtfs";
+    const qsizetype want = oneFile ? 1 : 2;
+    if (a.files.size() < want) {
+        if (a.command.contains(u"gtfs")) return usage(Msg::tr("missing feed (a GTFS folder or .zip file)"));
+        return usage(a.files.isEmpty() ? Msg::tr("missing input file") : Msg::tr("missing output file"));
+    }
+    if (a.files.size() > want) return usage(Msg::tr("too many arguments: '%1'").arg(a.files[want]));
+    if (a.bom && a.encoding == hy3::Encoding::Cp932) return usage(Msg::tr("option '--bom' needs UTF-8 output"));
+    if (a.command == u"from-gtfs") {
+        if (a.haveRoute) {
+            if (!a.trip.isEmpty()) return usage(Msg::tr("from-gtfs takes --trip or --route, not both"));
+            if (!a.routeNumber.isEmpty())
+                return usage(Msg::tr("from-gtfs --route numbers its routes from --route-number-from, not --route-number"));
+            if (a.routeNumberFrom.isEmpty()) return usage(Msg::tr("from-gtfs --route needs --route-number-from"));
+        } else {
+            if (a.trip.isEmpty()) return usage(Msg::tr("from-gtfs needs --trip or --route (see 'hy3conv gtfs-list')"));
+            if (!a.routeNumberFrom.isEmpty()) return usage(Msg::tr("--route-number-from goes with --route"));
+            if (a.routeNumber.isEmpty()) return usage(Msg::tr("from-gtfs needs --route-number"));
+        }
+    }
+    if (a.command.contains(u"gtfs") && a.files[0] == u"-") return usage(Msg::tr("a feed cannot be read from standard input"));
+    return std::nullopt;
+}
+
 // Returns the exit status of a usage error, or nothing when the arguments are good.
 std::optional<int> parseArgs(const QStringList& argv, Args* a) {
     if (argv.isEmpty()) return usage(Msg::tr("missing command"));
-    qsizetype i = 0;
     const QString first = argv[0];
     if (first == u"-h" || first == u"--help") { a->help = true; return std::nullopt; }
     if (first == u"--version") { a->command = first; return std::nullopt; }
     if (kCommands.contains(first)) a->command = first;
     else if (first.startsWith(u'-') && first != u"-") return usage(Msg::tr("unrecognized option '%1'").arg(first));
     else return usage(Msg::tr("unknown command '%1'").arg(first));
-    ++i;
 
-    bool optionsEnd = false;
-    for (; i < argv.size(); ++i) {
-        const QString arg = argv[i];
-        if (optionsEnd || arg == u"-" || !arg.startsWith(u'-')) { a->files << arg; continue; }
-        if (arg == u"--") { optionsEnd = true; continue; }
-        QString name = arg, value;
-        bool hasValue = false;
-        if (arg.startsWith(u"--")) {
-            if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
-                name = arg.left(eq);
-                value = arg.mid(eq + 1);
-                hasValue = true;
-            }
-        } else if (arg.size() > 2) {  // -ecp932
-            name = arg.left(2);
-            value = arg.mid(2);
-            hasValue = true;
-        }
-        auto takeValue = [&]() -> bool {
-            if (hasValue) return true;
-            if (i + 1 >= argv.size()) return false;
-            value = argv[++i];
-            return true;
-        };
-        auto onlyFor = [&](std::initializer_list<const char16_t*> commands) -> std::optional<int> {
-            for (const char16_t* c : commands)
-                if (a->command == QStringView(c)) return std::nullopt;
-            return usage(Msg::tr("option '%1' does not apply to '%2'").arg(name, a->command));
-        };
-        auto flag = [&](std::initializer_list<const char16_t*> commands, bool* target) -> std::optional<int> {
-            if (auto e = onlyFor(commands)) return e;
-            if (hasValue) return usage(Msg::tr("option '%1' takes no value").arg(name));
-            *target = true;
-            return std::nullopt;
-        };
-        auto text = [&](std::initializer_list<const char16_t*> commands, QString* target) -> std::optional<int> {
-            if (auto e = onlyFor(commands)) return e;
-            if (!takeValue()) return usage(Msg::tr("option '%1' needs a value").arg(name));
-            *target = value;
-            return std::nullopt;
-        };
-        std::optional<int> e;
-        if (name == u"-h" || name == u"--help") {
-            if (hasValue) return usage(Msg::tr("option '%1' takes no value").arg(name));
-            a->help = true;
-        } else if (name == u"-e" || name == u"--encoding") {
-            if ((e = onlyFor({u"to-hy3", u"to-csv", u"check"}))) return e;
-            if (!takeValue()) return usage(Msg::tr("option '%1' needs a value").arg(name));
-            auto enc = encodingNamed(value);
-            if (!enc) return usage(Msg::tr("unknown encoding '%1' (use utf-8 or cp932)").arg(value));
-            a->encoding = *enc;
-        } else if (name == u"--bom") {
-            if ((e = flag({u"to-csv"}, &a->bom))) return e;
-        } else if (name == u"--full") {
-            if ((e = flag({u"to-csv"}, &a->full))) return e;
-        } else if (name == u"--strict") {
-            if ((e = flag({u"to-hy3", u"check", u"from-gtfs"}, &a->strict))) return e;
-        } else if (name == u"--merge-stops") {
-            if ((e = flag({u"from-gtfs"}, &a->merge))) return e;
-        } else if (name == u"--own-stop-dark") {
-            if ((e = flag({u"from-gtfs"}, &a->ownStopDark))) return e;
-        } else if (name == u"--verbose") {
-            if ((e = flag({u"from-gtfs"}, &a->verbose))) return e;
-        } else if (name == u"--template") {
-            if ((e = text({u"from-gtfs"}, &a->templ))) return e;
-        } else if (name == u"--route-number-from") {
-            if ((e = text({u"from-gtfs"}, &a->routeNumberFrom))) return e;
-            if (!routeFileNumber(a->routeNumberFrom))
-                return usage(Msg::tr("invalid route number '%1' (use 1 to 5 digits)").arg(a->routeNumberFrom));
-        } else if (name == u"--cells") {
-            if (auto e = onlyFor({u"show"})) return e;
-            if (!takeValue()) return usage(Msg::tr("option '%1' needs a value").arg(name));
-            if (!parseRange(value, &a->cells))
-                return usage(Msg::tr("invalid cell range '%1' (use A-B within 1..%2)").arg(value).arg(hy3::kCellCount));
-        } else if (name == u"--route") {
-            if ((e = text({u"gtfs-list", u"from-gtfs"}, &a->route))) return e;
-            a->haveRoute = true;
-        } else if (name == u"--trip") {
-            if ((e = text({u"from-gtfs"}, &a->trip))) return e;
-        } else if (name == u"--route-number") {
-            if ((e = text({u"from-gtfs"}, &a->routeNumber))) return e;
-            if (!routeFileNumber(a->routeNumber))
-                return usage(Msg::tr("invalid route number '%1' (use 1 to 5 digits)").arg(a->routeNumber));
-        } else if (name == u"--out") {
-            if ((e = text({u"from-gtfs"}, &a->out))) return e;
-        } else {
-            return usage(Msg::tr("unrecognized option '%1'").arg(arg));
-        }
+    QCommandLineParser p;  // -ecp932 reads as -e cp932
+    for (const OptionRule& r : optionRules()) p.addOption({r.names, {}, r.valueName});
+    if (!p.parse(argv)) return parseFault(p, argv.mid(1));
+    // In the order given, as the first fault is the one to name.
+    QHash<const OptionRule*, qsizetype> taken;
+    for (const QString& name : p.optionNames()) {
+        const OptionRule* r = ruleNamed(name);
+        if (!r->commands.isEmpty() && !r->commands.contains(a->command))
+            return usage(Msg::tr("option '%1' does not apply to '%2'").arg(dashed(name), a->command));
+        const QString value = r->valueName.isEmpty() ? QString() : p.values(name).at(taken[r]++);
+        if (const Taken fault = r->take(a, value)) return usage(*fault);
     }
     if (a->help) return std::nullopt;
-
-    const bool oneFile = a->command == u"show" || a->command == u"check" || a->command == u"gtfs-list" ||
-                         a->command == u"from-gtfs";
-    const qsizetype want = oneFile ? 1 : 2;
-    if (a->files.size() < want) {
-        if (a->command.contains(u"gtfs")) return usage(Msg::tr("missing feed (a GTFS folder or .zip file)"));
-        return usage(a->files.isEmpty() ? Msg::tr("missing input file") : Msg::tr("missing output file"));
-    }
-    if (a->files.size() > want) return usage(Msg::tr("too many arguments: '%1'").arg(a->files[want]));
-    if (a->bom && a->encoding == hy3::Encoding::Cp932) return usage(Msg::tr("option '--bom' needs UTF-8 output"));
-    if (a->command == u"from-gtfs") {
-        if (a->haveRoute) {
-            if (!a->trip.isEmpty()) return usage(Msg::tr("from-gtfs takes --trip or --route, not both"));
-            if (!a->routeNumber.isEmpty())
-                return usage(Msg::tr("from-gtfs --route numbers its routes from --route-number-from, not --route-number"));
-            if (a->routeNumberFrom.isEmpty()) return usage(Msg::tr("from-gtfs --route needs --route-number-from"));
-        } else {
-            if (a->trip.isEmpty()) return usage(Msg::tr("from-gtfs needs --trip or --route (see 'hy3conv gtfs-list')"));
-            if (!a->routeNumberFrom.isEmpty()) return usage(Msg::tr("--route-number-from goes with --route"));
-            if (a->routeNumber.isEmpty()) return usage(Msg::tr("from-gtfs needs --route-number"));
-        }
-    }
-    if (a->command.contains(u"gtfs") && a->files[0] == u"-") return usage(Msg::tr("a feed cannot be read from standard input"));
-    return std::nullopt;
+    a->files = p.positionalArguments();
+    return checkArguments(*a);
 }
 
 // Prints the findings of the fare checks; returns the number of warnings.

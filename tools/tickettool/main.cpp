@@ -5,6 +5,7 @@
 #include "reslib/plugin.h"
 #include "reslib/plugin_format.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -17,7 +18,9 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,44 @@ bool validTime(const QString& s)
     return form.match(s).hasMatch() && reslib::plugin::dateParts({}, s).hour >= 0;
 }
 
+// What render takes, one option a line: its name, what its value must be, and where it goes.
+struct RenderOption {
+    const char* name;
+    std::function<bool(const QString& value, Args& a)> take;  // false: the value is refused
+};
+
+const std::vector<RenderOption>& renderOptions()
+{
+    auto number = [](int Args::*field, int lo, int hi) {
+        return [=](const QString& v, Args& a) {
+            const auto n = ::number(v, lo, hi);
+            if (n)
+                a.*field = *n;
+            return n.has_value();
+        };
+    };
+    static const std::vector<RenderOption> options{
+        {"stop", [](const QString& v, Args& a) { return a.stop = v, true; }},
+        {"date", [](const QString& v, Args& a) { return validDate(v) && (a.date = v, true); }},
+        {"time", [](const QString& v, Args& a) { return validTime(v) && (a.time = v, true); }},
+        {"route", number(&Args::route, 0, 99999)},
+        {"ticket", number(&Args::ticket, 0, 32767)},
+        {"index", number(&Args::index, 1, 32767)},
+        {"company", number(&Args::company, 0, 32767)},
+    };
+    return options;
+}
+
+// The option an argument names, as typed: "--stop" for "--stop=x", with its value when
+// `whole` (the words of check, which takes no options at all).
+QString typed(const QStringList& args, const QString& name, bool whole)
+{
+    for (const QString& a : args)
+        if (a.startsWith(u'-') && a.mid(a.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0) == name)
+            return whole ? a : a.section(u'=', 0, 0);
+    return name;
+}
+
 // Parses the command line; a status to exit with, or nothing to go on.
 std::optional<int> parseArgs(const QStringList& argv, Args& a)
 {
@@ -137,48 +178,38 @@ std::optional<int> parseArgs(const QStringList& argv, Args& a)
     a.command = argv[0];
     if (a.command != u"check" && a.command != u"render")
         return usage(tr("unknown command '%1'").arg(a.command));
-    for (int i = 1; i < argv.size(); ++i) {
-        QString arg = argv[i];
-        if (arg == u"-h" || arg == u"--help") {
+    const bool render = a.command == u"render";
+
+    QCommandLineParser p;
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    p.addOption({{"h", "help"}, {}});
+    if (render)
+        for (const RenderOption& o : renderOptions())
+            p.addOption({QString::fromLatin1(o.name), {}, QStringLiteral("value")});
+    const QStringList rest = argv.mid(1);
+    if (!p.parse(argv)) {
+        if (!p.unknownOptionNames().isEmpty())
+            return usage(tr("unknown option '%1'").arg(typed(rest, p.unknownOptionNames().first(), !render)));
+        // A value can be missing only after the last argument; otherwise --help was given one.
+        const QString& last = rest.last();
+        if (last.startsWith(u'-') && !last.contains(u'=') && p.optionNames().last() != u"help"
+            && p.optionNames().last() != u"h")
+            return usage(tr("option '%1' needs a value").arg(last));
+        return usage(tr("unknown option '%1'").arg(typed(rest, QStringLiteral("help"), !render)));
+    }
+    // In the order given, as the first fault is the one to name; --help ends the reading.
+    QHash<QString, qsizetype> taken;
+    for (const QString& name : p.optionNames()) {
+        if (name == u"h" || name == u"help") {
             a.command = QStringLiteral("--help");
             return std::nullopt;
         }
-        if (!arg.startsWith(u"--") || arg == u"--") {
-            a.files << arg;
-            continue;
-        }
-        if (a.command != u"render")
-            return usage(tr("unknown option '%1'").arg(arg));
-        QString value;
-        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
-            value = arg.mid(eq + 1);
-            arg.truncate(eq);
-        } else if (i + 1 < argv.size()) {
-            value = argv[++i];
-        } else {
-            return usage(tr("option '%1' needs a value").arg(arg));
-        }
-        auto bad = [&] { return usage(tr("invalid value '%1' for %2").arg(value, arg)); };
-        if (arg == u"--stop") {
-            a.stop = value;
-        } else if (arg == u"--date") {
-            if (!validDate(value))
-                return bad();
-            a.date = value;
-        } else if (arg == u"--time") {
-            if (!validTime(value))
-                return bad();
-            a.time = value;
-        } else if (arg == u"--route" || arg == u"--ticket" || arg == u"--index" || arg == u"--company") {
-            const bool route = arg == u"--route";
-            const auto n = number(value, arg == u"--index" ? 1 : 0, route ? 99999 : 32767);
-            if (!n)
-                return bad();
-            (route ? a.route : arg == u"--ticket" ? a.ticket : arg == u"--index" ? a.index : a.company) = *n;
-        } else {
-            return usage(tr("unknown option '%1'").arg(arg));
-        }
+        const QString value = p.values(name).at(taken[name]++);
+        for (const RenderOption& o : renderOptions())
+            if (name == QLatin1String(o.name) && !o.take(value, a))
+                return usage(tr("invalid value '%1' for %2").arg(value, QStringLiteral("--") + name));
     }
+    a.files = p.positionalArguments();
     const int want = a.command == u"check" ? 1 : 2;
     if (a.files.size() < want)
         return usage(tr("missing file name"));

@@ -1,5 +1,6 @@
 // tpsay: the readings the speech engine hands the synthesiser, for checking announcement
 // files and reading lists, and the speech itself as a wave file.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "formats/TapeFile.h"
@@ -123,106 +125,168 @@ QString marked(const QString& text, const QVector<bool>& unread) {
     return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-
+struct Args {
     QString yomiFile, wavFile, dictionary = speech::defaultConfig().dictionaryDir;
     bool kana = false, wav = false;
-    QStringList rest;
+    QStringList rest;  // the file, or the texts
+};
+
+// The options that take a value, one a line: name, where it goes, what is said when it is
+// missing or empty.
+struct ValueOption {
+    const char* name;
+    QString Args::*target;
+    const char* missing;
+};
+const ValueOption kValueOptions[] = {
+    {"wav", &Args::wavFile, "--wav needs an output file"},
+    {"yomi", &Args::yomiFile, "--yomi needs a file"},
+    {"dictionary", &Args::dictionary, "--dictionary needs a folder"},
+};
+
+const ValueOption* valueOption(const QString& name) {
+    for (const ValueOption& o : kValueOptions)
+        if (name == QLatin1String(o.name)) return &o;
+    return nullptr;
+}
+
+// The option an argument names: "--yomi=x" names "yomi".
+QString optionName(const QString& arg) {
+    return arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0);
+}
+
+// After --kana, the first argument that is not a long option starts the texts, even one
+// that starts with a single dash; "--" says so to Qt's parser.
+QStringList markTexts(QStringList args) {
+    bool kana = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        auto value = [&](const QString& name, QString* out) {
-            if (a.startsWith(name + u'=')) {
-                *out = a.mid(name.size() + 1);
-                return true;
-            }
-            if (a == name && i + 1 < args.size()) {
-                *out = args[++i];
-                return true;
-            }
-            return false;
-        };
-        if (!rest.isEmpty() || (kana && !a.startsWith(u"--"))) {
-            rest << a;
-        } else if (a == u"-h" || a == u"--help") {
+        if (a == u"--") break;
+        if (kana && !a.startsWith(QStringLiteral("--"))) {
+            args.insert(i, QStringLiteral("--"));
+            break;
+        }
+        if (!a.startsWith(u'-') || a == u"-") break;  // the first argument: the rest are arguments too
+        if (a == u"--kana") kana = true;
+        else if (a.startsWith(QStringLiteral("--")) && !a.contains(u'=') && valueOption(a.mid(2))) ++i;
+    }
+    return args;
+}
+
+// Reads the command line into *a; a status to end with (after printing the help, the
+// version or what is wrong), or nothing to go on.
+std::optional<int> parseArgs(const QStringList& args, Args* a) {
+    QCommandLineParser p;
+    p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // Everything after the file or the first text is an argument, "--help" too.
+    p.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    p.addOption({{"h", "help"}, {}});
+    p.addOption({"version", {}});
+    p.addOption({"kana", {}});
+    for (const ValueOption& o : kValueOptions) p.addOption({QString::fromLatin1(o.name), {}, QStringLiteral("value")});
+
+    if (!p.parse(QStringList{QString::fromLatin1(kProg)} + markTexts(args))) {
+        if (!p.unknownOptionNames().isEmpty()) {
+            const QString name = p.unknownOptionNames().first();
+            for (const QString& arg : args)
+                if (arg.startsWith(u'-') && optionName(arg) == name) return usage(QStringLiteral("unknown option '%1'").arg(arg));
+        }
+        // A value can be missing only after the last argument.
+        if (const ValueOption* o = valueOption(optionName(args.last())); o && !args.last().contains(u'='))
+            return usage(QString::fromLatin1(o->missing));
+        // Otherwise a flag was given a value.
+        for (const QString& arg : args)
+            if (arg.startsWith(u'-') && arg.contains(u'=') && !valueOption(optionName(arg)))
+                return usage(QStringLiteral("unknown option '%1'").arg(arg));
+        return usage(p.errorText());
+    }
+    // In the order given: --help and --version end the reading, an empty value is refused.
+    QHash<QString, qsizetype> taken;
+    for (const QString& name : p.optionNames()) {
+        if (name == u"h" || name == u"help") {
             put(stdout, kHelp);
             return kOk;
-        } else if (a == u"--version") {
+        }
+        if (name == u"version") {
             put(stdout, appinfo::versionLine(QLatin1String(kProg)).toUtf8());
             return kOk;
-        } else if (a == u"--kana") {
-            kana = true;
-        } else if (a.startsWith(u"--wav")) {
-            if (!value(QStringLiteral("--wav"), &wavFile) || wavFile.isEmpty())
-                return usage(QStringLiteral("--wav needs an output file"));
-            wav = true;
-        } else if (a.startsWith(u"--yomi")) {
-            if (!value(QStringLiteral("--yomi"), &yomiFile) || yomiFile.isEmpty())
-                return usage(QStringLiteral("--yomi needs a file"));
-        } else if (a.startsWith(u"--dictionary")) {
-            if (!value(QStringLiteral("--dictionary"), &dictionary) || dictionary.isEmpty())
-                return usage(QStringLiteral("--dictionary needs a folder"));
-        } else if (a == u"--") {
-            rest = args.mid(i + 1);
-            if (rest.isEmpty()) break;
-            break;
-        } else if (a.startsWith(u'-') && a.size() > 1) {
-            return usage(QStringLiteral("unknown option '%1'").arg(a));
-        } else {
-            rest << a;
+        }
+        if (name == u"kana") a->kana = true;
+        if (const ValueOption* o = valueOption(name)) {
+            const QString value = p.values(name).at(taken[name]++);
+            if (value.isEmpty()) return usage(QString::fromLatin1(o->missing));
+            a->*(o->target) = value;
+            if (name == u"wav") a->wav = true;
         }
     }
-    if (kana && wav) return usage(QStringLiteral("--kana and --wav cannot be used together"));
-    if (rest.isEmpty()) return usage(kana || wav ? QStringLiteral("no text given") : QStringLiteral("no file given"));
-    if (wav && rest.size() != 1) return usage(QStringLiteral("--wav speaks one text"));
-    if (!kana && !wav && rest.size() != 1) return usage(QStringLiteral("one announcement file at a time"));
+    a->rest = p.positionalArguments();
+    if (a->kana && a->wav) return usage(QStringLiteral("--kana and --wav cannot be used together"));
+    if (a->rest.isEmpty()) return usage(a->kana || a->wav ? QStringLiteral("no text given") : QStringLiteral("no file given"));
+    if (a->wav && a->rest.size() != 1) return usage(QStringLiteral("--wav speaks one text"));
+    if (!a->kana && !a->wav && a->rest.size() != 1) return usage(QStringLiteral("one announcement file at a time"));
+    return std::nullopt;
+}
 
-    auto yomi = speech::Yomi::create(dictionary);
-    if (!yomi) return bad(dictionary, QStringLiteral("no MeCab dictionary there"));
-
-    // The reading list: named, or beside the announcement file, or in the current folder.
-    const bool named = !yomiFile.isEmpty();
+// The reading list: named, or beside the announcement file, or in the current folder.
+std::optional<int> useReadingList(const Args& a, speech::Yomi& yomi) {
+    QString file = a.yomiFile;
+    const bool named = !file.isEmpty();
     if (!named) {
-        const QString dir = kana || wav ? QDir::currentPath() : QFileInfo(rest.front()).absolutePath();
-        yomiFile = QDir(dir).filePath(QString::fromUtf16(yomi::kListFileName));
+        const QString dir = a.kana || a.wav ? QDir::currentPath() : QFileInfo(a.rest.front()).absolutePath();
+        file = QDir(dir).filePath(QString::fromUtf16(yomi::kListFileName));
     }
-    if (named || QFileInfo(yomiFile).isFile()) {
-        yomi::List list;
-        QString why;
-        if (!yomi::readListFile(yomiFile, &list, &why)) return bad(yomiFile, QStringLiteral("cannot read: %1").arg(why));
-        put(stderr, yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), yomiFile), list).toUtf8());
-        yomi->setReadingList(list.entries);
-    }
+    if (!named && !QFileInfo(file).isFile()) return std::nullopt;
+    yomi::List list;
+    QString why;
+    if (!yomi::readListFile(file, &list, &why)) return bad(file, QStringLiteral("cannot read: %1").arg(why));
+    put(stderr, yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), file), list).toUtf8());
+    yomi.setReadingList(list.entries);
+    return std::nullopt;
+}
 
-    if (kana) {
-        for (const QString& t : rest) put(stdout, (yomi->katakana(t) + u'\n').toUtf8());
-        return kOk;
-    }
-    if (wav) {
-        std::vector<short> pcm;
-        int rate = 0;
-        if (!speech::synthesizeKana(yomi->katakana(rest.front()), &pcm, &rate))
-            return bad(wavFile, QStringLiteral("the synthesiser failed"));
-        QSaveFile out(wavFile);
-        if (!out.open(QIODevice::WriteOnly) || out.write(wave(pcm, rate)) < 0 || !out.commit())
-            return bad(wavFile, QStringLiteral("cannot write: %1").arg(out.errorString()));
-        return kOk;
-    }
+int printKana(const Args& a, speech::Yomi& yomi) {
+    for (const QString& t : a.rest) put(stdout, (yomi.katakana(t) + u'\n').toUtf8());
+    return kOk;
+}
 
-    const QString file = rest.front();
+int speakIntoWave(const Args& a, speech::Yomi& yomi) {
+    std::vector<short> pcm;
+    int rate = 0;
+    if (!speech::synthesizeKana(yomi.katakana(a.rest.front()), &pcm, &rate))
+        return bad(a.wavFile, QStringLiteral("the synthesiser failed"));
+    QSaveFile out(a.wavFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(wave(pcm, rate)) < 0 || !out.commit())
+        return bad(a.wavFile, QStringLiteral("cannot write: %1").arg(out.errorString()));
+    return kOk;
+}
+
+// Each announcement with its line number, its text (unread characters marked) and its reading.
+int printAnnouncements(const Args& a, speech::Yomi& yomi) {
+    const QString file = a.rest.front();
     QByteArray bytes;
     QString why;
     if (!readAll(file, &bytes, &why)) return bad(file, why);
     const QVector<mdlM_Tape::TapeRecord> records = mdlM_Tape::parseTapeFile(bytes);
     int unreadLines = 0;
     for (int i = 0; i < records.size(); ++i) {
-        const speech::Yomi::Reading r = yomi->read(records[i].Text);
+        const speech::Yomi::Reading r = yomi.read(records[i].Text);
         if (r.unread.contains(true)) ++unreadLines;
         put(stdout, QStringLiteral("%1\t%2\t%3\n").arg(i + 1).arg(marked(records[i].Text, r.unread), r.kana).toUtf8());
     }
     if (unreadLines) say(QStringLiteral("%1: %2 announcement(s) hold characters without a reading").arg(file).arg(unreadLines));
     return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Args a;
+    if (auto status = parseArgs(app.arguments().mid(1), &a)) return *status;
+    auto yomi = speech::Yomi::create(a.dictionary);
+    if (!yomi) return bad(a.dictionary, QStringLiteral("no MeCab dictionary there"));
+    if (auto status = useReadingList(a, *yomi)) return *status;
+    if (a.kana) return printKana(a, *yomi);
+    if (a.wav) return speakIntoWave(a, *yomi);
+    return printAnnouncements(a, *yomi);
 }
