@@ -10,6 +10,7 @@
 #include "hy3messages.h"
 #include "msg.h"
 #include "platform/appinfo.h"
+#include "platform/limits.h"
 #include "platform/readfile.h"
 #include "syserror.h"
 
@@ -35,6 +36,7 @@ namespace {
 constexpr int kOk = 0, kBadInput = 1, kUsage = 2;
 constexpr qint64 kMaxInputBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxTemplateBytes = 1024 * 1024;
+constexpr qint64 kMaxReadingListBytes = limits::kMaxTextFileBytes;  // as the program reads it
 constexpr int kShownPerKind = 20;  // findings of one kind printed before the rest are counted
 const char* const kProg = "hy3conv";
 
@@ -638,14 +640,16 @@ int fromGtfs(const Args& a) {
     if (!a.out.isEmpty() && !QDir().mkpath(a.out))
         return bad(a.out, Msg::tr("cannot make the folder"));
     const QString yomiPath = dir.filePath(QStringLiteral("yomi.csv"));
-    QByteArray oldYomi;
-    const bool haveYomi = QFile::exists(yomiPath);
-    if (haveYomi) {
-        QString why;
-        auto bytes = readInput(yomiPath, &why);
-        if (!bytes) return bad(yomiPath, why);
-        oldYomi = *bytes;
-    }
+    // The reading list there is kept and added to; one that is a pipe is refused, not waited on.
+    const platform::ReadResult old = platform::readFile(yomiPath, kMaxReadingListBytes);
+    const bool haveYomi = old.fault != platform::ReadFault::NotFound;
+    if (haveYomi && !old.ok())
+        return bad(yomiPath, old.fault == platform::ReadFault::TooLarge
+                                 ? Msg::tr("file is larger than %1 bytes; this is not a reading list").arg(kMaxReadingListBytes)
+                                 : Msg::tr("cannot read: %1").arg(old.fault == platform::ReadFault::NotRegular
+                                                                      ? Msg::tr("not a regular file")
+                                                                      : old.reason));
+    const QByteArray oldYomi = old.bytes;
     auto yomi = hy3::mergeReadings(haveYomi ? &oldYomi : nullptr, readings, &e);
     if (!yomi) return bad(yomiPath, e.message);
 

@@ -865,5 +865,9 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
         <source>stop_times.txt: no trip of route %1 calls at two stops or more</source>
         <translation>stop_times.txt: 路線%1には、2か所以上の停留所に停まる便がありません</translation>
     </message>
+    <message>
+        <source>file is larger than %1 bytes; this is not a reading list</source>
+        <translation>ファイルが%1バイトを超えています。読みの一覧ではありません</translation>
+    </message>
 </context>
 </TS>
