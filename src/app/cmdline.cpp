@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/appinfo.h"
+#include "platform/printable.h"
 #include "platform/settingsplace.h"
 
 namespace cmdline {
@@ -145,7 +146,10 @@ QString usage(const QString& model) {
                "The settings file is %1.in4 beside the program when its folder can be written\n"
                "and it is not an installed copy; otherwise it is\n"
                "$XDG_CONFIG_HOME/%1/%1.in4 (by default ~/.config/%1/%1.in4). The voice\n"
-               "settings and other side files go beside it. An installed copy starts with\n"
+               "settings and other side files go beside it. A folder named by --settings that\n"
+               "does not exist yet is created, and said on standard error. A settings file\n"
+               "that is a link to a regular file is written through; one that leads to a\n"
+               "device, pipe, socket or folder is never written. An installed copy starts with\n"
                "the fare and announcement folders set to its sample data.\n"
                "Qt's own options (-platform, -display, -style ...) are passed on to Qt.\n")
         .arg(model);
@@ -177,8 +181,17 @@ void apply(const Options& options) {
     QGuiApplication::setDesktopFileName(appinfo::modelName());
     if (!options.settingsFile.isEmpty()) settingsplace::useFile(options.settingsFile);
     const QString folder = settingsplace::folder();
-    // The user's configuration folder may not exist yet; the save at quit needs it.
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) QDir().mkpath(folder);
+    // The user's configuration folder may not exist yet; the save at quit needs it. A
+    // folder named with --settings is made too, and said, so a mistyped name shows.
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const bool made = QDir().mkpath(folder);
+        if (!options.settingsFile.isEmpty())
+            put(stderr, appinfo::modelName() + QStringLiteral(": ") +
+                            (made ? QStringLiteral("created the folder %1 for the settings file")
+                                  : QStringLiteral("cannot create the folder %1 for the settings file; they will not be saved"))
+                                .arg(platform::escapeControls(QDir::toNativeSeparators(folder))) +
+                            u'\n');
+    }
     if (options.verbose) {
         const QString file = settingsplace::file();
         put(stderr, appinfo::modelName() + QStringLiteral(": settings file ") +

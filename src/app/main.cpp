@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
         app.installTranslator(&qtJapanese);
     platform::useJapaneseLocale();
     fonts::registerFaces();
-    mdlMain::Form1_Load();
+    // Before the start-up, so that a signal during it (a box of the settings' load open)
+    // ends the program as at any other moment.
     mdlMain::installEndHandlers();
+    mdlMain::Form1_Load();
     return app.exec();
 }

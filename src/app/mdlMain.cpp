@@ -15,7 +15,10 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,6 +44,9 @@ namespace {
 std::function<void()> g_endProgram;
 // Set once the shut-down has begun: a second request to end finds nothing to do.
 bool g_ending = false;
+// From the start of the start-up until the settings are loaded: a request to end then
+// has nothing to save, and saving would put start values over the user's file.
+bool g_starting = false;
 
 void endProgram() {
     if (g_endProgram) g_endProgram();
@@ -56,7 +62,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Close || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
-        if (ending_) return false;
+        // Ending already (a signal, the session's end): the close goes through unasked.
+        if (ending_ || g_ending) return false;
         if (frmCtl_QueryUnload()) {
             event->ignore();
             return true;
@@ -84,7 +91,10 @@ void raiseConsoleOverBoard(Form1& board, frmCtl& ctl) {
 ScopedEndProgram::ScopedEndProgram(std::function<void()> fn) : ScopedReplace(g_endProgram, std::move(fn)) {
     g_ending = false;
 }
-ScopedEndProgram::~ScopedEndProgram() { g_ending = false; }
+ScopedEndProgram::~ScopedEndProgram() {
+    g_ending = false;
+    platform::resumeWaits();
+}
 
 
 void ResetAllDegit() {
@@ -121,6 +131,7 @@ void UseSampleFolders() {
 }
 
 void Form1_Load() {
+    g_starting = true;
     ResetAllDegit();
     InitDispProp();
     forms::options();
@@ -150,15 +161,18 @@ void Form1_Load() {
 
     const bool firstStart = !QFileInfo::exists(mdlIniIo::iniFileName());
     mdlIniIo::LoadIni();
+    g_starting = false;
     if (firstStart) UseSampleFolders();
     board.show();
     raiseConsoleOverBoard(board, ctl);
 }
 
 bool frmCtl_QueryUnload() {
+    if (g_ending) return false;  // a signal or the session's end has saved and is ending it
     const platform::MsgResult answer =
         platform::msgBox(QStringLiteral("ナナホシを終了しますか？"), platform::MsgButtons::YesNo,
                          platform::MsgIcon::Question, QStringLiteral("ナナホシの終了確認"), &forms::console());
+    if (g_ending) return false;  // the box was closed by an end that came meanwhile
     if (answer != platform::MsgResult::Yes) return true;
     // Saved before anything is shut down: a save that fails lets the user go back to a
     // program that still works, fix the cause and quit again.
@@ -182,11 +196,31 @@ void shutDown() {
     endProgram();
 }
 
+namespace {
+
+// Once the settings are saved, nothing may keep the process: a modal loop of a library
+// or a window that refuses to close would. The quit normally ends it well before this.
+constexpr int kEndDeadlineMs = 1500;
+
+void endByDeadline() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kEndDeadlineMs));
+            std::fflush(nullptr);
+            ::_exit(0);
+        }).detach();
+    });
+}
+
+}  // namespace
+
 void endWithoutQuestion() {
     if (g_ending) return;
     if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
         std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
     shutDown();
+    if (!g_endProgram) endByDeadline();
 }
 
 namespace {
@@ -197,6 +231,9 @@ int g_signalPipe[2] = {-1, -1};
 
 void onSignal(int sig) {
     const int saved = errno;
+    // A lamp test or a synchronous sound waiting now stops waiting, so that the event loop
+    // soon reads the byte below.
+    platform::interruptWaits();
     const char c = char(sig);
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &c, 1);
     errno = saved;
@@ -213,6 +250,11 @@ void installEndHandlers() {
             char buf[16];
             while (::read(g_signalPipe[1], buf, sizeof buf) > 0) {
             }
+            if (g_starting) {
+                // Nothing loaded yet, so nothing to save: the file stays as it was.
+                std::fflush(nullptr);
+                ::_exit(0);
+            }
             endWithoutQuestion();
         });
         struct sigaction sa {};
@@ -228,7 +270,9 @@ void installEndHandlers() {
             if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
                 std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
             QTimer::singleShot(0, [] {
-                if (!g_ending) shutDown();
+                if (g_ending) return;
+                shutDown();
+                if (!g_endProgram) endByDeadline();
             });
         }, Qt::DirectConnection);
     }

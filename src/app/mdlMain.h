@@ -29,7 +29,9 @@ void shutDown();
 // goes to standard error), and ends.
 void endWithoutQuestion();
 // SIGTERM, SIGHUP and SIGINT, and the desktop session's end, end the program through
-// endWithoutQuestion. Installed once the windows are up.
+// endWithoutQuestion, whatever is open (the lamp test, a dialog, the quit question).
+// Installed before the start-up; one that comes before the settings are loaded ends the
+// program at once, without saving.
 void installEndHandlers();
 
 // What ends the program after the shut-down (the application's event loop by default);

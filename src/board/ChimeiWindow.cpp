@@ -3,12 +3,12 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSettings>
 
 #include "options/mdlIniIo.h"
 #include "platform/appinfo.h"
 #include "platform/bgr.h"
 #include "platform/paths.h"
+#include "platform/sidefile.h"
 #include "platform/window.h"
 #include "stopname/ChimeiCtl_B.h"
 
@@ -68,10 +68,14 @@ void ChimeiWindow::setShown(bool shown) {
 }
 
 void ChimeiWindow::restore() {
-    QSettings s(sideFileName(), QSettings::IniFormat);
-    if (s.contains(QStringLiteral("x")) && s.contains(QStringLiteral("y")))
-        move(s.value(QStringLiteral("x")).toInt(), s.value(QStringLiteral("y")).toInt());
-    const bool shown = s.value(QStringLiteral("shown"), false).toBool();
+    const platform::SideValues s = platform::readSideFile(sideFileName(), QStringLiteral("General"));
+    bool okX = false, okY = false;
+    const int x = s.value(QStringLiteral("x")).toInt(&okX);
+    const int y = s.value(QStringLiteral("y")).toInt(&okY);
+    if (okX && okY) move(x, y);
+    // As QVariant reads a text as a truth value.
+    const QString v = s.value(QStringLiteral("shown")).trimmed();
+    const bool shown = !v.isEmpty() && v != u"0" && v.compare(u"false", Qt::CaseInsensitive) != 0;
     if (shown != isVisible()) {
         setVisible(shown);
         emit shownChanged(shown);
@@ -80,11 +84,11 @@ void ChimeiWindow::restore() {
 
 void ChimeiWindow::save() {
     saveLater_.stop();
-    QSettings s(sideFileName(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("shown"), isVisible());
-    s.setValue(QStringLiteral("x"), x());
-    s.setValue(QStringLiteral("y"), y());
-    s.sync();
+    // Kept as QSettings wrote it, so older files read the same.
+    platform::writeSideFile(sideFileName(), QStringLiteral("General"),
+                            {{QStringLiteral("shown"), isVisible() ? QStringLiteral("true") : QStringLiteral("false")},
+                             {QStringLiteral("x"), QString::number(x())},
+                             {QStringLiteral("y"), QString::number(y())}});
 }
 
 void ChimeiWindow::moveEvent(QMoveEvent* e) {

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "board/Form1.h"
 #include "degit/M_Degit.h"
@@ -15,6 +14,7 @@
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
 #include "platform/readfile.h"
+#include "platform/savefile.h"
 #include "stopname/ChimeiCtl_B.h"
 
 #include <QScrollBar>
@@ -23,6 +23,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mdlIniIo {
@@ -42,12 +44,12 @@ void loadFailed(const IniError& e, const QString& kept) {
 // is kept beside it first, replacing an older copy. Says where, for the load's box.
 QString keepFailedFile(const QString& path, const QByteArray& bytes) {
     const QString bak = path + QStringLiteral(".bak");
-    QSaveFile out(bak);
-    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+    const platform::SaveResult saved = platform::saveFile(bak, bytes);
+    if (saved.ok)
         return QStringLiteral("読み込めなかった設定ファイルを %1 として残しました。").arg(QDir::toNativeSeparators(bak)) +
                crlf();
     return QStringLiteral("読み込めなかった設定ファイルを残せませんでした。終了時に上書きされます。(%1)")
-               .arg(out.errorString()) +
+               .arg(saved.reason) +
            crlf();
 }
 
@@ -116,8 +118,19 @@ namespace {
 // old bytes are overwritten, never truncated first, and the end is cut only after every
 // byte is down and flushed.
 void writeInPlace(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) throw fileError(file.error(), file.errorString());
+    // Opened without blocking and checked on the descriptor: nothing but a regular file.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw fileError(QFileDevice::OpenError, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw fileError(QFileDevice::OpenError, platform::saveRefusal(path));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw fileError(file.error(), file.errorString());
+    }
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
@@ -131,11 +144,13 @@ void writeInPlace(const QString& path, const QByteArray& bytes) {
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
-    // The old file stays whole until the new one is complete.
-    QSaveFile file(path);
+    // The old file stays whole until the new one is complete, and only a regular file is
+    // ever replaced: a link to a device or a pipe is refused, not followed.
+    platform::SaveFile file(path);
     // Unbuffered, so that a short write shows here: a buffered one that comes up short
     // at the commit is taken as complete.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (file.refused()) throw fileError(QFileDevice::OpenError, file.errorString());
         const IniError e = fileError(file.error(), file.errorString());
         const QFileInfo fi(path);
         if (fi.isFile() && fi.isWritable() && !QFileInfo(fi.absolutePath()).isWritable()) return writeInPlace(path, bytes);
@@ -151,7 +166,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         }
         done += n;
     }
-    if (!file.commit()) throw fileError(file.error(), file.errorString());
+    if (!file.commit()) throw fileError(file.refused() ? QFileDevice::OpenError : file.error(), file.errorString());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ inline constexpr qint64 kMaxSoundFileBytes = 64 * 1024 * 1024;
 inline constexpr qint64 kMaxPictureFileBytes = 64 * 1024 * 1024;
 // Text files: announcement files, reading lists, the voice settings file.
 inline constexpr qint64 kMaxTextFileBytes = 8 * 1024 * 1024;
+// The small side files beside the settings file (window places, the voice, sizes).
+inline constexpr qint64 kMaxSideFileBytes = 64 * 1024;
 // Ticket plug-ins.
 inline constexpr qint64 kMaxPluginFileBytes = 256 * 1024;
 

@@ -5,14 +5,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QHash>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/limits.h"
-#include "platform/readfile.h"
+#include "platform/sidefile.h"
 
 namespace speech {
 
@@ -28,19 +25,7 @@ VoiceSettings VoiceSettings::load(const QString& file) {
     VoiceSettings s;
     if (file.isEmpty()) return s;
     // The file save() writes: a [voice] section of key=value lines, UTF-8.
-    const platform::ReadResult read = platform::readFile(file, limits::kMaxTextFileBytes);
-    if (!read.ok()) return s;
-    QHash<QString, QString> values;
-    QString section;
-    for (const QString& raw : QString::fromUtf8(read.bytes).split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = line.mid(1, line.size() - 2).trimmed();
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (section == u"voice" && eq > 0) values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
-    }
+    const platform::SideValues values = platform::readSideFile(file, QStringLiteral("voice"));
     auto number = [&](const char* key, int fallback) {
         bool ok = false;
         const int v = values.value(QString::fromLatin1(key)).toInt(&ok);
@@ -56,12 +41,11 @@ VoiceSettings VoiceSettings::load(const QString& file) {
 bool VoiceSettings::save(const QString& file) const {
     if (file.isEmpty()) return false;
     const VoiceSettings s = clamped();
-    const QByteArray text = "[voice]\nname=" + s.voice.toUtf8() + "\nrate=" + QByteArray::number(s.rate) +
-                            "\npitch=" + QByteArray::number(s.pitch) + "\nvolume=" + QByteArray::number(s.volume) + "\n";
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(text);
-    return out.commit();
+    return platform::writeSideFile(file, QStringLiteral("voice"),
+                                   {{QStringLiteral("name"), s.voice},
+                                    {QStringLiteral("rate"), QString::number(s.rate)},
+                                    {QStringLiteral("pitch"), QString::number(s.pitch)},
+                                    {QStringLiteral("volume"), QString::number(s.volume)}});
 }
 
 VoiceSettingsDialog::VoiceSettingsDialog(QWidget* owner, const QString& title, const QList<VoiceChoice>& voices,

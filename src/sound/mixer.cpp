@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/limits.h"
+#include "platform/wait.h"
 #include "sound/soundcap.h"
 
 namespace sound::mixer {
@@ -242,7 +243,7 @@ void halt(int channel) {
 bool playing(int channel) { return hasChunk(channel) && Mix_Playing(channel) != 0; }
 
 void waitUntilDone(int channel) {
-    while (playing(channel)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (playing(channel) && !platform::waitsInterrupted()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 QString driverName() {

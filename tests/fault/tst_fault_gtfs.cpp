@@ -65,7 +65,7 @@ void TestFaultGtfs::tableIsAFifo() {
     const auto feed = GtfsFeed::open(dir.path(), &e);
     QVERIFY(feed);
     QVERIFY(!importTrip(*feed, {QStringLiteral("T1")}, &e));
-    QCOMPARE(e.message, QStringLiteral("%1: cannot read: not a regular file").arg(dir.filePath(table)));
+    QCOMPARE(e.message, QStringLiteral("%1: cannot read: not a regular file (a pipe, a device or a socket)").arg(dir.filePath(table)));
 }
 
 void TestFaultGtfs::pastTheLimits_data() {

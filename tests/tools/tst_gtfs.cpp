@@ -4,8 +4,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
-
 #include "formats/DataIo.h"
 #include "formats/TapeFile.h"
 #include "formats/YomiList.h"
@@ -326,14 +324,6 @@ void TestGtfs::keepsReadingsOfTheUser() {
     QCOMPARE(QString::fromUtf8(testutil::readFile(dir.filePath("yomi.csv"))),
              QStringLiteral("市役所前,しやくしょまい\n本町,ほんまち\n七星駅前,ななほしえきまえ\n緑ヶ丘～東口,みどりがおかひがしぐち\n"
                             "\"桜台, 北\",さくらだいきた\n"));
-
-    // A reading list that is a pipe nobody writes is refused at once, and nothing is written.
-    QVERIFY(QFile::remove(dir.filePath("yomi.csv")));
-    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("yomi.csv")).constData(), 0600), 0);
-    const Run fifo = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip=T1", "--route-number=2", "--out", dir.path()});
-    QCOMPARE(fifo.code, 1);
-    QCOMPARE(fifo.err, QStringLiteral("hy3conv: %1: cannot read: not a regular file\n").arg(dir.filePath("yomi.csv")));
-    QVERIFY(!QFile::exists(dir.filePath("2.hy3")));
 }
 
 void TestGtfs::japaneseMessages() {

@@ -2,6 +2,7 @@
 
 #include "msg.h"
 #include "platform/readstream.h"
+#include "syserror.h"
 #include "utf8check.h"
 
 #include <QDir>
@@ -305,9 +306,7 @@ GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, co
         auto in = platform::ReadStream::open(path, &fault);
         if (!in) {
             if (fault.fault == platform::ReadFault::NotFound) return absent();
-            error->message = Msg::tr("%1: cannot read: %2")
-                                 .arg(path, fault.fault == platform::ReadFault::NotRegular ? Msg::tr("not a regular file")
-                                                                                           : fault.reason);
+            error->message = Msg::tr("%1: cannot read: %2").arg(path, readReason(path, fault));
             return GtfsScan::Failed;
         }
         if (in->size() > kMaxGtfsTableBytes) return tooBig();

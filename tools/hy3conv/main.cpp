@@ -10,15 +10,15 @@
 #include "hy3messages.h"
 #include "msg.h"
 #include "platform/appinfo.h"
-#include "platform/limits.h"
+#include "platform/printable.h"
 #include "platform/readfile.h"
+#include "platform/savefile.h"
 #include "syserror.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 
@@ -36,7 +36,6 @@ namespace {
 constexpr int kOk = 0, kBadInput = 1, kUsage = 2;
 constexpr qint64 kMaxInputBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxTemplateBytes = 1024 * 1024;
-constexpr qint64 kMaxReadingListBytes = limits::kMaxTextFileBytes;  // as the program reads it
 constexpr int kShownPerKind = 20;  // findings of one kind printed before the rest are counted
 const char* const kProg = "hy3conv";
 
@@ -107,7 +106,11 @@ QString helpText() {
 
 void put(std::FILE* f, const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f); }
 
-void say(const QString& text) { put(stderr, (QString::fromLatin1(kProg) + QStringLiteral(": ") + text + u'\n').toUtf8()); }
+// Names and texts from the data may hold anything: no control character reaches the terminal.
+void say(const QString& text) {
+    put(stderr, (QString::fromLatin1(kProg) + QStringLiteral(": ") + platform::escapeControls(text) + u'\n').toUtf8());
+}
+void putText(const QString& text) { put(stdout, platform::escapeControls(text, u"\n\t").toUtf8()); }
 
 int usage(const QString& text) {
     say(text);
@@ -124,9 +127,21 @@ QString shown(const QString& path) { return path == u"-" ? Msg::tr("(standard in
 QString shownOut(const QString& path) { return path == u"-" ? Msg::tr("(standard output)") : path; }
 
 std::optional<QByteArray> readInput(const QString& path, QString* why) {
+    if (path != u"-") {
+        // A regular file only, opened without blocking: a pipe or device named here is refused.
+        platform::ReadResult r = platform::readFile(path, kMaxInputBytes);
+        if (r.fault == platform::ReadFault::TooLarge) {
+            *why = Msg::tr("file is larger than %1 bytes; this is not fare data").arg(kMaxInputBytes);
+            return std::nullopt;
+        }
+        if (!r.ok()) {
+            *why = Msg::tr("cannot read: %1").arg(hy3::readReason(path, r));
+            return std::nullopt;
+        }
+        return std::move(r.bytes);
+    }
     QFile f;
-    const bool ok = path == u"-" ? f.open(stdin, QIODevice::ReadOnly) : (f.setFileName(path), f.open(QIODevice::ReadOnly));
-    if (!ok) {
+    if (!f.open(stdin, QIODevice::ReadOnly)) {
         *why = Msg::tr("cannot read: %1").arg(hy3::fileReason(f));
         return std::nullopt;
     }
@@ -142,7 +157,13 @@ std::optional<QByteArray> readInput(const QString& path, QString* why) {
     return data;
 }
 
-// The whole output or nothing: QSaveFile replaces the target only on commit.
+// Why a save failed, in the converter's words.
+QString saveReason(const platform::SaveFile& f) {
+    return f.refused() ? hy3::saveRefusedReason(f.errorString()) : hy3::fileReason(f);
+}
+
+// The whole output or nothing: SaveFile replaces the target only on commit, and only
+// where a regular file (or nothing) is.
 bool writeOutput(const QString& path, const QByteArray& bytes, QString* why) {
     if (path == u"-") {
         put(stdout, bytes);
@@ -152,9 +173,9 @@ bool writeOutput(const QString& path, const QByteArray& bytes, QString* why) {
         }
         return true;
     }
-    QSaveFile f(path);
+    platform::SaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *why = Msg::tr("cannot write: %1").arg(hy3::fileReason(f));
+        *why = Msg::tr("cannot write: %1").arg(saveReason(f));
         return false;
     }
     return true;
@@ -387,13 +408,13 @@ int report(const QString& file, const std::vector<hy3::FareFinding>& findings, c
         if (f.warning()) ++warnings;
         if (++seen[f.kind] > kShownPerKind) continue;
         const QString text = (f.warning() ? Msg::tr("%1: warning: %2") : Msg::tr("%1: note: %2")).arg(file, hy3::describe(f, stops, rows));
-        if (toStdout) put(stdout, (text + u'\n').toUtf8());
+        if (toStdout) putText(text + u'\n');
         else say(text);
     }
     for (const auto& [kind, count] : seen) {
         if (count <= kShownPerKind) continue;
         const QString text = Msg::tr("%1: ... and %2 more of the same kind").arg(file).arg(count - kShownPerKind);
-        if (toStdout) put(stdout, (text + u'\n').toUtf8());
+        if (toStdout) putText(text + u'\n');
         else say(text);
     }
     return warnings;
@@ -459,7 +480,7 @@ int show(const Args& a) {
     if (!stops) return status;
     QString text = Msg::tr("%1: %2 stops").arg(shown(in)).arg(stops->size()) + u'\n';
     text += hy3::formatTable(*stops, a.cells);
-    put(stdout, text.toUtf8());
+    putText(text);
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
 }
 
@@ -484,19 +505,11 @@ int check(const Args& a) {
     }
     const auto findings = hy3::checkFares(stops, isHy3 ? nullptr : &rows);
     const int warnings = report(shown(in), findings, stops, isHy3 ? nullptr : &rows, true);
-    put(stdout, ((warnings ? Msg::tr("%1: %2 stops, %3 warnings").arg(shown(in)).arg(stops.size()).arg(warnings)
+    putText(((warnings ? Msg::tr("%1: %2 stops, %3 warnings").arg(shown(in)).arg(stops.size()).arg(warnings)
                            : Msg::tr("%1: %2 stops, no warnings").arg(shown(in)).arg(stops.size())) +
-                 u'\n')
-                    .toUtf8());
+                 u'\n'));
     std::fflush(stdout);
     return a.strict && warnings > 0 ? kBadInput : kOk;
-}
-
-// Names in a feed may hold anything; keep control characters off the terminal.
-QString terminalText(QString text) {
-    for (QChar& c : text)
-        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) c = u'?';
-    return text;
 }
 
 std::optional<hy3::GtfsFeed> openFeed(const QString& path, int* status) {
@@ -504,6 +517,13 @@ std::optional<hy3::GtfsFeed> openFeed(const QString& path, int* status) {
     auto feed = hy3::GtfsFeed::open(path, &e);
     if (!feed) *status = bad(QString(), e.message);
     return feed;
+}
+
+// One line of a tab-separated listing: a tab or line break inside a field shows escaped.
+QString listingRow(const QStringList& fields) {
+    QStringList shownFields;
+    for (const QString& f : fields) shownFields << platform::escapeControls(f);
+    return shownFields.join(u'\t') + u'\n';
 }
 
 int gtfsList(const Args& a) {
@@ -517,15 +537,16 @@ int gtfsList(const Args& a) {
         auto routes = hy3::listRoutes(*feed, &e);
         if (!routes) return bad(path, e.message);
         text = Msg::tr("route_id\tshort name\tlong name") + u'\n';
-        for (const auto& r : *routes) text += r.id + u'\t' + r.shortName + u'\t' + r.longName + u'\n';
+        for (const auto& r : *routes)
+            text += listingRow({r.id, r.shortName, r.longName});
     } else {
         auto trips = hy3::listTrips(*feed, a.route, &e);
         if (!trips) return bad(path, e.message);
         text = Msg::tr("trip_id\theadsign\tfirst stop\tlast stop\tstops\tdeparts") + u'\n';
         for (const auto& t : *trips)
-            text += QStringList{t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops), hy3::gtfsTimeText(t.firstDeparture)}.join(u'\t') + u'\n';
+            text += listingRow({t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops), hy3::gtfsTimeText(t.firstDeparture)});
     }
-    put(stdout, terminalText(text).toUtf8());
+    putText(text);
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
 }
 
@@ -583,9 +604,7 @@ int fromGtfs(const Args& a) {
         if (!t.ok())
             return bad(a.templ, t.fault == platform::ReadFault::TooLarge
                                     ? Msg::tr("file is larger than %1 bytes; this is not a template").arg(kMaxTemplateBytes)
-                                    : Msg::tr("cannot read: %1").arg(t.fault == platform::ReadFault::NotRegular
-                                                                         ? Msg::tr("not a regular file")
-                                                                         : t.reason));
+                                    : Msg::tr("cannot read: %1").arg(hy3::readReason(a.templ, t)));
         if (t.bytes.isEmpty()) return bad(a.templ, Msg::tr("the template is empty"));
         opt.templateText = t.bytes;
         opt.templateName = a.templ;
@@ -609,7 +628,7 @@ int fromGtfs(const Args& a) {
                              .arg(imports.size())
                              .arg(firstNumber));
 
-    for (const QString& w : imports.front().warnings) say(Msg::tr("%1: warning: %2").arg(path, terminalText(w)));
+    for (const QString& w : imports.front().warnings) say(Msg::tr("%1: warning: %2").arg(path, w));
     const QDir dir(a.out.isEmpty() ? QStringLiteral(".") : a.out);
     struct Output {
         QString hyPath, tpPath;
@@ -640,16 +659,14 @@ int fromGtfs(const Args& a) {
     if (!a.out.isEmpty() && !QDir().mkpath(a.out))
         return bad(a.out, Msg::tr("cannot make the folder"));
     const QString yomiPath = dir.filePath(QStringLiteral("yomi.csv"));
-    // The reading list there is kept and added to; one that is a pipe is refused, not waited on.
-    const platform::ReadResult old = platform::readFile(yomiPath, kMaxReadingListBytes);
-    const bool haveYomi = old.fault != platform::ReadFault::NotFound;
-    if (haveYomi && !old.ok())
-        return bad(yomiPath, old.fault == platform::ReadFault::TooLarge
-                                 ? Msg::tr("file is larger than %1 bytes; this is not a reading list").arg(kMaxReadingListBytes)
-                                 : Msg::tr("cannot read: %1").arg(old.fault == platform::ReadFault::NotRegular
-                                                                      ? Msg::tr("not a regular file")
-                                                                      : old.reason));
-    const QByteArray oldYomi = old.bytes;
+    QByteArray oldYomi;
+    const bool haveYomi = QFile::exists(yomiPath);
+    if (haveYomi) {
+        QString why;
+        auto bytes = readInput(yomiPath, &why);
+        if (!bytes) return bad(yomiPath, why);
+        oldYomi = *bytes;
+    }
     auto yomi = hy3::mergeReadings(haveYomi ? &oldYomi : nullptr, readings, &e);
     if (!yomi) return bad(yomiPath, e.message);
 
@@ -660,15 +677,15 @@ int fromGtfs(const Args& a) {
         files.emplace_back(outputs[i].tpPath, &imports[i].announcements);
     }
     files.emplace_back(yomiPath, &yomi->bytes);
-    std::vector<std::unique_ptr<QSaveFile>> saves;
+    std::vector<std::unique_ptr<platform::SaveFile>> saves;
     for (const auto& [name, bytes] : files) {
-        auto f = std::make_unique<QSaveFile>(name);
+        auto f = std::make_unique<platform::SaveFile>(name);
         if (!f->open(QIODevice::WriteOnly) || f->write(*bytes) != bytes->size())
-            return bad(name, Msg::tr("cannot write: %1").arg(hy3::fileReason(*f)));
+            return bad(name, Msg::tr("cannot write: %1").arg(saveReason(*f)));
         saves.push_back(std::move(f));
     }
     for (auto& f : saves)
-        if (!f->commit()) return bad(f->fileName(), Msg::tr("cannot write: %1").arg(hy3::fileReason(*f)));
+        if (!f->commit()) return bad(f->fileName(), Msg::tr("cannot write: %1").arg(saveReason(*f)));
 
     QString s;
     if (!a.haveRoute) {
@@ -703,7 +720,7 @@ int fromGtfs(const Args& a) {
              .arg(yomi->added)
              .arg(yomi->kept)
              .arg(without) + u'\n';
-    put(stdout, terminalText(s).toUtf8());
+    putText(s);
     std::fflush(stdout);
     return kOk;
 }

@@ -2,6 +2,8 @@
 // preview does, so that a plug-in can be designed without starting the program.
 #include "platform/appinfo.h"
 #include "platform/fonts.h"
+#include "platform/printable.h"
+#include "platform/savefile.h"
 #include "reslib/plugin.h"
 #include "reslib/plugin_format.h"
 
@@ -13,7 +15,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTranslator>
 
@@ -57,9 +58,11 @@ QString help()
               "or written, 2 wrong usage.\n");
 }
 
+// Texts from a plug-in may hold anything: no control character but the line break
+// reaches the terminal.
 void put(std::FILE* f, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = platform::escapeControls(text, u"\n").toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
 }
 
@@ -290,7 +293,7 @@ int render(const Args& a)
         say(tr("%1: the plug-in could not be drawn").arg(name(path)));
         return kBadInput;
     }
-    QSaveFile out(a.files[1]);
+    platform::SaveFile out(a.files[1]);
     if (!out.open(QIODevice::WriteOnly) || !dc.save(&out, "PNG") || !out.commit()) {
         say(tr("%1: cannot write: %2").arg(a.files[1], out.errorString()));
         return kBadInput;

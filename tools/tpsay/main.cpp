@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -16,6 +15,9 @@
 #include "formats/TapeFile.h"
 #include "formats/YomiList.h"
 #include "platform/appinfo.h"
+#include "platform/printable.h"
+#include "platform/readfile.h"
+#include "platform/savefile.h"
 #include "sound/SpeechEngine.h"
 #include "sound/yomi.h"
 
@@ -54,7 +56,10 @@ const char* const kHelp =
 
 void put(std::FILE* f, const QByteArray& bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f); }
 
-void say(const QString& text) { put(stderr, (QString::fromLatin1(kProg) + QStringLiteral(": ") + text + u'\n').toUtf8()); }
+// Texts and names from the data may hold anything: no control character reaches the terminal.
+void say(const QString& text) {
+    put(stderr, (QString::fromLatin1(kProg) + QStringLiteral(": ") + platform::escapeControls(text) + u'\n').toUtf8());
+}
 
 int usage(const QString& text) {
     say(text);
@@ -68,20 +73,17 @@ int bad(const QString& file, const QString& text) {
 }
 
 bool readAll(const QString& path, QByteArray* out, QString* why) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("cannot read: %1").arg(f.errorString());
-        return false;
-    }
-    *out = f.read(kMaxInputBytes + 1);
-    if (f.error() != QFileDevice::NoError) {
-        *why = QStringLiteral("cannot read: %1").arg(f.errorString());
-        return false;
-    }
-    if (out->size() > kMaxInputBytes) {
+    // A regular file only, opened without blocking: a pipe or device named here is refused.
+    platform::ReadResult r = platform::readFile(path, kMaxInputBytes);
+    if (r.fault == platform::ReadFault::TooLarge) {
         *why = QStringLiteral("file is larger than %1 bytes; this is not an announcement file").arg(kMaxInputBytes);
         return false;
     }
+    if (!r.ok()) {
+        *why = QStringLiteral("cannot read: %1").arg(r.reason);
+        return false;
+    }
+    *out = std::move(r.bytes);
     return true;
 }
 
@@ -239,13 +241,14 @@ std::optional<int> useReadingList(const Args& a, speech::Yomi& yomi) {
     yomi::List list;
     QString why;
     if (!yomi::readListFile(file, &list, &why)) return bad(file, QStringLiteral("cannot read: %1").arg(why));
-    put(stderr, yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), file), list).toUtf8());
+    put(stderr, platform::escapeControls(yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), file), list), u"\n")
+                    .toUtf8());
     yomi.setReadingList(list.entries);
     return std::nullopt;
 }
 
 int printKana(const Args& a, speech::Yomi& yomi) {
-    for (const QString& t : a.rest) put(stdout, (yomi.katakana(t) + u'\n').toUtf8());
+    for (const QString& t : a.rest) put(stdout, (platform::escapeControls(yomi.katakana(t)) + u'\n').toUtf8());
     return kOk;
 }
 
@@ -254,7 +257,7 @@ int speakIntoWave(const Args& a, speech::Yomi& yomi) {
     int rate = 0;
     if (!speech::synthesizeKana(yomi.katakana(a.rest.front()), &pcm, &rate))
         return bad(a.wavFile, QStringLiteral("the synthesiser failed"));
-    QSaveFile out(a.wavFile);
+    platform::SaveFile out(a.wavFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(wave(pcm, rate)) < 0 || !out.commit())
         return bad(a.wavFile, QStringLiteral("cannot write: %1").arg(out.errorString()));
     return kOk;
@@ -271,7 +274,10 @@ int printAnnouncements(const Args& a, speech::Yomi& yomi) {
     for (int i = 0; i < records.size(); ++i) {
         const speech::Yomi::Reading r = yomi.read(records[i].Text);
         if (r.unread.contains(true)) ++unreadLines;
-        put(stdout, QStringLiteral("%1\t%2\t%3\n").arg(i + 1).arg(marked(records[i].Text, r.unread), r.kana).toUtf8());
+        put(stdout, QStringLiteral("%1\t%2\t%3\n")
+                        .arg(i + 1)
+                        .arg(platform::escapeControls(marked(records[i].Text, r.unread)), platform::escapeControls(r.kana))
+                        .toUtf8());
     }
     if (unreadLines) say(QStringLiteral("%1: %2 announcement(s) hold characters without a reading").arg(file).arg(unreadLines));
     return kOk;

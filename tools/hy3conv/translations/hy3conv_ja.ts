@@ -869,5 +869,13 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
         <source>file is larger than %1 bytes; this is not a reading list</source>
         <translation>ファイルが%1バイトを超えています。読みの一覧ではありません</translation>
     </message>
+    <message>
+        <source>not a regular file (a pipe, a device or a socket)</source>
+        <translation>通常のファイルではありません（パイプ、デバイスまたはソケット）</translation>
+    </message>
+    <message>
+        <source>not a regular file (a pipe, a device, a socket or a folder); nothing is written</source>
+        <translation>通常のファイルではありません（パイプ、デバイス、ソケットまたはフォルダー）。何も書き込みません</translation>
+    </message>
 </context>
 </TS>
