@@ -5,7 +5,9 @@
 // comments. Bad lines are skipped and reported with their line number.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVector>
+#include <functional>
 
 namespace yomi {
 
@@ -31,9 +33,23 @@ struct List {
 
 List parseList(const QByteArray& bytes);
 
+// The longest written form and reading a line may give; a longer one is a bad line. No
+// name or phrase of an announcement is longer, and they bound the work of a match.
+inline constexpr qsizetype kMaxWrittenChars = 32;
+inline constexpr qsizetype kMaxReadingChars = 128;
+
+// The same rules, each good entry handed to take in file order instead of kept: a list of
+// hundreds of thousands of lines costs little more than its text. The list returned holds
+// the bad lines only.
+using EntrySink = std::function<void(QStringView written, QStringView reading, int line)>;
+List parseList(const QByteArray& bytes, const EntrySink& take);
+
 // Reads and parses a list file. False with *error set when the file cannot be read;
 // a missing file is such an error too, so callers that treat it as optional check first.
 bool readListFile(const QString& path, List* list, QString* error);
+bool readListFile(const QString& path, const EntrySink& take, List* list, QString* error);
+// The bytes of a list file, read as readListFile reads them.
+bool readListBytes(const QString& path, QByteArray* bytes, QString* error);
 
 // Hiragana, katakana, half-width katakana and ー as katakana; empty when anything else is
 // in the text.

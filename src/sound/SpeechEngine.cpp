@@ -15,6 +15,7 @@
 #include "sound/VoiceSettingsDialog.h"
 #include "sound/kanaphonemes.h"
 #include "sound/mixer.h"
+#include "sound/readingtable.h"
 #include "sound/yomi.h"
 
 namespace speech {
@@ -88,6 +89,7 @@ public:
     void stop() override { sound::mixer::halt(channel_); }
 
     void setReadingList(const QVector<yomi::Entry>& entries) override { yomi_->setReadingList(entries); }
+    void setReadingTable(std::shared_ptr<const ReadingTable> table) override { yomi_->setReadingTable(std::move(table)); }
 
     int state() override {
         if (failed_) return -1;
@@ -198,6 +200,10 @@ std::function<int(QDialog&)> g_exec;
 Config defaultConfig() {
     return {QStringLiteral("/var/lib/mecab/dic/ipadic-utf8"), QStringLiteral("ja"),
             paths::join(settingsplace::folder(), appinfo::modelName() + QStringLiteral("voice.ini"))};
+}
+
+void Engine::setReadingTable(std::shared_ptr<const ReadingTable> table) {
+    setReadingList(table ? table->entries() : QVector<yomi::Entry>());
 }
 
 std::unique_ptr<Engine> createEngine(const Config& config) {

@@ -14,6 +14,8 @@ class QWidget;
 
 namespace speech {
 
+class ReadingTable;
+
 class Engine {
 public:
     virtual ~Engine() = default;
@@ -26,6 +28,9 @@ public:
     virtual void settingsDialog(QWidget* owner, const QString& title) = 0;
     // Readings of names for every later speak (the announcement folder's yomi.csv).
     virtual void setReadingList(const QVector<yomi::Entry>& entries) { (void)entries; }
+    // The same as a table built once, for a list of any size: an engine that reads through
+    // a Yomi shares it as it is; by default the engine is given its entries.
+    virtual void setReadingTable(std::shared_ptr<const ReadingTable> table);
 };
 
 // Where the engine finds its data and keeps its settings.

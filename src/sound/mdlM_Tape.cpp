@@ -1,5 +1,6 @@
 #include "sound/mdlM_Tape.h"
 
+#include <QCryptographicHash>
 #include <QVector>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlSndAPI.h"
+#include "sound/readingtable.h"
 
 namespace mdlM_Tape {
 
@@ -37,19 +39,35 @@ Host* g_host = nullptr;
 
 bool isVista() { return reslib::GetOsInfo() == kVista; }
 
+// The reading list last built, by a digest of its bytes: a route set with the same list
+// again (the usual case) reads the file but builds nothing.
+struct LoadedList {
+    QString path;
+    QByteArray digest;
+    std::shared_ptr<const speech::ReadingTable> table = std::make_shared<speech::ReadingTable>();
+    QString report;
+};
+
 // The reading list of the announcement folder, for every announcement of the route. Its
 // bad lines are reported once on standard error, not again while the file stays the same.
 void loadReadingList(const QString& folder) {
     if (!g_engine) return;
     static QString lastReport;
+    static LoadedList loaded;
     const QString path = paths::resolveNoCase(paths::join(folder, QString::fromUtf16(yomi::kListFileName)));
-    yomi::List list;
+    QByteArray bytes;
     QString error, report;
-    if (platform::isRegularFile(path)) {
-        if (yomi::readListFile(path, &list, &error)) report = yomi::describeBadLines(path, list);
-        else report = QStringLiteral("%1: cannot read: %2\n").arg(path, error);
+    if (platform::isRegularFile(path) && !yomi::readListBytes(path, &bytes, &error))
+        report = QStringLiteral("%1: cannot read: %2\n").arg(path, error);
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    if (digest != loaded.digest || path != loaded.path) {
+        auto table = std::make_shared<speech::ReadingTable>();
+        yomi::List list;
+        speech::readReadingTable(bytes, table.get(), &list);
+        loaded = {path, digest, std::move(table), yomi::describeBadLines(path, list)};
     }
-    g_engine->setReadingList(list.entries);
+    if (report.isEmpty()) report = loaded.report;
+    g_engine->setReadingTable(loaded.table);
     if (!report.isEmpty() && report != lastReport) std::fputs(report.toUtf8().constData(), stderr);
     lastReport = report;
 }

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/limits.h"
+#include "sound/readingtable.h"
+
 namespace speech {
 
 namespace {
@@ -54,15 +57,29 @@ const char16_t* const kEnglishDigit[10] = {u"ゼロ", u"ワン", u"ツー", u"�
 const char16_t* const kDigit[] = {u"ゼロ", u"イチ", u"ニ", u"サン", u"ヨン",
                                   u"ゴ",   u"ロク", u"ナナ", u"ハチ", u"キュー"};
 
+// After folding, digits and Latin letters are ASCII.
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isLatin(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool isKanji(QChar c) { return (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) || c == u'々'; }
-bool isKatakana(QChar c) { return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FC && c != u'・'; }
-bool isHiragana(QChar c) { return c.unicode() >= 0x3041 && c.unicode() <= 0x3096; }
+bool isKatakana(QChar c) { return c.script() == QChar::Script_Katakana || c == u'ー'; }
+bool isHiragana(QChar c) { return c.script() == QChar::Script_Hiragana; }
+
+// Kanji (々 and 〆 too), by code point, so that the extensions beyond the first plane count.
+char32_t codePointAt(QStringView s, qsizetype i) {
+    if (i < 0 || i >= s.size()) return 0;
+    if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(s[i], s[i + 1]);
+    return s[i].unicode();
+}
+bool isKanjiCode(char32_t c) { return c && QChar::script(c) == QChar::Script_Han; }
+bool kanjiAt(QStringView s, qsizetype i) { return isKanjiCode(codePointAt(s, i)); }
+bool kanjiBefore(QStringView s, qsizetype i) {
+    if (i >= 2 && s[i - 1].isLowSurrogate() && s[i - 2].isHighSurrogate()) return kanjiAt(s, i - 2);
+    return kanjiAt(s, i - 1);
+}
 
 QString toKatakana(QString s) {
     for (QChar& c : s)
-        if (isHiragana(c)) c = QChar(char16_t(c.unicode() + 0x60));
+        if (isHiragana(c) && c.unicode() <= 0x309F) c = QChar(char16_t(c.unicode() + 0x60));
     return s;
 }
 
@@ -223,10 +240,14 @@ QString withCounter(qint64 n, int k, bool dateContext) {
     const QString head = p.head;
     auto plain = [&](const QString& c) { return head + plainLast(p) + c; };
     switch (k) {
-    case kFun: return head + hCounter(p, u"フン"_qs, u"プン"_qs, u"プン"_qs, u"プン"_qs);
+    case kFun:
+        if (n == 0) return u"レイフン"_qs;  // 8時00分
+        return head + hCounter(p, u"フン"_qs, u"プン"_qs, u"プン"_qs, u"プン"_qs);
     case kFunKan: return head + hCounter(p, u"フンカン"_qs, u"プンカン"_qs, u"プンカン"_qs, u"プンカン"_qs);
     case kHon: return head + hCounter(p, u"ホン"_qs, u"ホン"_qs, u"ポン"_qs, u"ボン"_qs);
-    case kJi: return head + yoShichiKu(p, true, true, true) + u"ジ"_qs;
+    case kJi:
+        if (n == 0) return u"レイジ"_qs;  // 0:05
+        return head + yoShichiKu(p, true, true, true) + u"ジ"_qs;
     case kJikan: return head + yoShichiKu(p, true, true, true) + u"ジカン"_qs;
     case kGatsu:
         if (n == 4) return u"シガツ"_qs;
@@ -300,6 +321,7 @@ std::optional<qint64> kanjiNumber(const QString& s) {
         const int d = int(kDigits.indexOf(c));
         if (d >= 0) {
             digit = digit < 0 ? d : digit * 10 + d;
+            if (digit > 9999) return std::nullopt;  // a place holds four digits at most
             continue;
         }
         const qint64 unit = c == u'十' ? 10 : c == u'百' ? 100 : c == u'千' ? 1000 : c == u'万' ? 10000 : 100000000;
@@ -315,12 +337,6 @@ std::optional<qint64> kanjiNumber(const QString& s) {
     return total + section + (digit < 0 ? 0 : digit);
 }
 
-// A plain run of text, for the parts of a sentence that stand on their own.
-struct Span {
-    qsizetype begin = 0, end = 0;  // in the folded text
-    QString reading;
-};
-
 }  // namespace
 
 // --- folding --------------------------------------------------------------------------
@@ -332,6 +348,7 @@ QString foldForReading(const QString& text, QVector<int>* origin) {
         return h;
     }();
     QString out;
+    out.reserve(text.size());
     QVector<int> org;
     for (qsizetype i = 0; i < text.size();) {
         // A character with the marks that combine with it (half-width ﾞ ﾟ included).
@@ -340,12 +357,18 @@ QString foldForReading(const QString& text, QVector<int>* origin) {
         while (j < text.size() && (text[j].unicode() == 0xFF9E || text[j].unicode() == 0xFF9F ||
                                    text[j].unicode() == 0x3099 || text[j].unicode() == 0x309A))
             ++j;
-        QString piece = text.mid(i, j - i).normalized(QString::NormalizationForm_KC);
-        for (QChar& c : piece)
-            if (auto it = variants.constFind(c.unicode()); it != variants.constEnd()) c = QChar(*it);
-        for (QChar c : piece) {
-            out += c;
-            org.append(int(i));
+        auto common = [&](QChar c) {
+            const auto it = variants.constFind(c.unicode());
+            return it != variants.constEnd() ? QChar(*it) : c;
+        };
+        // Nearly every character has no compatibility form: only the others need NFKC.
+        if (j == i + 1 && text[i].decompositionTag() == QChar::NoDecomposition) {
+            out += common(text[i]);
+            if (origin) org.append(int(i));
+        } else {
+            const QString piece = text.mid(i, j - i).normalized(QString::NormalizationForm_KC);
+            for (QChar c : piece) out += common(c);
+            if (origin) org.insert(org.size(), piece.size(), int(i));
         }
         i = j;
     }
@@ -365,34 +388,255 @@ QString numberReading(const QString& digits) {
 
 // --- the reader -----------------------------------------------------------------------
 
+namespace {
+
+// Place names whose 町 is read マチ. Everywhere else a 町 after a name is read チョウ
+// (人形町, 錦糸町), while the dictionary gives マチ; names it knows whole keep its reading.
+const char16_t* const kMachiNames[] = {
+    u"栄町",   u"元町",   u"大町",   u"寺町",   u"室町",   u"田町",   u"仲町",   u"中町",
+    u"上町",   u"下町",   u"古町",   u"片町",   u"宮町",   u"魚町",   u"塩町",   u"京町",
+    u"呉服町", u"紺屋町", u"大工町", u"肴町",   u"鍛冶屋町", u"茶屋町", u"桶屋町", u"米屋町",
+    u"鷹匠町", u"博労町", u"大手町", u"城下町", u"門前町", u"宿場町", u"二日町", u"三日町",
+    u"四日町", u"五日町", u"六日町", u"七日町", u"八日町", u"九日町", u"十日町", u"廿日町",
+};
+
+bool isMachiName(QStringView name) {
+    for (const char16_t* m : kMachiNames)
+        if (name == QStringView(m)) return true;
+    return false;
+}
+
+const ReadingTable& busWords() {
+    static const ReadingTable table = [] {
+        ReadingTable t;
+        for (const auto& [w, r] : kBusWords) t.add(QStringView(w), QStringView(r));
+        t.seal();
+        return t;
+    }();
+    return table;
+}
+
+bool isKa(QChar c) { return c == u'ヶ' || c == u'ヵ' || c == u'ケ'; }
+// ～ folds to ~; 〜 stays.
+bool isRangeMark(QChar c) { return c == u'~' || c == u'〜'; }
+bool isKanjiNumeral(QChar c) { return QStringView(u"〇一二三四五六七八九十百千").contains(c); }
+
+// A span of the folded text read without the dictionary.
+struct Special {
+    qsizetype begin = 0, end = 0;  // in the folded text
+    QString reading;               // for a number, its digits: the counter is chosen later
+    QString input;                 // what MeCab is given in its place
+    bool number = false;
+};
+
+// The MeCab input: the folded text with the specials' stand-ins, and for each of its
+// characters the special it belongs to (-1 for none) and where it came from.
+struct Input {
+    QString text;
+    std::vector<int> owner;
+    std::vector<qsizetype> at;  // index in the folded text, one more at the end
+};
+
+struct Token {
+    qsizetype begin, end;  // in the MeCab input
+    QString surface, reading;
+    bool hasReading;
+    bool noun;         // 名詞
+    bool number;       // 名詞,数
+    bool placeSuffix;  // 名詞,接尾,地域: 町 after a name
+};
+
+// The longest kanji numeral read with a counter; longer runs are read as the dictionary
+// reads each numeral (it keeps a run of numerals in linear time).
+constexpr qsizetype kMaxNumeralChars = 16;
+
+}  // namespace
+
 struct Yomi::Impl {
     mecab_t* m = nullptr;
-    // Written form (folded) -> reading, by first character; longest first.
-    QHash<QChar, QVector<std::pair<QString, QString>>> words;
+    std::shared_ptr<const ReadingTable> list = std::make_shared<ReadingTable>();
 
-    void build(const QVector<yomi::Entry>& user) {
-        words.clear();
-        QHash<QString, QString> all;
-        for (const auto& [w, r] : kBusWords) all.insert(QString::fromUtf16(w), QString::fromUtf16(r));
-        for (const yomi::Entry& e : user) {
-            const QString w = foldForReading(e.written);
-            if (!w.isEmpty() && !e.reading.isEmpty()) all.insert(w, e.reading);
-        }
-        for (auto it = all.cbegin(); it != all.cend(); ++it) words[it.key().front()].append({it.key(), it.value()});
-        for (auto& list : words)
-            std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-                return a.first.size() != b.first.size() ? a.first.size() > b.first.size() : a.first < b.first;
-            });
+    // --- step 1: the spans read without the dictionary -----------------------------
+
+    // A reading list entry or bus word; the longer wins, and the list on a tie.
+    bool listWord(const QString& norm, qsizetype i, Special* sp) const {
+        QStringView fromList, fromBus;
+        const qsizetype a = list->match(norm, i, &fromList);
+        const qsizetype b = busWords().match(norm, i, &fromBus);
+        if (!a && !b) return false;
+        const bool useList = a >= b;
+        *sp = {i, i + (useList ? a : b), (useList ? fromList : fromBus).toString(), {}, false};
+        sp->input = sp->reading;
+        return true;
     }
 
-    struct Token {
-        qsizetype begin, end;  // in the MeCab input
-        QString surface, reading;
-        bool hasReading;
-        bool number;  // 名詞,数
-    };
+    static bool latinCounterAt(const QString& norm, qsizetype i) {
+        return QStringView(norm).mid(i).startsWith(u"km") && (i + 2 >= norm.size() || !isLatin(norm[i + 2]));
+    }
+
+    // Latin letters by their names; a digit or two after them in English (B1).
+    static Special latinRun(const QString& norm, qsizetype i) {
+        const qsizetype n = norm.size();
+        qsizetype j = i;
+        QString r;
+        while (j < n && isLatin(norm[j])) r += QString::fromUtf16(kLetter[norm[j++].toUpper().unicode() - u'A']);
+        qsizetype k = j;
+        while (k < n && isDigit(norm[k]) && k - j < 2) ++k;
+        if (k > j && (k >= n || !isDigit(norm[k]))) {
+            for (qsizetype d = j; d < k; ++d) r += QString::fromUtf16(kEnglishDigit[norm[d].unicode() - u'0']);
+            j = k;
+        }
+        return {i, j, r, r, false};
+    }
+
+    // ヶ between kanji is the ga of a name (星ヶ丘), and with 谷 after it ガヤ (保土ヶ谷); after
+    // a number it belongs to the counter (3ヶ月), elsewhere ヶ and ヵ are カ.
+    static std::optional<Special> kaMark(const QString& norm, qsizetype i) {
+        const QChar c = norm[i];
+        if (i > 0 && (isKanjiNumeral(norm[i - 1]) || isDigit(norm[i - 1]))) return std::nullopt;
+        if (kanjiBefore(norm, i) && kanjiAt(norm, i + 1)) {
+            if (norm[i + 1] == u'谷') return Special{i, i + 2, u"ガヤ"_qs, u"ガヤ"_qs, false};
+            return Special{i, i + 1, u"ガ"_qs, u"ガ"_qs, false};
+        }
+        if (c == u'ヶ' || c == u'ヵ') return Special{i, i + 1, u"カ"_qs, u"カ"_qs, false};
+        return std::nullopt;
+    }
+
+    // ～ between two times or two stops: "from ... to".
+    static std::optional<Special> rangeMark(const QString& norm, qsizetype i) {
+        auto word = [](QChar c) { return !c.isSpace() && pauseFor(c).isNull() && !isRangeMark(c); };
+        if (i == 0 || i + 1 >= norm.size() || !word(norm[i - 1]) || !word(norm[i + 1])) return std::nullopt;
+        // 2～3分 is ニ、サンプン: two neighbouring digits are an estimate, not a range.
+        auto lone = [&](qsizetype k) {
+            return isDigit(norm[k]) && (k == 0 || !isDigit(norm[k - 1])) && (k + 1 >= norm.size() || !isDigit(norm[k + 1]));
+        };
+        if (lone(i - 1) && lone(i + 1) && norm[i + 1].unicode() == norm[i - 1].unicode() + 1)
+            return Special{i, i + 1, u"、"_qs, u"、"_qs, false};
+        return Special{i, i + 1, u"カラ"_qs, u"から"_qs, false};
+    }
+
+    // 7:15 or 25:10 (timetables run past midnight): an hour, a colon, two digits of minutes.
+    static std::optional<Special> clockTime(const QString& norm, qsizetype i) {
+        const qsizetype n = norm.size();
+        qsizetype j = i;
+        while (j < n && isDigit(norm[j]) && j - i < 3) ++j;
+        if (j - i < 1 || j - i > 2 || j + 2 >= n || norm[j] != u':' || !isDigit(norm[j + 1]) || !isDigit(norm[j + 2]))
+            return std::nullopt;
+        if ((j + 3 < n && (isDigit(norm[j + 3]) || norm[j + 3] == u':')) || (i > 0 && norm[i - 1] == u':'))
+            return std::nullopt;  // 12:30:45 is no time of day we read
+        const int hour = norm.mid(i, j - i).toInt(), minute = norm.mid(j + 1, 2).toInt();
+        if (hour > 30 || minute > 59) return std::nullopt;
+        Special sp{i, j + 3, withCounter(hour, kJi, false), QString::number(hour) + u'時', false};
+        if (minute) {
+            sp.reading += withCounter(minute, kFun, false);
+            sp.input += QString::number(minute) + u'分';
+        }
+        return sp;
+    }
+
+    // A run of digits (1,200 grouped by commas; 3.5 with its decimals). The counter after
+    // a whole number is chosen when the dictionary has split the words after it.
+    static Special digitRun(const QString& norm, qsizetype i) {
+        const qsizetype n = norm.size();
+        qsizetype j = i;
+        QString digits;
+        while (j < n) {
+            if (isDigit(norm[j])) digits += norm[j++];
+            // 1,200: a comma followed by exactly three digits groups thousands.
+            else if (norm[j] == u',' && j + 3 < n && isDigit(norm[j + 1]) && isDigit(norm[j + 2]) &&
+                     isDigit(norm[j + 3]) && (j + 4 >= n || !isDigit(norm[j + 4])))
+                ++j;
+            else break;
+        }
+        if (j + 1 < n && norm[j] == u'.' && isDigit(norm[j + 1])) {
+            QString r = numberReading(digits) + QStringLiteral("テン");
+            ++j;
+            while (j < n && isDigit(norm[j])) r += QString::fromUtf16(kDigit[norm[j++].unicode() - u'0']);
+            return {i, j, r, norm.mid(i, j - i), false};
+        }
+        return {i, j, digits, norm.mid(i, j - i), true};
+    }
+
+    std::vector<Special> findSpecials(const QString& norm) const {
+        std::vector<Special> specials;
+        const qsizetype n = norm.size();
+        for (qsizetype i = 0; i < n;) {
+            Special sp;
+            std::optional<Special> found;
+            const QChar c = norm[i];
+            if (listWord(norm, i, &sp)) found = sp;
+            else if (isLatin(c) && i > 0 && isDigit(norm[i - 1]) && latinCounterAt(norm, i)) {
+                i += 2;  // 5km: the counter is read with the number
+                continue;
+            } else if (isLatin(c)) found = latinRun(norm, i);
+            else if (isKa(c)) found = kaMark(norm, i);
+            else if (isRangeMark(c)) found = rangeMark(norm, i);
+            else if (isDigit(c)) {
+                found = clockTime(norm, i);
+                if (!found) found = digitRun(norm, i);
+            }
+            if (!found) {
+                ++i;
+                continue;
+            }
+            i = found->end;
+            specials.push_back(std::move(*found));
+        }
+        return specials;
+    }
+
+    // --- step 2: what MeCab reads ------------------------------------------------------
+
+    static Input mecabInput(const QString& norm, const std::vector<Special>& specials) {
+        Input in;
+        qsizetype pos = 0;
+        auto plainUntil = [&](qsizetype until) {
+            for (; pos < until; ++pos) {
+                in.text += norm[pos];
+                in.owner.push_back(-1);
+                in.at.push_back(pos);
+            }
+        };
+        for (int s = 0; s < int(specials.size()); ++s) {
+            const Special& sp = specials[size_t(s)];
+            plainUntil(sp.begin);
+            for (QChar c : sp.input) {
+                in.text += c;
+                in.owner.push_back(s);
+                in.at.push_back(sp.begin);
+            }
+            pos = sp.end;
+        }
+        plainUntil(norm.size());
+        in.at.push_back(norm.size());
+        return in;
+    }
+
+    // MeCab's time grows faster than the text in a long run without a break, so it reads
+    // pieces of at most kMaxPieceChars, cut after a pause where there is one.
+    static constexpr qsizetype kMaxPieceChars = 256;
 
     std::vector<Token> parse(const QString& input) const {
+        std::vector<Token> out;
+        for (qsizetype from = 0; from < input.size();) {
+            qsizetype to = std::min(input.size(), from + kMaxPieceChars);
+            if (to < input.size()) {
+                qsizetype cut = to;
+                while (cut > from + 1 && pauseFor(input[cut - 1]).isNull() && !input[cut - 1].isSpace()) --cut;
+                if (cut > from + 1) to = cut;
+                else if (input[to - 1].isHighSurrogate()) --to;
+            }
+            for (Token t : parsePiece(input.mid(from, to - from))) {
+                t.begin += from;
+                t.end += from;
+                out.push_back(std::move(t));
+            }
+            from = to;
+        }
+        return out;
+    }
+
+    std::vector<Token> parsePiece(const QString& input) const {
         std::vector<Token> out;
         if (input.isEmpty()) return out;
         const QByteArray utf8 = input.toUtf8();
@@ -422,11 +666,15 @@ struct Yomi::Impl {
             const QStringList f = QString::fromUtf8(n->feature).split(u',');
             t.hasReading = f.size() > 8 && f[8] != u"*" && !f[8].isEmpty();
             t.reading = t.hasReading ? toKatakana(f[8]) : QString();
-            t.number = f.size() > 1 && f[0] == u"名詞" && f[1] == u"数";
+            t.noun = !f.isEmpty() && f[0] == u"名詞";
+            t.number = t.noun && f.size() > 1 && f[1] == u"数";
+            t.placeSuffix = t.noun && f.size() > 2 && f[1] == u"接尾" && f[2] == u"地域";
             out.push_back(t);
         }
         return out;
     }
+
+    // --- step 3: the reading, token by token ----------------------------------------
 
     // Appends the reading of text (a token's surface or reading); characters of source
     // without a reading are marked unread.
@@ -451,225 +699,168 @@ struct Yomi::Impl {
         }
     }
 
+    struct Reader;
+};
+
+// One pass over the MeCab input.
+struct Yomi::Impl::Reader {
+    const Impl& impl;
+    const QString& norm;
+    const std::vector<Special>& specials;
+    const Input& in;
+    std::vector<Token> tokens;
+    std::vector<int> tokenAt;  // per input character, -1 where MeCab skipped blanks
+    QString out;
+    std::vector<bool> unread;  // per input character
+    int numeralRunEnd = -1;    // the token after the run of kanji numerals being read
+
+    Reader(const Impl& i, const QString& n, const std::vector<Special>& s, const Input& input)
+        : impl(i), norm(n), specials(s), in(input), tokens(i.parse(input.text)),
+          tokenAt(size_t(input.text.size()), -1), unread(size_t(input.text.size()) + 1, false) {
+        for (int t = 0; t < int(tokens.size()); ++t)
+            for (qsizetype k = tokens[size_t(t)].begin; k < tokens[size_t(t)].end; ++k) tokenAt[size_t(k)] = t;
+        const qsizetype len = input.text.size();
+        plainEnds.resize(size_t(len) + 1, len);
+        for (qsizetype k = len - 1; k >= 0; --k)
+            plainEnds[size_t(k)] = input.owner[size_t(k)] >= 0 ? k : plainEnds[size_t(k) + 1];
+    }
+
+    // Where the plain text from k ends: the next special, or the end.
+    std::vector<qsizetype> plainEnds;
+    qsizetype plainEnd(qsizetype k) const { return plainEnds[size_t(k)]; }
+    // False where a counter ending before k would cut a word of kanji in two: k is a kanji
+    // inside a word of the dictionary's analysis. (30分の便: 分の is one word, but の is no kanji.)
+    bool counterMayEndAt(qsizetype k, qsizetype end) const {
+        if (k >= end || !kanjiAt(in.text, k)) return true;
+        const int t = tokenAt[size_t(k)];
+        return t < 0 || tokens[size_t(t)].begin == k;
+    }
+
+    // The number v with the counter at input index e: the longest counter that does not cut
+    // a word (15分間隔 is 分 and 間隔, not 分間 and 隔). A counter inside a longer word leaves
+    // the word whole (3号車 is サン and 号車). The end of what was read, or e when no
+    // counter was taken.
+    qsizetype counted(qint64 v, qsizetype e, qsizetype end, bool afterMonth, QString* reading) const {
+        for (const Counter& ct : kCounters) {
+            const QStringView w(ct.written);
+            if (e + w.size() > end || !QStringView(in.text).mid(e).startsWith(w)) continue;
+            if (!counterMayEndAt(e + w.size(), end)) continue;
+            *reading = withCounter(v, ct.kind, ct.kind == kNichi && afterMonth);
+            return e + w.size();
+        }
+        return e;
+    }
+
+    bool monthBefore(qsizetype k) const { return k > 0 && in.text[k - 1] == u'月'; }
+
+    // A run of digits, with its counter when one follows.
+    qsizetype number(const Special& sp, qsizetype k) {
+        qsizetype e = k;
+        while (e < in.text.size() && in.owner[size_t(e)] == in.owner[size_t(k)]) ++e;
+        const QString& digits = sp.reading;
+        if (digits.size() <= 16) {
+            QString r;
+            const qsizetype ce = counted(digits.toLongLong(), e, plainEnd(e), monthBefore(k), &r);
+            if (ce > e) {  // 05分 is ゴフン: a counter reads the value, zeros and all
+                out += r;
+                return ce;
+            }
+        }
+        out += numberReading(digits);
+        return e;
+    }
+
+    // Kanji numerals with a counter: 一丁目, 八時三十分. False when the token is read as
+    // the dictionary reads it.
+    bool kanjiNumeral(int t, qsizetype end, qsizetype* next) {
+        if (t >= numeralRunEnd) {
+            int u = t;
+            qsizetype e = tokens[size_t(t)].begin;
+            while (u < int(tokens.size()) && tokens[size_t(u)].number && tokens[size_t(u)].begin == e &&
+                   tokens[size_t(u)].end <= end)
+                e = tokens[size_t(u++)].end;
+            numeralRunEnd = u;
+        }
+        const qsizetype b = tokens[size_t(t)].begin, e = tokens[size_t(numeralRunEnd - 1)].end;
+        if (e - b > kMaxNumeralChars) return false;
+        const auto v = kanjiNumber(in.text.mid(b, e - b));
+        if (!v) return false;
+        QString r;
+        const qsizetype ce = counted(*v, e, end, monthBefore(b), &r);
+        if (ce == e) return false;
+        out += r;
+        *next = ce;
+        return true;
+    }
+
+    // A name before a 町 that the dictionary split off: the token's surface, or the written
+    // form of a reading list entry.
+    QString nameBefore(qsizetype k) const {
+        if (k == 0) return {};
+        if (const int s = in.owner[size_t(k - 1)]; s >= 0) {
+            const Special& sp = specials[size_t(s)];
+            return sp.number ? QString() : norm.mid(sp.begin, sp.end - sp.begin);
+        }
+        const int t = tokenAt[size_t(k - 1)];
+        if (t < 0 || !tokens[size_t(t)].noun || tokens[size_t(t)].number) return {};
+        return tokens[size_t(t)].surface;
+    }
+
+    void token(const Token& tok) {
+        if (tok.placeSuffix && tok.surface == u"町" && tok.reading == u"マチ") {
+            const QString name = nameBefore(tok.begin);
+            if (!name.isEmpty() && !isMachiName(name + u'町')) {
+                out += u"チョー"_qs;
+                return;
+            }
+        }
+        if (tok.hasReading) emitText(tok.reading, false, tok.begin, tok.end, &out, &unread);
+        else emitText(tok.surface, true, tok.begin, tok.end, &out, &unread);
+    }
+
     // Reads input[begin, end) of the MeCab input on its own.
-    void readAlone(const QString& input, qsizetype begin, qsizetype end, QString* out,
-                   std::vector<bool>* unread) const {
-        const QString part = input.mid(begin, end - begin);
-        for (const Token& t : parse(part)) {
-            if (t.hasReading) emitText(t.reading, false, begin + t.begin, begin + t.end, out, unread);
-            else emitText(t.surface, true, begin + t.begin, begin + t.end, out, unread);
+    void alone(qsizetype begin, qsizetype end) {
+        const QString part = in.text.mid(begin, end - begin);
+        for (const Token& t : impl.parse(part)) {
+            if (t.hasReading) emitText(t.reading, false, begin + t.begin, begin + t.end, &out, &unread);
+            else emitText(t.surface, true, begin + t.begin, begin + t.end, &out, &unread);
         }
     }
 
-    Reading read(const QString& text) const {
-        QVector<int> origin;
-        const QString norm = foldForReading(text, &origin);
-
-        // 1. Spans read without the dictionary: reading list and bus words, Latin letters,
-        //    ヶ in names, numbers with their counters. Numbers stay in the MeCab input as
-        //    digits; the others go in as their katakana.
-        struct Special {
-            qsizetype begin, end;  // in norm
-            QString reading;
-            bool number;
-        };
-        std::vector<Special> specials;
-        const qsizetype n = norm.size();
-        for (qsizetype i = 0; i < n;) {
-            bool matched = false;
-            if (auto it = words.constFind(norm[i]); it != words.constEnd()) {
-                for (const auto& [w, r] : *it) {
-                    if (QStringView(norm).mid(i).startsWith(w)) {
-                        specials.push_back({i, i + w.size(), r, false});
-                        i += w.size();
-                        matched = true;
-                        break;
-                    }
-                }
-            }
-            if (matched) continue;
-            const QChar c = norm[i];
-            if (isLatin(c)) {
-                qsizetype j = i;
-                QString r;
-                while (j < n && isLatin(norm[j])) r += QString::fromUtf16(kLetter[norm[j++].toUpper().unicode() - u'A']);
-                qsizetype k = j;
-                while (k < n && isDigit(norm[k]) && k - j < 2) ++k;
-                if (k > j && (k >= n || !isDigit(norm[k]))) {
-                    for (qsizetype d = j; d < k; ++d) r += QString::fromUtf16(kEnglishDigit[norm[d].unicode() - u'0']);
-                    j = k;
-                }
-                specials.push_back({i, j, r, false});
-                i = j;
-                continue;
-            }
-            // After a kanji numeral ヶ is a counter (三ヶ月), read with the number further on.
-            if ((c == u'ヶ' || c == u'ヵ' || c == u'ケ') && i > 0 && QStringView(u"一二三四五六七八九十百千").contains(norm[i - 1])) {
-                ++i;
-                continue;
-            }
-            if ((c == u'ヶ' || c == u'ヵ' || c == u'ケ') && i > 0 && isKanji(norm[i - 1]) && i + 1 < n &&
-                isKanji(norm[i + 1])) {
-                specials.push_back({i, i + 1, QStringLiteral("ガ"), false});
-                ++i;
-                continue;
-            }
-            if (c == u'ヶ' || c == u'ヵ') {
-                specials.push_back({i, i + 1, QStringLiteral("カ"), false});
-                ++i;
-                continue;
-            }
-            if (isDigit(c)) {
-                qsizetype j = i;
-                QString digits;
-                while (j < n) {
-                    if (isDigit(norm[j])) digits += norm[j++];
-                    // 1,200: a comma followed by exactly three digits groups thousands.
-                    else if (norm[j] == u',' && j + 3 < n && isDigit(norm[j + 1]) && isDigit(norm[j + 2]) &&
-                             isDigit(norm[j + 3]) && (j + 4 >= n || !isDigit(norm[j + 4])))
-                        ++j;
-                    else break;
-                }
-                QString r;
-                if (j + 1 < n && norm[j] == u'.' && isDigit(norm[j + 1])) {
-                    r = numberReading(digits) + QStringLiteral("テン");
-                    ++j;
-                    while (j < n && isDigit(norm[j])) r += QString::fromUtf16(kDigit[norm[j++].unicode() - u'0']);
-                } else if (digits.size() <= 16 && !(digits.size() > 1 && digits.front() == u'0')) {
-                    const qint64 v = digits.toLongLong();
-                    r.clear();
-                    for (const Counter& ct : kCounters) {
-                        const QString w = QString::fromUtf16(ct.written);
-                        if (QStringView(norm).mid(j).startsWith(w)) {
-                            const bool date = ct.kind == kNichi && i > 0 && norm[i - 1] == u'月';
-                            r = withCounter(v, ct.kind, date);
-                            j += w.size();
-                            break;
-                        }
-                    }
-                    if (r.isEmpty()) r = numberReading(digits);
-                } else {
-                    r = numberReading(digits);
-                }
-                specials.push_back({i, j, r, true});
-                i = j;
-                continue;
-            }
-            ++i;
-        }
-
-        // 2. The MeCab input, and for each of its characters the special span it belongs to.
-        QString input;
-        std::vector<int> owner;     // special index or -1
-        std::vector<qsizetype> at;  // index in norm
-        {
-            qsizetype pos = 0;
-            for (int s = 0; s <= int(specials.size()); ++s) {
-                const qsizetype until = s < int(specials.size()) ? specials[size_t(s)].begin : n;
-                for (; pos < until; ++pos) {
-                    input += norm[pos];
-                    owner.push_back(-1);
-                    at.push_back(pos);
-                }
-                if (s == int(specials.size())) break;
-                const Special& sp = specials[size_t(s)];
-                const QString in = sp.number ? norm.mid(sp.begin, sp.end - sp.begin) : sp.reading;
-                for (qsizetype k = 0; k < in.size(); ++k) {
-                    input += in[k];
-                    owner.push_back(s);
-                    at.push_back(sp.begin);
-                }
-                pos = sp.end;
-            }
-        }
-        at.push_back(n);
-
-        // 3. Read: tokens inside plain text by the dictionary, specials by their readings.
-        const std::vector<Token> tokens = parse(input);
-        std::vector<int> tokenAt(size_t(input.size()), -1);
-        for (int t = 0; t < int(tokens.size()); ++t)
-            for (qsizetype k = tokens[size_t(t)].begin; k < tokens[size_t(t)].end; ++k) tokenAt[size_t(k)] = t;
-
-        QString out;
-        std::vector<bool> unreadNorm(size_t(n) + 1, false);
-        std::vector<bool> unreadIn(size_t(input.size()) + 1, false);
-        const qsizetype len = input.size();
+    void run() {
+        const qsizetype len = in.text.size();
         for (qsizetype k = 0; k < len;) {
-            if (owner[size_t(k)] >= 0) {
-                const int s = owner[size_t(k)];
-                out += specials[size_t(s)].reading;
-                while (k < len && owner[size_t(k)] == s) ++k;
+            if (const int s = in.owner[size_t(k)]; s >= 0) {
+                const Special& sp = specials[size_t(s)];
+                if (sp.number) {
+                    k = number(sp, k);
+                    continue;
+                }
+                out += sp.reading;
+                while (k < len && in.owner[size_t(k)] == s) ++k;
                 continue;
             }
-            qsizetype plainEnd = k;
-            while (plainEnd < len && owner[size_t(plainEnd)] < 0) ++plainEnd;
+            const qsizetype end = plainEnd(k);
             const int t = tokenAt[size_t(k)];
             if (t < 0) {  // blanks MeCab skipped
                 ++k;
                 continue;
             }
             const Token& tok = tokens[size_t(t)];
-            if (tok.begin != k || tok.end > plainEnd) {
-                const qsizetype e = std::min(tok.end, plainEnd);
-                readAlone(input, k, e, &out, &unreadIn);
+            if (tok.begin != k || tok.end > end) {
+                const qsizetype e = std::min(tok.end, end);
+                alone(k, e);
                 k = e;
                 continue;
             }
-            // Kanji numerals with a counter: 一丁目, 八時三十分.
-            if (tok.number) {
-                QString numeral;
-                qsizetype e = k;
-                int u = t;
-                while (u < int(tokens.size()) && tokens[size_t(u)].number && tokens[size_t(u)].begin == e &&
-                       tokens[size_t(u)].end <= plainEnd) {
-                    numeral += tokens[size_t(u)].surface;
-                    e = tokens[size_t(u)].end;
-                    ++u;
-                }
-                if (const auto v = kanjiNumber(numeral)) {
-                    for (const Counter& ct : kCounters) {
-                        const QString w = QString::fromUtf16(ct.written);
-                        if (e + w.size() <= plainEnd && QStringView(input).mid(e).startsWith(w)) {
-                            const bool date = ct.kind == kNichi && k > 0 && input[k - 1] == u'月';
-                            out += withCounter(*v, ct.kind, date);
-                            const qsizetype ce = e + w.size();
-                            // The rest of a token the counter ends in stands alone.
-                            const int last = tokenAt[size_t(ce - 1)];
-                            if (last >= 0 && tokens[size_t(last)].end > ce) {
-                                const qsizetype te = std::min(tokens[size_t(last)].end, plainEnd);
-                                readAlone(input, ce, te, &out, &unreadIn);
-                                k = te;
-                            } else {
-                                k = ce;
-                            }
-                            e = -1;
-                            break;
-                        }
-                    }
-                    if (e < 0) continue;
-                }
-            }
-            if (tok.hasReading) emitText(tok.reading, false, tok.begin, tok.end, &out, &unreadIn);
-            else emitText(tok.surface, true, tok.begin, tok.end, &out, &unreadIn);
+            if (tok.number && kanjiNumeral(t, end, &k)) continue;
+            token(tok);
             k = tok.end;
         }
-
-        Reading r;
-        r.kana = out;
-        r.unread = QVector<bool>(text.size(), false);
-        for (qsizetype k = 0; k < len; ++k)
-            if (unreadIn[size_t(k)] && owner[size_t(k)] < 0) {
-                const qsizetype ni = at[size_t(k)];
-                if (ni < origin.size()) r.unread[origin[ni]] = true;
-            }
-        return r;
     }
 };
 
-Yomi::Yomi(mecab_t* m) : d_(std::make_unique<Impl>()) {
-    d_->m = m;
-    d_->build({});
-}
+Yomi::Yomi(mecab_t* m) : d_(std::make_unique<Impl>()) { d_->m = m; }
 
 std::unique_ptr<Yomi> Yomi::create(const QString& dictionaryDir) {
     if (!QFileInfo(dictionaryDir + QStringLiteral("/sys.dic")).isFile()) return nullptr;
@@ -684,8 +875,37 @@ std::unique_ptr<Yomi> Yomi::create(const QString& dictionaryDir) {
 
 Yomi::~Yomi() { mecab_destroy(d_->m); }
 
-Yomi::Reading Yomi::read(const QString& text) const { return d_->read(text); }
+Yomi::Reading Yomi::read(const QString& text) const {
+    // What an announcement speaks at most; the rest is not read.
+    qsizetype n = std::min<qsizetype>(text.size(), limits::kMaxSpeechChars);
+    if (n < text.size() && n > 0 && text[n - 1].isHighSurrogate()) --n;
+    QVector<int> origin;
+    const QString norm = foldForReading(text.left(n), &origin);
+    const std::vector<Special> specials = d_->findSpecials(norm);
+    const Input in = Impl::mecabInput(norm, specials);
+    Impl::Reader reader(*d_, norm, specials, in);
+    reader.run();
 
-void Yomi::setReadingList(const QVector<yomi::Entry>& entries) { d_->build(entries); }
+    Reading r;
+    r.kana = reader.out;
+    r.unread = QVector<bool>(text.size(), false);
+    for (qsizetype k = n; k < text.size(); ++k) r.unread[k] = !text[k].isSpace();
+    for (qsizetype k = 0; k < in.text.size(); ++k)
+        if (reader.unread[size_t(k)] && in.owner[size_t(k)] < 0) {
+            const qsizetype ni = in.at[size_t(k)];
+            if (ni < origin.size()) r.unread[origin[ni]] = true;
+        }
+    for (qsizetype k = 0; k + 1 < text.size(); ++k)  // both halves of a character
+        if (r.unread[k] && text[k].isHighSurrogate() && text[k + 1].isLowSurrogate()) r.unread[++k] = true;
+    return r;
+}
+
+void Yomi::setReadingList(const QVector<yomi::Entry>& entries) {
+    d_->list = std::make_shared<ReadingTable>(ReadingTable::fromEntries(entries));
+}
+
+void Yomi::setReadingTable(std::shared_ptr<const ReadingTable> table) {
+    d_->list = table ? std::move(table) : std::make_shared<ReadingTable>();
+}
 
 }  // namespace speech

@@ -13,6 +13,8 @@ struct mecab_t;
 
 namespace speech {
 
+class ReadingTable;
+
 class Yomi {
 public:
     // nullptr when MeCab cannot open the dictionary folder.
@@ -25,11 +27,15 @@ public:
         QString kana;          // katakana, the text's punctuation kept as pauses (、 。)
         QVector<bool> unread;  // per character of the text: true when it had no reading
     };
+    // Reads at most the longest announcement (limits::kMaxSpeechChars characters); the rest
+    // is marked unread. Time and memory grow in step with the text.
     Reading read(const QString& text) const;
     QString katakana(const QString& text) const { return read(text).kana; }
 
     // Readings applied before MeCab, longest written form first; replaces the last list.
     void setReadingList(const QVector<yomi::Entry>& entries);
+    // The same from a table built once, which other readers may share (a list of any size).
+    void setReadingTable(std::shared_ptr<const ReadingTable> table);
 
 private:
     explicit Yomi(mecab_t* m);

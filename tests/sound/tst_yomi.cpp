@@ -16,6 +16,24 @@ QVector<yomi::Entry> sampleList() {
     return yomi::parseList(f.readAll()).entries;
 }
 
+// The rows of a table of texts and readings (text<TAB>katakana; # starts a comment);
+// returns how many.
+int addReadingRows(const QString& path) {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kana");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    int row = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString l = QString::fromUtf8(line);
+        if (l.isEmpty() || l.startsWith(u'#')) continue;
+        const QStringList cols = l.split(u'\t');
+        if (cols.size() != 2) return -1;
+        QTest::addRow("%02d %s", ++row, qPrintable(cols[0])) << cols[0] << cols[1];
+    }
+    return row;
+}
+
 }  // namespace
 
 class TstYomi : public QObject {
@@ -32,19 +50,7 @@ private slots:
 
     // The table of realistic announcements, read with the sample's reading list.
     void announcements_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("kana");
-        QFile f(QFINDTESTDATA("data/announcements.tsv"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        int row = 0;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QString l = QString::fromUtf8(line);
-            if (l.isEmpty() || l.startsWith(u'#')) continue;
-            const QStringList cols = l.split(u'\t');
-            QVERIFY2(cols.size() == 2, qPrintable(l));
-            QTest::addRow("%02d %s", ++row, qPrintable(cols[0])) << cols[0] << cols[1];
-        }
-        QVERIFY(row >= 40);
+        QVERIFY(addReadingRows(QFINDTESTDATA("data/announcements.tsv")) >= 40);
     }
     void announcements() {
         QFETCH(QString, text);
@@ -55,6 +61,18 @@ private slots:
         const speech::Yomi::Reading r = yomi_->read(text);
         QCOMPARE(r.kana, kana);
         QVERIFY(!r.unread.contains(true));
+    }
+
+    // Names and number forms no list holds, written down before the rules that read them:
+    // ヶ谷, 町 in names, counters before a kanji word, zero-padded minutes, clock times,
+    // ranges with ～, 7 before its counters.
+    void unseenNames_data() { QVERIFY(addReadingRows(QFINDTESTDATA("data/unseen.tsv")) > 0); }
+    void unseenNames() {
+        QFETCH(QString, text);
+        QFETCH(QString, kana);
+        if (text.startsWith(u"日中"))
+            QEXPECT_FAIL("", "the dictionary takes 日中 as Japan and China (ニチチュー)", Continue);
+        QCOMPARE(yomi_->katakana(text), kana);
     }
 
     void numbers_data() {
@@ -77,6 +95,21 @@ private slots:
             {"6階", "ロッカイ"}, {"2台", "ニダイ"}, {"4枚", "ヨンマイ"}, {"1番のりば", "イチバンノリバ"},
             {"3のりば", "サンノリバ"}, {"3ヶ月", "サンカゲツ"}, {"1ヶ月", "イッカゲツ"}, {"三ヶ月", "サンカゲツ"}, {"六ケ所", "ロッカショ"}, {"007", "ゼロゼロナナ"},
             {"3.5", "サンテンゴ"}, {"10000000", "イッセンマン"}, {"0", "ゼロ"},
+            // 7 is ナナ before most counters, シチ before a few.
+            {"7円", "ナナエン"}, {"17円", "ジューナナエン"}, {"70円", "ナナジューエン"}, {"七円", "ナナエン"},
+            {"7番", "ナナバン"}, {"7本", "ナナホン"}, {"7台", "ナナダイ"}, {"7回", "ナナカイ"}, {"7枚", "ナナマイ"},
+            {"7号", "ナナゴー"}, {"7月7日", "シチガツナノカ"}, {"17時", "ジューシチジ"},
+            // Zeros before a counter are not read; without one every digit is.
+            {"05分", "ゴフン"}, {"8時00分", "ハチジレイフン"}, {"０８分", "ハップン"}, {"05", "ゼロゴ"},
+            // A time of day with a colon; other colons are pauses.
+            {"7:15", "シチジジューゴフン"}, {"9:00", "クジ"}, {"0:05", "レイジゴフン"}, {"25:10", "ニジューゴジジュップン"},
+            {"12:30:45", "ジューニ、サンジュー、ヨンジューゴ"}, {"9:60", "キュー、ロクジュー"}, {"1:2", "イチ、ニ"},
+            // ～ between two things is カラ; at an end it is not read.
+            {"1~3番", "イチカラサンバン"}, {"8時〜9時", "ハチジカラクジ"}, {"～駅前", "エキマエ"},
+            {"2～3分", "ニ、サンプン"}, {"10時～", "ジュージ"}, {"10時～です", "ジュージカラデス"},
+            // A counter inside a longer word leaves the word whole.
+            {"1号車", "イチゴーシャ"}, {"8号車", "ハチゴーシャ"}, {"5分間", "ゴフンカン"}, {"5分間隔", "ゴフンカンカク"},
+            {"三号車", "サンゴーシャ"}, {"三十分の便", "サンジュップンノビン"}, {"5km先", "ゴキロメートルサキ"},
         };
         for (const auto& [t, k] : rows) QTest::newRow(t) << QString::fromUtf8(t) << QString::fromUtf8(k);
     }
@@ -94,6 +127,9 @@ private slots:
         QTest::addColumn<QString>("unread");  // the characters marked as having no reading
         QTest::newRow("variant kanji") << u"髙島屋前、德島、﨑山"_qs << u"タカシマヤマエ、トクシマ、サキヤマ"_qs << "";
         QTest::newRow("ヶ in names, カ after a number") << u"岬ヶ浦、関ケ原、3ヶ所"_qs << u"ミサキガウラ、セキガハラ、サンカショ"_qs << "";
+        // Kanji of the extension blocks are kanji too, though the dictionary cannot read them.
+        QTest::newRow("ヶ after a kanji of extension A") << u"㐂ヶ丘"_qs << u"ガオカ"_qs << u"㐂"_qs;
+        QTest::newRow("ヶ谷 after a kanji beyond the first plane") << u"𠮷野ヶ谷"_qs << u"ノガヤ"_qs << u"𠮷"_qs;
         QTest::newRow("Latin letters, full width too") << u"JR、ＩＣ、B1、ｂｕｓ"_qs << u"ジェイアール、アイシー、ビーワン、ビーユーエス"_qs << "";
         QTest::newRow("symbols are dropped") << u"☆次は★"_qs << u"ツギワ"_qs << u"☆★"_qs;
         QTest::newRow("brackets are pauses") << u"中央病院（正面口）"_qs << u"チューオービョーイン、ショーメングチ、"_qs << "";
@@ -120,6 +156,9 @@ private slots:
         // The written form is folded like the text: full width and variant kanji.
         yomi_->setReadingList({{u"ＡＢ髙原"_qs, u"アブタカハラ"_qs}});
         QCOMPARE(yomi_->katakana(u"AB高原"_qs), u"アブタカハラ"_qs);
+        // 町 after a name of the list is チョウ, unless the name is one read マチ.
+        yomi_->setReadingList({{u"星見"_qs, u"ホシミ"_qs}});
+        QCOMPARE(yomi_->katakana(u"星見町、栄町、人形町"_qs), u"ホシミチョー、サカエマチ、ニンギョーチョー"_qs);
         // A list entry wins over the built-in bus words.
         yomi_->setReadingList({{u"お降り"_qs, u"オクダリ"_qs}});
         QCOMPARE(yomi_->katakana(u"お降りの方"_qs), u"オクダリノホー"_qs);

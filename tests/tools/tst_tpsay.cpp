@@ -69,6 +69,31 @@ private slots:
         QVERIFY(peak > 3000);
     }
 
+    // The entries a list reads otherwise than the program without it: a slip and a name
+    // the dictionary misreads are shown; a long vowel written out, or the same reading,
+    // are not; a bad line is reported as when the list is used.
+    void checkYomi() {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("yomi.csv"),
+                      u"高砂,さかさご\n中央,ちゅうおう\n東京,トーキョー\n七星,ナナホシ\n中央,チュウオ\n"_qs.toUtf8()));
+        const Run r = tpsay({"--check-yomi", dir.filePath("yomi.csv")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"1\t高砂\tサカサゴ\tタカサゴ\n4\t七星\tナナホシ\tナナエ\n"_qs);
+        QVERIFY2(r.err.contains(u"line 5"_qs) && r.err.contains(u"2 of 4 entries"_qs), qPrintable(r.err));
+        QCOMPARE(tpsay({"--check-yomi", dir.filePath("yomi.csv"), "--kana", "x"}).code, 2);
+        QCOMPARE(tpsay({"--check-yomi", dir.filePath("none.csv")}).code, 1);
+    }
+
+    // A text is read as far as the program speaks it, and as fast.
+    void longTextReadAsFarAsSpoken() {
+        QTemporaryDir dir;
+        const Run full = tpsay({"--kana", QString(40000, u'七')}, dir.path());  // near the longest argument
+        const Run spoken = tpsay({"--kana", QString(2000, u'七')}, dir.path());
+        QCOMPARE(full.code, 0);
+        QVERIFY(!full.out.trimmed().isEmpty());
+        QCOMPARE(full.out, spoken.out);
+    }
+
     void statuses_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
@@ -79,6 +104,7 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--loud", "x"} << 2;
         QTest::newRow("kana without text") << QStringList{"--kana"} << 2;
         QTest::newRow("wav without output") << QStringList{"--wav"} << 2;
+        QTest::newRow("check-yomi without a list") << QStringList{"--check-yomi"} << 2;
         QTest::newRow("two files") << QStringList{"a.csv", "b.csv"} << 2;
     }
     void statuses() {

@@ -19,6 +19,7 @@
 #include "platform/readfile.h"
 #include "platform/savefile.h"
 #include "sound/SpeechEngine.h"
+#include "sound/readingtable.h"
 #include "sound/yomi.h"
 
 namespace {
@@ -31,6 +32,7 @@ const char* const kHelp =
     "Usage: tpsay [--yomi FILE] FILE.csv\n"
     "  or:  tpsay [--yomi FILE] --kana TEXT...\n"
     "  or:  tpsay [--yomi FILE] --wav OUTPUT.wav TEXT\n"
+    "  or:  tpsay --check-yomi LIST.csv\n"
     "Show how the announcements are read, exactly as dor4 reads them.\n"
     "\n"
     "  FILE.csv      print each announcement of an announcement file (code page 932):\n"
@@ -41,6 +43,13 @@ const char* const kHelp =
     "                for each TEXT\n"
     "  --wav OUTPUT.wav TEXT\n"
     "                speak TEXT into a wave file (mono, 16-bit)\n"
+    "  --check-yomi LIST.csv\n"
+    "                list the entries of a reading list that dor4 would read\n"
+    "                otherwise without the list, as hints (a typo in a reading\n"
+    "                shows up here; so does every name the list is there to fix):\n"
+    "                line number, written form, the list's reading and the reading\n"
+    "                without it, separated by tabs. Long vowels written with\n"
+    "                \xE3\x83\xBC or with a vowel count as the same\n"
     "\n"
     "Options:\n"
     "      --yomi FILE        use this reading list; by default yomi.csv beside the\n"
@@ -51,6 +60,7 @@ const char* const kHelp =
     "      --version          print the version and exit\n"
     "\n"
     "Bad lines of the reading list are reported on standard error and skipped.\n"
+    "A text is read up to its first 2,000 characters, as dor4 speaks it.\n"
     "\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, 2 wrong usage.\n";
 
@@ -128,7 +138,7 @@ QString marked(const QString& text, const QVector<bool>& unread) {
 }
 
 struct Args {
-    QString yomiFile, wavFile, dictionary = speech::defaultConfig().dictionaryDir;
+    QString yomiFile, wavFile, checkFile, dictionary = speech::defaultConfig().dictionaryDir;
     bool kana = false, wav = false;
     QStringList rest;  // the file, or the texts
 };
@@ -144,6 +154,7 @@ const ValueOption kValueOptions[] = {
     {"wav", &Args::wavFile, "--wav needs an output file"},
     {"yomi", &Args::yomiFile, "--yomi needs a file"},
     {"dictionary", &Args::dictionary, "--dictionary needs a folder"},
+    {"check-yomi", &Args::checkFile, "--check-yomi needs a reading list"},
 };
 
 const ValueOption* valueOption(const QString& name) {
@@ -222,6 +233,11 @@ std::optional<int> parseArgs(const QStringList& args, Args* a) {
         }
     }
     a->rest = p.positionalArguments();
+    if (!a->checkFile.isEmpty()) {
+        if (a->kana || a->wav || !a->rest.isEmpty() || !a->yomiFile.isEmpty())
+            return usage(QStringLiteral("--check-yomi takes one reading list and nothing else"));
+        return std::nullopt;
+    }
     if (a->kana && a->wav) return usage(QStringLiteral("--kana and --wav cannot be used together"));
     if (a->rest.isEmpty()) return usage(a->kana || a->wav ? QStringLiteral("no text given") : QStringLiteral("no file given"));
     if (a->wav && a->rest.size() != 1) return usage(QStringLiteral("--wav speaks one text"));
@@ -240,10 +256,11 @@ std::optional<int> useReadingList(const Args& a, speech::Yomi& yomi) {
     if (!named && !QFileInfo(file).isFile()) return std::nullopt;
     yomi::List list;
     QString why;
-    if (!yomi::readListFile(file, &list, &why)) return bad(file, QStringLiteral("cannot read: %1").arg(why));
+    auto table = std::make_shared<speech::ReadingTable>();
+    if (!speech::readReadingTable(file, table.get(), &list, &why)) return bad(file, QStringLiteral("cannot read: %1").arg(why));
     put(stderr, platform::escapeControls(yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), file), list), u"\n")
                     .toUtf8());
-    yomi.setReadingList(list.entries);
+    yomi.setReadingTable(std::move(table));
     return std::nullopt;
 }
 
@@ -283,12 +300,72 @@ int printAnnouncements(const Args& a, speech::Yomi& yomi) {
     return kOk;
 }
 
+// The vowel a katakana mora ends in (ア, イ, ウ, エ, オ), or none.
+QChar vowelOf(QChar c) {
+    static const QString rows[5] = {
+        QStringLiteral("アァカガサザタダナハバパマヤャラワヮ"), QStringLiteral("イィキギシジチヂニヒビピミリヰ"),
+        QStringLiteral("ウゥクグスズツヅヌフブプムユュルヴ"), QStringLiteral("エェケゲセゼテデネヘベペメレヱ"),
+        QStringLiteral("オォコゴソゾトドノホボポモヨョロヲ")};
+    static const QString vowels = QStringLiteral("アイウエオ");
+    for (int v = 0; v < 5; ++v)
+        if (rows[v].contains(c)) return vowels[v];
+    return {};
+}
+
+// A reading as it sounds: ー as the vowel before it, ウ after an o and イ after an e as
+// the long vowels they are, ヲ ヅ ヂ as オ ズ ジ. チューオー and チュウオウ are the same.
+QString spoken(const QString& kana) {
+    QString out;
+    QChar last;
+    for (QChar c : kana) {
+        if (c == u'ヲ') c = u'オ';
+        else if (c == u'ヅ') c = u'ズ';
+        else if (c == u'ヂ') c = u'ジ';
+        if (c == u'ー' && !last.isNull()) c = last;
+        else if (c == u'ウ' && last == u'オ') c = u'オ';
+        else if (c == u'イ' && last == u'エ') c = u'エ';
+        out += c;
+        last = vowelOf(c);
+    }
+    return out;
+}
+
+// The entries whose reading the program's own reading (without the list) does not match.
+int checkList(const QString& path, const QString& dictionary) {
+    auto yomi = speech::Yomi::create(dictionary);
+    if (!yomi) return bad(dictionary, QStringLiteral("no MeCab dictionary there"));
+    yomi::List list;
+    QString why;
+    int entries = 0, hints = 0;
+    QByteArray out;
+    const bool ok = yomi::readListFile(
+        path,
+        [&](QStringView written, QStringView reading, int line) {
+            ++entries;
+            const QString own = yomi->katakana(written.toString());
+            if (spoken(own) == spoken(reading.toString())) return;
+            ++hints;
+            out += QStringLiteral("%1\t%2\t%3\t%4\n")
+                       .arg(line)
+                       .arg(platform::escapeControls(written.toString()), reading.toString(), own)
+                       .toUtf8();
+        },
+        &list, &why);
+    if (!ok) return bad(path, QStringLiteral("cannot read: %1").arg(why));
+    put(stderr, platform::escapeControls(yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), path), list), u"\n")
+                    .toUtf8());
+    put(stdout, out);
+    say(QStringLiteral("%1: %2 of %3 entries read otherwise without the list").arg(path).arg(hints).arg(entries));
+    return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Args a;
     if (auto status = parseArgs(app.arguments().mid(1), &a)) return *status;
+    if (!a.checkFile.isEmpty()) return checkList(a.checkFile, a.dictionary);
     auto yomi = speech::Yomi::create(a.dictionary);
     if (!yomi) return bad(a.dictionary, QStringLiteral("no MeCab dictionary there"));
     if (auto status = useReadingList(a, *yomi)) return *status;
