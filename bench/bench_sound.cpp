@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -85,7 +86,8 @@ QByteArray shortWav() {
 }  // namespace
 
 // From TapeSpeak to the announcement's audio in the mixer's hands (the call returns once
-// the speech is playing), with the first mixed speech sample as a counter.
+// the speech is playing), with the first mixed speech sample as a counter; the route set
+// has synthesised it ahead.
 static void BM_TapeSpeakToMixer(benchmark::State& state) {
     QTemporaryDir dir;
     {
@@ -101,6 +103,13 @@ static void BM_TapeSpeakToMixer(benchmark::State& state) {
         return;
     }
     mdlM_Tape::TapeLoad(dir.path(), "1");
+    // The route set synthesises the first announcement ahead, on the event loop.
+    QElapsedTimer ahead;
+    ahead.start();
+    while (ahead.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     double heardTotal = 0;
     for (auto _ : state) {
         mdlM_Tape::TapeStop();

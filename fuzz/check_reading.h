@@ -29,8 +29,9 @@ inline void reading(const QByteArray& bytes)
     for (QChar c : r.kana)
         FUZZ_CHECK((c.unicode() >= 0x30A1 && c.unicode() <= 0x30FC && c != u'・') || c == u'、' || c == u'。');
     FUZZ_CHECK(y->read(text).kana == r.kana);
+    // Blanks only between the words a long run of kana is cut into.
     for (QChar c : speech::espeakInput(r.kana))
-        FUZZ_CHECK((c.unicode() > 0x20 && c.unicode() < 0x7F) || c == u'、' || c == u'。');
+        FUZZ_CHECK((c.unicode() >= 0x20 && c.unicode() < 0x7F) || c == u'、' || c == u'。');
 }
 
 }  // namespace fuzzcheck

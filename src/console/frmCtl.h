@@ -120,10 +120,22 @@ public:
     QString HeldTicketDate;     // ticket date taken at route set
 
     // ---- operations ------------------------------------------------------------------
-    // Runs once, right after the console is created: board caption, keypad shapes, voice.
+    // Runs once, right after the console is created: board caption, keypad shapes. The
+    // voice comes later (ensureVoice), so the console shows without waiting for it.
     void Form_Load();
+    // Starts the speech engine and the sound device (TapeInit) once: just after the console
+    // is first drawn, or earlier at the first thing that needs them (a route set, a voice
+    // button, the display erase ending).
+    void ensureVoice();
+    bool voiceStarted() const { return voiceStarted_; }
+    // Tooltips that say why a control cannot be used, and what 送り and 戻し would speak;
+    // run after every change of route, announcement position or display erase.
+    void updateTips();
     // Brings the board in line with stop n (1-based row of the fare table).
     void DispData(int16_t n);
+    // The ticket of stop n in the preview as the plug-in draws it (part of DispData);
+    // cleared to white while the preview option is off.
+    void drawPreview(int16_t n);
     // The backlight switch: 0 OFF, 1 ON1, 2 ON2.
     void Option4_Click(int index);
     // The backlight state the switch shows: 0 OFF, 1 ON1, 2 ON2.
@@ -182,6 +194,7 @@ public:
     };
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -215,6 +228,8 @@ private:
     void buildPreview();
 
     int widthTwips_ = kWidthClosed;
+    bool voiceStarted_ = false;
+    bool voiceScheduled_ = false;
     // Whether a backlight button was already chosen when it was pressed.
     std::array<bool, 3> backlightPressedOn_{};
 };

@@ -251,7 +251,9 @@ void frmCtl::Command1_Click(int index) {
 
     const QString route = RouteNumberText(RouteText);
     // The announcements load whatever the fare file then does.
+    ensureVoice();
     mdlM_Tape::TapeLoad(tapeFolder, route);
+    updateTips();
     if (!ReadFareFile(fareFolder, route, StartSection)) {
         // The board keeps the route in effect: so do the route text, the section and
         // the entry, so that a later step or ticket never names the refused route.
@@ -271,6 +273,7 @@ void frmCtl::Command1_Click(int index) {
     Command2[0]->setEnabled(true);
     Command2[1]->setEnabled(true);
     Check1->setEnabled(true);
+    updateTips();
 
     HeldTicketDate = (o.Option4[0]->isChecked() || o.Option4[1]->isChecked()) ? systemDateText() : o.Label10->text();
 
@@ -299,18 +302,81 @@ void frmCtl::Command2_Click(int index) {
 }
 
 void frmCtl::cmdTapeNext_Click() {
+    ensureVoice();
     mdlM_Tape::TapeNext();
+    updateTips();
     if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) Command2_Click(1);
 }
 
 void frmCtl::cmdTapeBack_Click() {
+    ensureVoice();
     mdlM_Tape::TapeBack();
+    updateTips();
     if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) Command2_Click(0);
 }
 
-void frmCtl::cmdTapeStop_Click() { mdlM_Tape::TapeStop(); }
+void frmCtl::cmdTapeStop_Click() {
+    ensureVoice();
+    mdlM_Tape::TapeStop();
+}
 
-void frmCtl::cmdTapeSet_Click() { mdlM_Tape::TapeAdjust(); }
+void frmCtl::cmdTapeSet_Click() {
+    ensureVoice();
+    mdlM_Tape::TapeAdjust();
+}
+
+// ---- tooltips --------------------------------------------------------------------------
+
+namespace {
+
+// "3行目「次は、七星駅前です。」", with a note when the line steps the board too.
+QString announcementText(int position, const QString& steps) {
+    QString text = mdlM_Tape::TapeText(position).simplified();
+    if (text.size() > 60) text = text.left(59) + u'…';
+    QString out = QStringLiteral("%1行目「%2」").arg(position).arg(text);
+    if (mdlM_Tape::TapeStepFlag(position) == 1) out += steps;
+    return out;
+}
+
+}  // namespace
+
+void frmCtl::updateTips() {
+    const bool routeSet = Check1->isEnabled();
+    const bool erased = Check1->isChecked();
+    const QString noRoute = QStringLiteral("系統を設定すると使えます");
+    const QString whileErased = QStringLiteral("表示消去中は使えません（表示消去をもう一度押すと戻ります）");
+    const QString stateTip = !routeSet ? noRoute : erased ? whileErased : QString();
+    for (QWidget* w : {static_cast<QWidget*>(Command2[0]), static_cast<QWidget*>(Command2[1])}) w->setToolTip(stateTip);
+    Check1->setToolTip(routeSet ? QString() : noRoute);
+    for (QWidget* w : {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]), static_cast<QWidget*>(Frame6)})
+        w->setToolTip(erased ? whileErased : QString());
+
+    // The group's reason shows over its buttons while they have none of their own.
+    QString group;
+    if (!voiceStarted_)
+        group = QStringLiteral("音声合成を準備しています");
+    else if (!mdlM_Tape::VoiceReady())
+        group = QStringLiteral("音声合成を使えないため、放送は使えません");
+    else if (erased)
+        group = whileErased;
+    else if (!routeSet)
+        group = noRoute;
+    else if (mdlM_Tape::TapeCount() == 0)
+        group = QStringLiteral("この系統の放送データ（%1tp.csv）がありません").arg(RouteNumberText(RouteText));
+    grpM_Tape->setToolTip(group);
+    if (!group.isEmpty()) {
+        for (QPushButton* b : {cmdTapeNext, cmdTapeBack}) b->setToolTip(QString());
+        return;
+    }
+    const int pos = mdlM_Tape::TapePos();
+    const int count = mdlM_Tape::TapeCount();
+    cmdTapeNext->setToolTip(pos + 1 <= count
+                                ? QStringLiteral("次に放送: ") + announcementText(pos + 1, QStringLiteral("（データも送ります）"))
+                                : QStringLiteral("最後の放送まで進みました（全 %1 行）").arg(count));
+    cmdTapeBack->setToolTip(pos - 1 >= 1
+                                ? QStringLiteral("戻して放送: ") + announcementText(pos - 1, QStringLiteral("（データも戻します）"))
+                                : QStringLiteral("これより前の放送はありません"));
+}
 
 // ---- the board for a stop --------------------------------------------------------------
 
@@ -343,6 +409,16 @@ void frmCtl::DispData(int16_t n) {
         if (cell >= 1 && cell <= kCells) d->setValue(int(row.Cells[cell]));
     }
 
+    drawPreview(n);
+
+    platform::doEvents();
+    board.ChimeiCtl->SetChimei(row.StopName);
+}
+
+void frmCtl::drawPreview(int16_t n) {
+    if (!validRow(n)) return;
+    const StopRecord& row = FareTable[n];
+    frmOption& o = forms::options();
     const QDateTime at = now();
     QString date;
     if (o.Option4[0]->isChecked())
@@ -366,9 +442,6 @@ void frmCtl::DispData(int16_t n) {
         drawTicket(t, picSeirikenPrev->image());
         picSeirikenPrev->update();
     }
-
-    platform::doEvents();
-    board.ChimeiCtl->SetChimei(row.StopName);
 }
 
 // ---- display erase ---------------------------------------------------------------------
@@ -388,9 +461,12 @@ void frmCtl::Check1_Click() {
         w->setEnabled(!erase);
     if (erase) {
         grpM_Tape->setEnabled(false);
+        updateTips();
         return;
     }
     if (!board.TimeDegit[0]->isHidden()) board.Timer1->start();
+    ensureVoice();
     grpM_Tape->setEnabled(mdlM_Tape::VoiceReady());
+    updateTips();
     DispData(static_cast<int16_t>(CurStop + 1));
 }

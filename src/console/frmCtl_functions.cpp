@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "board/Form1.h"
@@ -106,12 +107,29 @@ int loadPicture(const QString& path, QImage& out) {
 
 // ---- load ------------------------------------------------------------------------------
 
+void frmCtl::ensureVoice() {
+    if (voiceStarted_) return;
+    voiceStarted_ = true;
+    mdlM_Tape::TapeInit();
+    updateTips();
+}
+
+// The first drawing of the console is what the user waits for; the voice follows it.
+bool frmCtl::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !voiceStarted_ && !voiceScheduled_) {
+        voiceScheduled_ = true;
+        QTimer::singleShot(0, this, [this] { ensureVoice(); });
+    }
+    return handled;
+}
+
 void frmCtl::Form_Load() {
     forms::board().setWindowTitle(QStringLiteral("ナナホシ - 型番:") + appinfo::modelName());
     const QRegion keyShape = window::roundRectRegion(2, 2, 28, 25, 2, 2);
     for (QPushButton* b : CommandButton1) window::setRegion(b, keyShape);
     mdlM_Tape::setHost(&console::tapeHost());
-    mdlM_Tape::TapeInit();
+    updateTips();
     // The bars tell the element only of changes: hand it what they show from the start.
     HScroll1_Change(0);
     HScroll1_Change(1);
@@ -181,6 +199,9 @@ void frmCtl::Check4_Click() {
         setWidthTwips(kWidthOpen);
         Check4->setText(QStringLiteral("<<"));
         Check4->setToolTip(QStringLiteral("整理券プレビューを隠します"));
+        // The ticket of the stop the bus stands at, not a blank until the next step; the
+        // display erase is enabled exactly while a route is set.
+        if (Check1->isEnabled() && !Check1->isChecked()) drawPreview(static_cast<int16_t>(DataIo::CurStop + 1));
     } else {
         setWidthTwips(kWidthClosed);
         // Back to where the preview found the console.

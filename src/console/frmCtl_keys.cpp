@@ -99,8 +99,13 @@ void frmCtl::setUpOperatorKeys() {
     MnuCtlChimei->setCheckable(true);
     MnuCtlKeys = MnuCtl->addAction(QStringLiteral("操作キー一覧..."));
     connect(MnuCtlKeys, &QAction::triggered, this, [this] {
-        platform::msgBox(keyListText(), platform::MsgButtons::Ok, platform::MsgIcon::Information,
-                         QStringLiteral("操作キー一覧"), this);
+        // Where the announcements stand, as the tooltips of 送り and 戻し say it.
+        const QString group = grpM_Tape->toolTip();
+        const QString tape = !group.isEmpty() ? QStringLiteral("放送：") + group
+                                              : QStringLiteral("送り：%1\r\n戻し：%2").arg(cmdTapeNext->toolTip(),
+                                                                                        cmdTapeBack->toolTip());
+        platform::msgBox(keyListText() + QStringLiteral("\r\n\r\n") + tape, platform::MsgButtons::Ok,
+                         platform::MsgIcon::Information, QStringLiteral("操作キー一覧"), this);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +224,9 @@ frmOption::frmOption(QWidget* parent)
     // The stop-name page is kept out of reach; its values still come and go through
     // the settings file and are applied.
     Option1[3]->setEnabled(false);
+    Option1[3]->setToolTip(QStringLiteral(
+        "この機種の本体には停名の表示がないため、このページは開けません。停名の色と書体は"
+        "設定ファイルから読み込まれ、停留所名表示器に使われます"));
 
     buildPage0();
     buildPage1();
@@ -238,6 +242,7 @@ frmOption::frmOption(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     connectHandlers();
+    explainDisabled();
 
     // Load.
     M_Degit1->setDegitSize(0);
@@ -387,14 +392,7 @@ void frmOption::buildPage3() {
 
 void frmOption::buildPage4() {
     QGroupBox* p = Frame1[4];
-    // Route-set and reset sounds.
-    static const char* const kTop[2] = {"系統設定時のサウンド：", "リセット時のサウンド："};
-    for (int n = 0; n < 2; ++n) {
-        const int y = 300 + n * 330;
-        Label1[n] = label(p, QString::fromUtf8(kTop[n]), 240, y, 2400, 300);
-        txtSelectSound[n] = textBox(p, 2640, y, 4680);
-        cmdSelectSound[n] = button(p, QStringLiteral("..."), 7380, y, 480, 300);
-    }
+    buildRouteSetSounds(p);
     Option5[1] = button(p, QStringLiteral("送り・戻し時のサウンド..."), 120, 960, 2700, 330);
     Option5[0] = button(p, QStringLiteral("放送前のサウンド..."), 2880, 960, 2400, 330);
     option5Group_ = new QButtonGroup(this);
@@ -408,18 +406,43 @@ void frmOption::buildPage4() {
     static const char* const kFrame2[2] = {"放送前のサウンド：※音声合成放送機能が有効でない場合は以下の設定は意味を持ちません。",
                                            "送り・戻し時のサウンド"};
     for (int n = 0; n < 2; ++n) Frame2[n] = frame(p, QString::fromUtf8(kFrame2[n]), 120, 1320, 7760, 3240);
+    buildStepSounds(Frame2[1]);
+    buildAnnouncementSounds(Frame2[0]);
 
-    const QString always = QStringLiteral("常に右記のサウンドを鳴らす");
-    const QString value[3] = {QStringLiteral("「1」の場合"), QStringLiteral("「2」の場合"), QStringLiteral("「3」の場合")};
+    // Members of indices the form leaves unused.
+    txtSelectSound[2] = textBox(p, 0, 0, 0, 0);
+    cmdSelectSound[2] = button(p, QString(), 0, 0, 0, 0);
+    txtSelectSound[2]->hide();
+    cmdSelectSound[2]->hide();
+    for (int i : {6, 8}) {
+        Label1[i] = label(p, QString(), 0, 0, 0, 0);
+        Label1[i]->hide();
+    }
+}
 
-    // Data step.
-    QGroupBox* s = Frame2[1];
+namespace {
+QString alwaysCaption() { return QStringLiteral("常に右記のサウンドを鳴らす"); }
+// "「1」の場合" … "「3」の場合"
+QString valueCaption(int k) { return QStringLiteral("「%1」の場合").arg(k + 1); }
+}  // namespace
+
+void frmOption::buildRouteSetSounds(QGroupBox* p) {
+    static const char* const kTop[2] = {"系統設定時のサウンド：", "リセット時のサウンド："};
+    for (int n = 0; n < 2; ++n) {
+        const int y = 300 + n * 330;
+        Label1[n] = label(p, QString::fromUtf8(kTop[n]), 240, y, 2400, 300);
+        txtSelectSound[n] = textBox(p, 2640, y, 4680);
+        cmdSelectSound[n] = button(p, QStringLiteral("..."), 7380, y, 480, 300);
+    }
+}
+
+void frmOption::buildStepSounds(QGroupBox* s) {
     Frame8 = frame(s, QStringLiteral("再生方法"), 120, 210, 7520, 780);
     Option6[0] = option(Frame8, QStringLiteral("同期再生(サウンドが完全に再生された後で運賃切り替え)"), 120, 210, 7200, 255);
     Option6[1] = option(Frame8, QStringLiteral("非同期再生(サウンドを再生しながら運賃切り替え)"), 120, 480, 7200, 255);
     Option6[1]->setChecked(true);
     group(this, {Option6[0], Option6[1]});
-    Option2[0] = option(s, always, 120, 1050, 2880, 285);
+    Option2[0] = option(s, alwaysCaption(), 120, 1050, 2880, 285);
     txtSelectSound[7] = textBox(s, 3000, 1042, 4200);
     cmdSelectSound[7] = button(s, QStringLiteral("..."), 7230, 1042, 420, 300);
     Option2[1] = option(s,
@@ -434,19 +457,19 @@ void frmOption::buildPage4() {
     label(s, QStringLiteral("のデータが、"), 2940, 1860, 1200, 270);
     for (int k = 0; k < 3; ++k) {
         const int y = 2190 + k * 320;
-        Label1[3 + k] = label(s, value[k], 720, y, 1080, 300);
+        Label1[3 + k] = label(s, valueCaption(k), 720, y, 1080, 300);
         txtSelectSound[8 + k] = textBox(s, 1800, y, 4260);
         cmdSelectSound[8 + k] = button(s, QStringLiteral("..."), 6090, y, 420, 300);
     }
+}
 
-    // Before an announcement.
-    QGroupBox* a = Frame2[0];
+void frmOption::buildAnnouncementSounds(QGroupBox* a) {
     Frame9 = frame(a, QStringLiteral("再生方法"), 120, 210, 7520, 780);
     Option7[0] = option(Frame9, QStringLiteral("同期再生(サウンドが完全に再生された後で放送開始)"), 120, 210, 7200, 255);
     Option7[1] = option(Frame9, QStringLiteral("非同期再生(サウンドを再生しながら放送開始)"), 120, 480, 7200, 255);
     Option7[0]->setChecked(true);
     group(this, {Option7[0], Option7[1]});
-    Option2[2] = option(a, always, 120, 1050, 2880, 285);
+    Option2[2] = option(a, alwaysCaption(), 120, 1050, 2880, 285);
     txtSelectSound[3] = textBox(a, 3000, 1042, 4200);
     cmdSelectSound[3] = button(a, QStringLiteral("..."), 7230, 1042, 420, 300);
     Option2[3] = option(a,
@@ -457,7 +480,7 @@ void frmOption::buildPage4() {
     group(this, {Option2[2], Option2[3]});
     for (int k = 0; k < 3; ++k) {
         const int y = 1860 + k * 320;
-        Label1[9 + k] = label(a, value[k], 720, y, 1080, 300);
+        Label1[9 + k] = label(a, valueCaption(k), 720, y, 1080, 300);
         txtSelectSound[4 + k] = textBox(a, 1800, y, 4260);
         cmdSelectSound[4 + k] = button(a, QStringLiteral("..."), 6090, y, 420, 300);
     }
@@ -465,16 +488,6 @@ void frmOption::buildPage4() {
                       QStringLiteral("「放送前のサウンド」再生時は、停名のスクロールが停止することがありますので、"
                                      "あらかじめご了承ください。"),
                       120, 2850, 6400, 360, true);
-
-    // Members of indices the form leaves unused.
-    txtSelectSound[2] = textBox(p, 0, 0, 0, 0);
-    cmdSelectSound[2] = button(p, QString(), 0, 0, 0, 0);
-    txtSelectSound[2]->hide();
-    cmdSelectSound[2]->hide();
-    for (int i : {6, 8}) {
-        Label1[i] = label(p, QString(), 0, 0, 0, 0);
-        Label1[i]->hide();
-    }
 }
 
 void frmOption::buildPage5() {
@@ -585,7 +598,25 @@ void frmOption::Option5_Click(int index) {
 
 // The box's handlers flip their dependents rather than follow the box; the dependents
 // start disabled with the boxes clear, and a check box reports only real changes.
-void frmOption::Check1_Click() { flipEnabled(Frame3); }
+void frmOption::Check1_Click() {
+    flipEnabled(Frame3);
+    explainDisabled();
+}
+
+// A control that cannot be used says in its tooltip what makes it usable.
+void frmOption::explainDisabled() {
+    auto tip = [](QWidget* w, const char* box) {
+        w->setToolTip(w->isEnabled() ? QString()
+                                     : QStringLiteral("「%1」にチェックを入れると使えます").arg(QString::fromUtf8(box)));
+    };
+    tip(Frame3, "整理券番号自動表示機能を使用");
+    tip(Combo4[0], "停留所の順番");
+    tip(Check3[4], "停留所の順番");
+    tip(Combo4[1], "整理券番号");
+    tip(Combo4[2], "系統番号");
+    tip(Combo4[3], "データの列目の値");
+    tip(Combo4[4], "データの列目の値");
+}
 
 void frmOption::Check3_Click(int index) {
     switch (index) {
@@ -601,6 +632,7 @@ void frmOption::Check3_Click(int index) {
             break;
         default: break;
     }
+    explainDisabled();
 }
 
 void frmOption::Option3_Click(int) {
@@ -621,8 +653,20 @@ void frmOption::Command3_Click(int index) {
 }
 
 // Only an existing folder is opened: the text is typed by the user and must never run
-// or open anything else.
-void frmOption::Command10_Click(int index) { window::openFolder(Text2[index]->text()); }
+// or open anything else. Where nothing can be opened, a box says so and names the folder,
+// since a desktop without a file manager would otherwise show nothing at all.
+void frmOption::Command10_Click(int index) {
+    const QString path = Text2[index]->text();
+    QString why;
+    if (path.isEmpty())
+        why = QStringLiteral("フォルダーが入力されていません。");
+    else if (!QFileInfo(path).isDir())
+        why = QStringLiteral("フォルダーを開けません。\n\n%1\n\nこのフォルダーはありません。").arg(path);
+    else if (!window::openFolder(path))
+        why = QStringLiteral("フォルダーを開けません。\n\n%1\n\nファイルマネージャーを起動できませんでした。")
+                  .arg(QFileInfo(path).absoluteFilePath());
+    if (!why.isEmpty()) platform::msgBox(why, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, QString(), this);
+}
 
 void frmOption::cmdSelectSound_Click(int index) {
     const QString path = reslib::Rq3FileDlg(this, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択"));

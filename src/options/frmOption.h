@@ -229,8 +229,12 @@ private:
     void buildPage2();
     void buildPage3();
     void buildPage4();
+    void buildRouteSetSounds(QGroupBox* page);
+    void buildStepSounds(QGroupBox* frame);
+    void buildAnnouncementSounds(QGroupBox* frame);
     void buildPage5();
     void connectHandlers();
+    void explainDisabled();
 
     // Clicking the rest of a check box's caption (after a list) clicks the box.
     void linkCaption(QLabel* tail, QCheckBox* box);

@@ -39,7 +39,9 @@ bool frmOption::SetPlgin(const QString& plgFile) {
         List1->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.barcodeCount));
         List1->addItem(QStringLiteral("バーコード系統方式 ") +
                        (info.barcodeScheme == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
-        List1->addItem(QStringLiteral("設定可能な系統範囲 ") + QStringLiteral("---> 1 ～ ") + QString::number(info.maxRoute));
+        // A plug-in that leaves max_route out sets no upper bound; "1 ～ 0" would read as none at all.
+        const QString maxRoute = info.maxRoute > 0 ? QString::number(info.maxRoute) : QStringLiteral("上限なし");
+        List1->addItem(QStringLiteral("設定可能な系統範囲 ") + QStringLiteral("---> 1 ～ ") + maxRoute);
         List1->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.firstStop) + QStringLiteral(" ～ ") +
                        QString::number(info.lastStop));
     }

@@ -41,7 +41,11 @@ int RQ4_GetPlgInfo(const QString& path, PlgInfo& info)
     return 1;
 }
 
-int RQ4_SetPlgComment(const QString& path, QPlainTextEdit* box)
+namespace {
+
+// Both text boxes take plain text the same way.
+template <typename Box>
+int setRemarks(const QString& path, Box* box)
 {
     const auto p = plugin::load(path);
     if (!p || !box)
@@ -50,14 +54,11 @@ int RQ4_SetPlgComment(const QString& path, QPlainTextEdit* box)
     return 1;
 }
 
-int RQ4_SetPlgComment(const QString& path, QTextEdit* box)
-{
-    const auto p = plugin::load(path);
-    if (!p || !box)
-        return 0;
-    box->setPlainText(p->remarks);
-    return 1;
-}
+}  // namespace
+
+int RQ4_SetPlgComment(const QString& path, QPlainTextEdit* box) { return setRemarks(path, box); }
+
+int RQ4_SetPlgComment(const QString& path, QTextEdit* box) { return setRemarks(path, box); }
 
 int RQ4_SetCorpAddList(const QString& path, QComboBox* list)
 {

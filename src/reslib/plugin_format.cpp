@@ -2,20 +2,17 @@
 // a fixed range before it is used, and nothing is allocated from a number in the file.
 // Each fault is reported with its line and key, so that a designer can mend the file.
 #include "reslib/plugin_format.h"
+#include "reslib/plugin_internal.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include "platform/readfile.h"
-
-#include <zint.h>
 
 #include <algorithm>
 #include <array>
@@ -28,7 +25,8 @@ namespace reslib::plugin {
 
 namespace {
 
-constexpr int kMaxTemplateChars = 500;
+using namespace internal;
+
 constexpr int kMaxCompanyChars = 100;
 constexpr int kMaxCoord = 2000;
 constexpr int kMaxRoute = 99999;
@@ -37,19 +35,7 @@ constexpr int kMaxFaults = 100;
 constexpr int kMaxPictureSide = 4000;
 constexpr qint64 kMaxPicturePixels = 16 * 1024 * 1024; // all pictures of one file together
 
-// The fault texts are written in Japanese; the tools translate them for other locales.
-QString tr(const char* text) { return QCoreApplication::translate("reslib::plugin", text); }
-
-struct Symbology {
-    const char* name;
-    int id;
-};
-constexpr std::array kSymbologies{
-    Symbology{"codabar", BARCODE_CODABAR}, Symbology{"nw7", BARCODE_CODABAR},
-    Symbology{"code39", BARCODE_CODE39},   Symbology{"code128", BARCODE_CODE128},
-    Symbology{"itf", BARCODE_C25INTER},    Symbology{"ean13", BARCODE_EANX},
-    Symbology{"qr", BARCODE_QRCODE},       Symbology{"datamatrix", BARCODE_DATAMATRIX},
-};
+using F = Template::Field;
 
 constexpr std::array kSectionNames{"4sp",  "remarks", "companies", "text",   "line",
                                    "rect", "ellipse", "image",     "barcode"};
@@ -231,95 +217,6 @@ private:
     const Section& section_;
     Faults& faults_;
 };
-
-struct TemplateError {
-    QString where; // the placeholder or brace at fault
-    QString text;
-};
-
-using F = Template::Field;
-struct FieldName {
-    const char* name;
-    F field;
-    bool numeric;
-};
-constexpr std::array kFieldNames{
-    FieldName{"stop", F::Stop, false},      FieldName{"date", F::Date, false},
-    FieldName{"time", F::Time, false},      FieldName{"route", F::Route, true},
-    FieldName{"ticket", F::Ticket, true},   FieldName{"index", F::Index, true},
-    FieldName{"company", F::Company, false}, FieldName{"year", F::Year, true},
-    FieldName{"month", F::Month, true},     FieldName{"day", F::Day, true},
-    FieldName{"era", F::Era, false},        FieldName{"era_year", F::EraYear, true},
-    FieldName{"weekday", F::Weekday, false}, FieldName{"hour", F::Hour, true},
-    FieldName{"minute", F::Minute, true},   FieldName{"second", F::Second, true},
-};
-
-QString fieldList()
-{
-    QStringList names;
-    for (const FieldName& n : kFieldNames)
-        names << u'{' + QLatin1String(n.name) + u'}';
-    return names.join(u' ');
-}
-
-std::variant<Template, TemplateError> parseTemplate(const QString& s)
-{
-    if (s.size() > kMaxTemplateChars)
-        return TemplateError{{}, tr("%1 文字までにしてください").arg(kMaxTemplateChars)};
-    Template t;
-    QString literal;
-    auto flush = [&] {
-        if (!literal.isEmpty())
-            t.pieces.push_back({Template::Field::Literal, literal, 0});
-        literal.clear();
-    };
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (c == u'}') {
-            if (i + 1 < s.size() && s[i + 1] == u'}') {
-                literal += u'}';
-                ++i;
-                continue;
-            }
-            return TemplateError{QStringLiteral("}"), tr("対になる { がありません（} を書くには }} とします）")};
-        }
-        if (c != u'{') {
-            literal += c;
-            continue;
-        }
-        if (i + 1 < s.size() && s[i + 1] == u'{') {
-            literal += u'{';
-            ++i;
-            continue;
-        }
-        const qsizetype close = s.indexOf(u'}', i + 1);
-        if (close < 0)
-            return TemplateError{s.mid(i, 12), tr("} で閉じてください（{ を書くには {{ とします）")};
-        const QString whole = s.mid(i, close - i + 1);
-        QString name = s.mid(i + 1, close - i - 1);
-        QString width;
-        const qsizetype colon = name.indexOf(u':');
-        if (colon >= 0) {
-            width = name.mid(colon + 1);
-            name.truncate(colon);
-        }
-        const FieldName* field = nullptr;
-        for (const FieldName& n : kFieldNames)
-            if (name == QLatin1String(n.name))
-                field = &n;
-        if (!field)
-            return TemplateError{whole, tr("この差し込みはありません（使えるのは %1）").arg(fieldList())};
-        if (colon >= 0 && !field->numeric)
-            return TemplateError{whole, tr("{%1} には桁数を付けられません").arg(name)};
-        if (colon >= 0 && (width.size() != 1 || width[0] < u'1' || width[0] > u'9'))
-            return TemplateError{whole, tr("桁数は 1 から 9 までの数字一つで書いてください（例: {%1:3}）").arg(name)};
-        flush();
-        t.pieces.push_back({field->field, {}, colon >= 0 ? width[0].unicode() - u'0' : 0});
-        i = close;
-    }
-    flush();
-    return t;
-}
 
 // Splits the text into sections, reporting lines that fit no section.
 std::vector<Section> splitSections(const QString& text, Faults& faults)
@@ -545,20 +442,30 @@ struct ItemContext {
     QString folder;
     std::map<QString, QImage>& pictures; // read once each
     qint64& pixels;                      // of every picture read so far
+    // The [barcode] sections' symbology and data lines, checked once the header is read.
+    struct BarcodeLines {
+        const Entry* symbology;
+        const Entry* data;
+        std::size_t item;
+    };
+    std::vector<BarcodeLines> barcodes;
+    std::size_t nextItem = 0;
 };
 
-void templateOf(Fields& f, const char* key, Item& it)
+// The template of the key, or its fault; the entry when it was read.
+const Entry* templateOf(Fields& f, const char* key, Item& it)
 {
     const Entry* e = f.text(key);
     if (!e)
-        return;
+        return nullptr;
     auto t = parseTemplate(e->value);
     if (auto* good = std::get_if<Template>(&t)) {
         it.content = std::move(*good);
-        return;
+        return e;
     }
     const auto& bad = std::get<TemplateError>(t);
     f.fault(*e, bad.where.isEmpty() ? bad.text : bad.where + QStringLiteral(": ") + bad.text);
+    return nullptr;
 }
 
 void parseText(Fields& f, Item& it, ItemContext&)
@@ -680,17 +587,33 @@ void parsePicture(Fields& f, Item& it, ItemContext& c)
         it.picture = readPicture(f, *e, c);
 }
 
-void parseBarcode(Fields& f, Item& it, ItemContext&)
+void parseBarcode(Fields& f, Item& it, ItemContext& c)
 {
     f.allow({"x", "y", "width", "height", "symbology", "data", "company"});
     it.kind = Item::Kind::Barcode;
     it.box = boxOf(f);
-    if (const Entry* e = f.text("symbology")) {
-        it.symbology = symbologyFor(e->value);
+    const Entry* symbology = f.text("symbology");
+    if (symbology) {
+        it.symbology = symbologyFor(symbology->value);
         if (it.symbology == 0)
-            f.fault(*e, tr("nw7, codabar, code39, code128, itf, ean13, qr, datamatrix のどれかを書いてください"));
+            f.fault(*symbology, tr("nw7, codabar, code39, code128, itf, ean13, qr, datamatrix のどれかを書いてください"));
     }
-    templateOf(f, "data", it);
+    const Entry* data = templateOf(f, "data", it);
+    // Only data that was read is checked against its symbology.
+    if (it.symbology != 0 && data)
+        c.barcodes.push_back({symbology, data, c.nextItem});
+}
+
+// Data a bar code could never draw (a character or a length its symbology does not take)
+// is a fault of its data line; the header's max_route and last_stop bound the numbers.
+void checkBarcodes(const ItemContext& c, const Plugin& p, Faults& faults)
+{
+    const BarcodeBounds bounds{p.info.maxRoute, p.info.lastStop, p.companies};
+    for (const auto& b : c.barcodes) {
+        const QString why = barcodeFault(b.symbology->value, p.items[b.item].content, bounds);
+        if (!why.isEmpty())
+            faults.add(b.data->line, b.data->key, withCommentHint(why, b.data->value));
+    }
 }
 
 // One drawing section, dispatched on its name.
@@ -742,104 +665,6 @@ QString faultText(const Fault& f)
     return where.isEmpty() ? f.text : tr("%1 %2").arg(where, f.text);
 }
 
-int symbologyFor(const QString& name)
-{
-    const QString n = name.toLower();
-    for (const Symbology& s : kSymbologies)
-        if (n == QLatin1String(s.name))
-            return s.id;
-    return 0;
-}
-
-DateParts dateParts(const QString& dateText, const QString& timeText)
-{
-    DateParts out;
-    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})-(\\d{1,2})-(\\d{4})$"));
-    static const QRegularExpression jp(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
-    static const QRegularExpression hms(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
-    const QString d = dateText.trimmed();
-    QDate date;
-    if (const auto m = us.match(d); m.hasMatch())
-        date = QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-    else if (const auto m2 = jp.match(d); m2.hasMatch())
-        date = QDate(m2.captured(1).toInt(), m2.captured(2).toInt(), m2.captured(3).toInt());
-    if (date.isValid()) {
-        out.year = date.year();
-        out.month = date.month();
-        out.day = date.day();
-        static const char16_t* kWeekdays[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
-        out.weekday = QString::fromUtf16(kWeekdays[date.dayOfWeek() - 1]);
-        struct Era {
-            QDate from;
-            const char16_t* name;
-        };
-        static const Era kEras[] = {{QDate(2019, 5, 1), u"令和"},
-                                    {QDate(1989, 1, 8), u"平成"},
-                                    {QDate(1926, 12, 25), u"昭和"},
-                                    {QDate(1912, 7, 30), u"大正"},
-                                    {QDate(1868, 10, 23), u"明治"}};
-        for (const Era& e : kEras)
-            if (date >= e.from) {
-                out.era = QString::fromUtf16(e.name);
-                out.eraYear = date.year() - e.from.year() + 1;
-                break;
-            }
-    }
-    if (const auto m = hms.match(timeText.trimmed()); m.hasMatch()) {
-        const int h = m.captured(1).toInt(), mi = m.captured(2).toInt();
-        const int s = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-        if (h < 24 && mi < 60 && s < 60) {
-            out.hour = h;
-            out.minute = mi;
-            out.second = s;
-        }
-    }
-    return out;
-}
-
-QString expand(const Template& t, const TicketData& d)
-{
-    auto number = [](qint64 v, int width) {
-        QString digits = QString::number(v < 0 ? -v : v);
-        if (digits.size() < width)
-            digits = digits.rightJustified(width, u'0');
-        return v < 0 ? u'-' + digits : digits;
-    };
-    // A date or time part that cannot be read prints nothing.
-    auto part = [&](int v, int width) { return v < 0 ? QString() : number(v, width); };
-    std::optional<DateParts> dp;
-    auto parts = [&]() -> const DateParts& {
-        if (!dp)
-            dp = dateParts(d.dateText, d.timeText);
-        return *dp;
-    };
-    QString out;
-    for (const Template::Piece& p : t.pieces) {
-        switch (p.field) {
-        case F::Literal: out += p.text; break;
-        case F::Stop: out += d.stopName; break;
-        case F::Date: out += d.dateText; break;
-        case F::Time: out += d.timeText; break;
-        case F::Route: out += number(d.route, p.width); break;
-        case F::Ticket: out += number(d.ticketNo, p.width); break;
-        case F::Index: out += number(d.stopIndex, p.width); break;
-        case F::Company: out += d.company; break;
-        case F::Year: out += part(parts().year, p.width); break;
-        case F::Month: out += part(parts().month, p.width); break;
-        case F::Day: out += part(parts().day, p.width); break;
-        case F::Era: out += parts().era; break;
-        case F::EraYear:
-            out += parts().eraYear == 1 ? QStringLiteral("元") : part(parts().eraYear, p.width);
-            break;
-        case F::Weekday: out += parts().weekday; break;
-        case F::Hour: out += part(parts().hour, p.width); break;
-        case F::Minute: out += part(parts().minute, p.width); break;
-        case F::Second: out += part(parts().second, p.width); break;
-        }
-    }
-    return out;
-}
-
 std::optional<Plugin> parse(const QByteArray& raw, std::vector<Fault>* faultsOut, const QString& folder)
 {
     Faults faults;
@@ -867,12 +692,13 @@ std::optional<Plugin> parse(const QByteArray& raw, std::vector<Fault>* faultsOut
 
     std::map<QString, QImage> pictures;
     qint64 pixels = 0;
-    ItemContext context{faults, folder, pictures, pixels};
+    ItemContext context{faults, folder, pictures, pixels, {}, 0};
     Uses uses;
     int barcodes = 0;
     for (const Section& s : sections) {
         if (s.name == u"4sp" || isTextSection(s.name))
             continue;
+        context.nextItem = p.items.size();
         Item it = parseItem(s, p.info.companyCount, context);
         if (it.kind == Item::Kind::Text || it.kind == Item::Kind::Barcode)
             uses.add(it.content);
@@ -884,6 +710,7 @@ std::optional<Plugin> parse(const QByteArray& raw, std::vector<Fault>* faultsOut
         p.info = parseHeader(sections.front(), barcodes, uses, faults);
         p.info.companyCount = companies;
     }
+    checkBarcodes(context, p, faults);
     return finish(std::move(p));
 }
 

@@ -8,6 +8,8 @@
 
 #include "formats/YomiList.h"
 #include "platform/scoped.h"
+#include "sound/VoiceSettingsDialog.h"
+#include "sound/jtalk.h"
 
 class QDialog;
 class QWidget;
@@ -28,6 +30,21 @@ public:
     virtual void settingsDialog(QWidget* owner, const QString& title) = 0;
     // Readings of names for every later speak (the announcement folder's yomi.csv).
     virtual void setReadingList(const QVector<yomi::Entry>& entries) { (void)entries; }
+    // Synthesises text ahead in the background for a speak that may follow; a speak of
+    // another text comes first.
+    virtual void prefetch(const QString& text) { (void)text; }
+    // What speak would play, synthesised now and waited for (tools): mono 16-bit at *rate,
+    // and in *kana what the synthesiser really said.
+    virtual bool render(const QString& text, std::vector<short>* pcm, int* rate, QString* kana) {
+        (void)text, (void)pcm, (void)rate, (void)kana;
+        return false;
+    }
+    // The voices it offers, and one chosen for this run only (false when unknown).
+    virtual QList<VoiceChoice> voices() { return {}; }
+    virtual bool useVoice(const QString& name) {
+        (void)name;
+        return false;
+    }
     // The same as a table built once, for a list of any size: an engine that reads through
     // a Yomi shares it as it is; by default the engine is given its entries.
     virtual void setReadingTable(std::shared_ptr<const ReadingTable> table);
@@ -38,9 +55,12 @@ struct Config {
     QString dictionaryDir;  // MeCab dictionary
     QString voice;          // espeak-ng voice
     QString settingsFile;   // the engine's own small settings file
+    bool openJTalk = true;  // Open JTalk when it is there, espeak-ng otherwise
+    jtalk::Places jtalk;
 };
 
-// The default: Debian's UTF-8 IPA dictionary, the "ja" voice, a settings file beside the program.
+// The default: Debian's UTF-8 IPA dictionary, the "ja" voice, a settings file beside the
+// program, Open JTalk with the shipped voice.
 Config defaultConfig();
 
 // The katakana reading as espeak-ng synthesises it with the current voice: mono 16-bit
@@ -53,8 +73,13 @@ bool synthesizeKana(const QString& kana, std::vector<short>* pcm, int* rate);
 QString spokenPhonemes(const QString& kana);
 QString ownPhonemes(const QString& kana);
 
-// The engine of this program, or nullptr when its dictionary or voice is missing.
+// The engine of this program: Open JTalk, or espeak-ng when Open JTalk cannot be used (one
+// line on standard error says why); nullptr when the reading dictionary or the espeak-ng
+// voice is missing too.
 std::unique_ptr<Engine> createEngine(const Config& config);
+
+// The voice name espeak-ng speaks as 機械音声 when Open JTalk is the default.
+inline constexpr const char* kEspeakVoice = "ja";
 
 // What the announcements create; tests put a recording engine here.
 std::unique_ptr<Engine> create();

@@ -201,6 +201,18 @@ QString wordPhonemes(QStringView katakana, QStringView sep) {
     return out;
 }
 
+namespace {
+
+constexpr qsizetype kMaxWordKana = 24;
+
+// Whether a word may end before katakana[at]: not before a small kana or ー, not after ッ.
+bool cutsBetweenMorae(const QString& katakana, qsizetype at) {
+    if (QStringView(u"ャュョァィゥェォヮーヵヶ").contains(katakana[at])) return false;
+    return katakana[at - 1] != u'ッ';
+}
+
+}  // namespace
+
 QString espeakInput(const QString& katakana) {
     QString out;
     qsizetype i = 0;
@@ -209,6 +221,15 @@ QString espeakInput(const QString& katakana) {
         if (isKana(katakana[i])) {
             qsizetype j = i;
             while (j < katakana.size() && isKana(katakana[j])) ++j;
+            // espeak-ng 1.51 overruns a buffer on a long word (142 × ナ, 500 × ッ): a long
+            // run goes in as several words, cut where no mora is split.
+            while (j - i > kMaxWordKana) {
+                qsizetype cut = i + kMaxWordKana;
+                while (cut > i + 1 && !cutsBetweenMorae(katakana, cut)) --cut;
+                const QString p = wordPhonemes(QStringView(katakana).mid(i, cut - i));
+                if (!p.isEmpty()) out += QStringLiteral("[[") + p + QStringLiteral("]] ");
+                i = cut;
+            }
             const QString p = wordPhonemes(QStringView(katakana).mid(i, j - i));
             if (!p.isEmpty()) out += QStringLiteral("[[") + p + QStringLiteral("]]");
             i = j;

@@ -72,6 +72,11 @@ void loadReadingList(const QString& folder) {
     lastReport = report;
 }
 
+// The announcement a 送り would speak next, synthesised ahead so that it starts at once.
+void prefetchNext() {
+    if (g_engine && g_pos >= 0 && g_pos < TapeCount()) g_engine->prefetch(g_table[g_pos].Text);
+}
+
 QString flagFile(const PreSoundOptions& o, int flag) {
     if (flag >= 1 && flag <= 3) return o.flagFile[flag - 1];
     return {};
@@ -123,6 +128,7 @@ void TapeLoad(const QString& folder, const QString& routeNumber) {
         h.setGroupEnabled(true);
         h.enableButtons();
     }
+    prefetchNext();
 }
 
 void TapeNext() {
@@ -135,18 +141,21 @@ void TapeNext() {
     const QString file = o.always ? o.alwaysFile : flagFile(o, TapeSoundFlag(g_pos));
     if (!file.isEmpty()) mdlSndAPI::SndPlay(file, QStringLiteral("S3"), o.sync, 0);
     TapeSpeak(g_pos);
+    prefetchNext();
 }
 
 void TapeBack() {
     --g_pos;
     if (g_pos < 1) {
         g_pos = 1;
+        prefetchNext();
         return;
     }
     const PreSoundOptions o = host().preSoundOptions();
     const QString file = flagFile(o, TapeSoundFlag(g_pos));
     if (!file.isEmpty()) mdlSndAPI::SndPlay(file, QStringLiteral("S2"), o.sync, 0);
     TapeSpeak(g_pos);
+    prefetchNext();
 }
 
 void TapeSpeak(int position) {
@@ -172,6 +181,11 @@ int TapeCount() { return int(g_table.size()); }
 int TapeStepFlag(int position) {
     if (position < 1 || position > TapeCount()) return 0;
     return g_table[position - 1].StepFlag;
+}
+
+QString TapeText(int position) {
+    if (position < 1 || position > TapeCount()) return {};
+    return g_table[position - 1].Text;
 }
 
 int TapeSoundFlag(int position) {

@@ -22,6 +22,7 @@ void TapeRelease();                                         // quit, after SndCl
 int TapePos();
 int TapeCount();
 int TapeStepFlag(int position);
+QString TapeText(int position);                             // empty outside 1..TapeCount()
 int TapeSoundFlag(int position);
 bool VoiceReady();
 

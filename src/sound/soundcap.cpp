@@ -117,99 +117,128 @@ std::optional<std::vector<Event>> parseTrack(const QByteArray& b, qsizetype star
     return events;
 }
 
-}  // namespace
+// The fields of the header chunk that the cut needs.
+struct MidiHeader {
+    qsizetype end = 0;  // offset of the first chunk after the header
+    uint32_t tracks = 0;
+    uint32_t division = 0;
+};
 
-QByteArray capMidi(const QByteArray& smf, double maxSeconds) {
-    Cursor c{smf, 0, smf.size()};
-    if (!smf.startsWith("MThd")) return {};
-    c.pos = 4;
+std::optional<MidiHeader> readHeader(const QByteArray& smf) {
+    if (!smf.startsWith("MThd")) return std::nullopt;
+    Cursor c{smf, 4, smf.size()};
     const auto hlen = c.be(4);
-    if (!hlen || *hlen < 6 || !c.has(*hlen)) return {};
-    const qsizetype afterHeader = c.pos + *hlen;
+    if (!hlen || *hlen < 6 || !c.has(*hlen)) return std::nullopt;
+    const qsizetype end = c.pos + *hlen;
     const auto format = c.be(2);
     const auto tracks = c.be(2);
     const auto division = c.be(2);
-    if (!format || !tracks || !division || *division == 0) return {};
-    c.pos = afterHeader;
+    if (!format || !tracks || !division || *division == 0) return std::nullopt;
+    return MidiHeader{end, *tracks, *division};
+}
 
+// The events of every MTrk chunk; other chunks are skipped.
+std::optional<std::vector<std::vector<Event>>> readTracks(const QByteArray& smf, const MidiHeader& h) {
+    Cursor c{smf, h.end, smf.size()};
     std::vector<std::vector<Event>> parsed;
-    for (uint32_t t = 0; t < *tracks && c.pos < smf.size(); ++t) {
-        if (!c.has(8)) return {};
+    for (uint32_t t = 0; t < h.tracks && c.pos < smf.size(); ++t) {
+        if (!c.has(8)) return std::nullopt;
         const QByteArray id = smf.mid(c.pos, 4);
         c.pos += 4;
         const uint32_t len = *c.be(4);
-        if (!c.has(len)) return {};
+        if (!c.has(len)) return std::nullopt;
         if (id == "MTrk") {
             auto events = parseTrack(smf, c.pos, c.pos + len);
-            if (!events) return {};
+            if (!events) return std::nullopt;
             parsed.push_back(std::move(*events));
         }
         c.pos += len;
     }
+    return parsed;
+}
 
-    // The tick at which maxSeconds is reached, through every tempo change of every track.
-    int64_t cutoff = -1;
-    if (*division & 0x8000) {
-        const int fps = -int(int8_t(*division >> 8));
-        const int perFrame = int(*division & 0xFF);
-        if (fps <= 0 || perFrame <= 0) return {};
-        cutoff = int64_t(maxSeconds * fps * perFrame);
-    } else {
-        std::map<int64_t, uint32_t> tempos;
-        for (const auto& track : parsed)
-            for (const Event& e : track)
-                if (e.tempo) tempos[e.tick] = *e.tempo;
-        const double perQuarter = double(*division);
-        double seconds = 0;
-        int64_t tick = 0;
-        uint32_t tempo = 500000;
-        auto it = tempos.begin();
-        while (cutoff < 0) {
-            const int64_t next = it == tempos.end() ? INT64_MAX : it->first;
-            const double secsPerTick = tempo / 1e6 / perQuarter;
-            const double span = double(next - tick) * secsPerTick;
-            if (next == INT64_MAX || seconds + span >= maxSeconds) {
-                cutoff = tick + int64_t((maxSeconds - seconds) / secsPerTick);
-                break;
-            }
-            seconds += span;
-            tick = next;
-            tempo = std::max<uint32_t>(it->second, 1);
-            ++it;
-        }
+// The tick at which maxSeconds is reached, through every tempo change of every track.
+std::optional<int64_t> cutoffTick(const std::vector<std::vector<Event>>& parsed, uint32_t division,
+                                  double maxSeconds) {
+    if (division & 0x8000) {
+        const int fps = -int(int8_t(division >> 8));
+        const int perFrame = int(division & 0xFF);
+        if (fps <= 0 || perFrame <= 0) return std::nullopt;
+        return int64_t(maxSeconds * fps * perFrame);
     }
+    std::map<int64_t, uint32_t> tempos;
+    for (const auto& track : parsed)
+        for (const Event& e : track)
+            if (e.tempo) tempos[e.tick] = *e.tempo;
+    const double perQuarter = double(division);
+    double seconds = 0;
+    int64_t tick = 0;
+    uint32_t tempo = 500000;
+    for (auto it = tempos.begin();; ++it) {
+        const int64_t next = it == tempos.end() ? INT64_MAX : it->first;
+        const double secsPerTick = tempo / 1e6 / perQuarter;
+        const double span = double(next - tick) * secsPerTick;
+        if (next == INT64_MAX || seconds + span >= maxSeconds)
+            return tick + int64_t((maxSeconds - seconds) / secsPerTick);
+        seconds += span;
+        tick = next;
+        tempo = std::max<uint32_t>(it->second, 1);
+    }
+}
 
+int64_t lastTick(const std::vector<std::vector<Event>>& parsed) {
     int64_t last = 0;
     for (const auto& track : parsed)
         for (const Event& e : track) last = std::max(last, e.tick);
-    if (last <= cutoff) return smf;
+    return last;
+}
 
-    // Written anew: each track's events before the cut, then its end at the cut.
-    QByteArray out = smf.left(afterHeader);
+// One track's events before the cut, every sounding note released, then its end.
+QByteArray cutTrack(const std::vector<Event>& track, int64_t cutoff) {
+    QByteArray body;
+    int64_t at = 0;
+    for (const Event& e : track) {
+        if (e.tick > cutoff || e.endOfTrack) break;
+        putVlq(body, uint32_t(e.tick - at));
+        body.append(e.bytes);
+        at = e.tick;
+    }
+    for (int ch = 0; ch < 16; ++ch) {
+        putVlq(body, ch == 0 ? uint32_t(std::min<int64_t>(cutoff - at, 0x0FFFFFFF)) : 0);
+        body.append(char(0xB0 | ch));
+        body.append(char(123));
+        body.append(char(0));
+    }
+    body.append(QByteArray("\x00\xFF\x2F\x00", 4));
+    return body;
+}
+
+// The file written anew: its header with the count of the tracks kept, each track cut.
+QByteArray writeCut(const QByteArray& smf, const MidiHeader& h, const std::vector<std::vector<Event>>& parsed,
+                    int64_t cutoff) {
+    QByteArray out = smf.left(h.end);
     out[10] = char(parsed.size() >> 8);
     out[11] = char(parsed.size() & 0xFF);
     for (const auto& track : parsed) {
-        QByteArray body;
-        int64_t at = 0;
-        for (const Event& e : track) {
-            if (e.tick > cutoff || e.endOfTrack) break;
-            putVlq(body, uint32_t(e.tick - at));
-            body.append(e.bytes);
-            at = e.tick;
-        }
-        // Every sounding note released, then the track ends.
-        for (int ch = 0; ch < 16; ++ch) {
-            putVlq(body, ch == 0 ? uint32_t(std::min<int64_t>(cutoff - at, 0x0FFFFFFF)) : 0);
-            body.append(char(0xB0 | ch));
-            body.append(char(123));
-            body.append(char(0));
-        }
-        body.append(QByteArray("\x00\xFF\x2F\x00", 4));
+        const QByteArray body = cutTrack(track, cutoff);
         out.append("MTrk", 4);
         putBe32(out, uint32_t(body.size()));
         out.append(body);
     }
     return out;
+}
+
+}  // namespace
+
+QByteArray capMidi(const QByteArray& smf, double maxSeconds) {
+    const auto header = readHeader(smf);
+    if (!header) return {};
+    const auto parsed = readTracks(smf, *header);
+    if (!parsed) return {};
+    const auto cutoff = cutoffTick(*parsed, header->division, maxSeconds);
+    if (!cutoff) return {};
+    if (lastTick(*parsed) <= *cutoff) return smf;
+    return writeCut(smf, *header, *parsed, *cutoff);
 }
 
 namespace {

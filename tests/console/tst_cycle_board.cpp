@@ -195,6 +195,36 @@ private slots:
             QCOMPARE(shown.pixel(p), qRgb(255, 255, 255));
     }
 
+    // Opening the preview draws the ticket of the stop the bus stands at, so a plug-in
+    // switched on in the options shows at once; with no route set there is none to draw.
+    void previewDrawnWhenOpened() {
+        f.writeRoute(1, hy3::route(3));
+        frmOption& o = f.opt();
+        frmCtl& c = f.ctl();
+        o.chkUseSeiriPrev->setChecked(true);
+        Fixture::click(c.Check4);
+        QVERIFY(f.draws.empty());
+        Fixture::click(c.Check4);
+
+        o.chkUseSeiriPrev->setChecked(false);
+        Fixture::setRoute("1", "1");
+        Fixture::click(c.Command2[1]);
+        QVERIFY(f.draws.empty());
+        o.chkUseSeiriPrev->setChecked(true);
+        Fixture::click(c.Check4);
+        QCOMPARE(f.draws.size(), size_t(1));
+        QCOMPARE(f.draws[0].stopName, QStringLiteral("停留所2"));
+        QCOMPARE(f.draws[0].stopIndex, int16_t(2));
+        QWidget* pic = c.picSeirikenPrev;
+        QCOMPARE(pic->grab().toImage().pixel(pic->width() / 2, pic->height() / 2), qRgb(0, 0, 0));
+
+        // Closing draws nothing; the display erase leaves the preview as it was.
+        Fixture::click(c.Check4);
+        Fixture::click(c.Check1);
+        Fixture::click(c.Check4);
+        QCOMPARE(f.draws.size(), size_t(1));
+    }
+
     // Erase blanks the board and locks everything but itself; the same button brings
     // the stop back.
     void displayErase() {

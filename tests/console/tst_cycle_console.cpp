@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "cyclefixture.h"
+#include "tpcsvbuilder.h"
 #include "options/mdlIniIo.h"
 #include "platform/twips.h"
 #include "platform/window.h"
@@ -105,8 +106,60 @@ private slots:
         QCOMPARE(f.board().windowTitle(), QStringLiteral("ナナホシ - 型番:") + appinfo::modelName());
         const QRegion shape = window::roundRectRegion(2, 2, 28, 25, 2, 2);
         for (QPushButton* b : f.ctl().CommandButton1) QCOMPARE(b->mask(), shape);
-        QCOMPARE(f.ctl().grpM_Tape->title(), QStringLiteral("音合使用可"));  // the voice engine is up
+        // The voice engine comes up once the console has been drawn.
+        QTRY_COMPARE(f.ctl().grpM_Tape->title(), QStringLiteral("音合使用可"));
         QVERIFY(f.ctl().grpM_Tape->isEnabled());
+    }
+
+    // 送り and 戻し name the line each would speak, moved at every press; where a control
+    // cannot be used its tooltip (or its group's) says why.
+    void tooltips() {
+        frmCtl& c = f.ctl();
+        QTRY_VERIFY(c.voiceStarted());
+        const QString noRoute = QStringLiteral("系統を設定すると使えます");
+        for (QWidget* w : {(QWidget*)c.Command2[1], (QWidget*)c.Check1, (QWidget*)c.grpM_Tape})
+            QCOMPARE(w->toolTip(), noRoute);
+
+        f.writeRoute(1, hy3::route(4));
+        QVERIFY(testutil::writeFile(f.dir.filePath("1tp.csv"),
+                                    tpcsv::file({{"ご乗車ありがとうございます。"}, {"次は、停留所2です。", 1}, {"お降りの方は…"}})));
+        Fixture::setRoute("1", "1");
+        QCOMPARE(c.grpM_Tape->toolTip(), QString());
+        QCOMPARE(c.Command2[1]->toolTip(), QString());
+        auto tips = [&] { return std::pair{c.cmdTapeNext->toolTip(), c.cmdTapeBack->toolTip()}; };
+        QCOMPARE(tips(), std::pair(QStringLiteral("次に放送: 1行目「ご乗車ありがとうございます。」"),
+                                   QStringLiteral("これより前の放送はありません")));
+        Fixture::click(c.cmdTapeNext);
+        QCOMPARE(tips(), std::pair(QStringLiteral("次に放送: 2行目「次は、停留所2です。」（データも送ります）"),
+                                   QStringLiteral("これより前の放送はありません")));
+        Fixture::click(c.cmdTapeNext);
+        QCOMPARE(tips(), std::pair(QStringLiteral("次に放送: 3行目「お降りの方は…」"),
+                                   QStringLiteral("戻して放送: 1行目「ご乗車ありがとうございます。」")));
+        // The key list says the same, for an operator who does not hover.
+        f.msg.clear();
+        c.MnuCtlKeys->trigger();
+        QCOMPARE(f.msg.calls().size(), size_t(1));
+        QVERIFY2(f.msg.calls()[0].text.endsWith(QStringLiteral("\r\n\r\n送り：次に放送: 3行目「お降りの方は…」\r\n"
+                                                               "戻し：戻して放送: 1行目「ご乗車ありがとうございます。」")),
+                 qPrintable(f.msg.calls()[0].text));
+        Fixture::click(c.cmdTapeNext);
+        QCOMPARE(tips().first, QStringLiteral("最後の放送まで進みました（全 3 行）"));
+        // The operator's key does what the button does, tooltip included.
+        QTest::keyClick(&c, Qt::Key_Backspace);
+        QCOMPARE(tips().first, QStringLiteral("次に放送: 3行目「お降りの方は…」"));
+
+        const QString erased = QStringLiteral("表示消去中は使えません（表示消去をもう一度押すと戻ります）");
+        Fixture::click(c.Check1);
+        for (QWidget* w : {(QWidget*)c.Command2[0], (QWidget*)c.Frame1[0], (QWidget*)c.Frame6, (QWidget*)c.grpM_Tape})
+            QCOMPARE(w->toolTip(), erased);
+        Fixture::click(c.Check1);
+        QCOMPARE(c.Command2[0]->toolTip(), QString());
+        QCOMPARE(c.grpM_Tape->toolTip(), QString());
+
+        // A route without an announcement file says which file is missing.
+        f.writeRoute(2, hy3::route(3));
+        Fixture::setRoute("2", "1");
+        QCOMPARE(c.grpM_Tape->toolTip(), QStringLiteral("この系統の放送データ（2tp.csv）がありません"));
     }
 
     // The backlight: built-in panels unless per-state user panels are chosen; a missing

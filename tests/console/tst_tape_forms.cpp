@@ -87,6 +87,37 @@ private slots:
         QCOMPARE(c.grpM_Tape->title(), QStringLiteral("音合使用不可"));
         QVERIFY(!c.grpM_Tape->isEnabled());
     }
+
+    // The console shows before the voice: the engine is made once the console has been
+    // drawn, or at once by the first thing that needs it, and only once.
+    void voiceAfterTheConsoleShows() {
+        int made = 0;
+        speech::ScopedEngineFactory factory([&made] {
+            ++made;
+            return std::make_unique<RecordingEngine>();
+        });
+        forms::detail::destroyConsole();
+        frmCtl& c = forms::console();
+        QCOMPARE(made, 0);
+        QVERIFY(!c.grpM_Tape->isEnabled());
+        QCOMPARE(c.grpM_Tape->toolTip(), QStringLiteral("音声合成を準備しています"));
+        c.show();
+        QTRY_COMPARE(made, 1);
+        QCOMPARE(c.grpM_Tape->title(), QStringLiteral("音合使用可"));
+        QVERIFY(c.grpM_Tape->isEnabled());
+
+        // A press that comes before the console is drawn waits for the engine.
+        forms::detail::destroyConsole();
+        frmCtl& early = forms::console();
+        early.cmdTapeStop_Click();
+        QCOMPARE(made, 2);
+        QCOMPARE(early.grpM_Tape->title(), QStringLiteral("音合使用可"));
+        early.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&early));
+        QTest::qWait(20);
+        QCOMPARE(made, 2);
+        TapeRelease();
+    }
 };
 
 QTEST_MAIN(TstTapeForms)

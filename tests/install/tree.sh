@@ -35,10 +35,38 @@ done < <(find "$src/sample" -type f -print0)
 [ -f "$sample/1.hy3" ] && [ -f "$sample/1tp.csv" ] || fail "no route 1 in the installed sample"
 [ -e "$sample/.gitattributes" ] && fail "the sample's .gitattributes was installed"
 
+# The voice Open JTalk speaks with, byte for byte, with the licence texts it must carry.
+for f in tohoku-f01-neutral.htsvoice tohoku-f01-happy.htsvoice COPYRIGHT.txt README.md; do
+  cmp -s "$src/data/voices/tohoku-f01/$f" "$p/share/$name/voices/tohoku-f01/$f" || fail "voices/tohoku-f01/$f not installed as it is"
+done
+grep -q "Tohoku University" "$p/share/doc/$name/copyright" || fail "the copyright file does not credit the voice"
+
 doc=$p/share/doc/$name
-for f in hy3.md tpcsv.md in4.md 4SP.md first-run.png copyright; do
+for f in README.md docs/hy3.md docs/tpcsv.md docs/in4.md docs/4SP.md docs/gtfs.md docs/limits.md docs/first-run.png copyright; do
   [ -s "$doc/$f" ] || fail "no $f in share/doc/$name"
 done
+# Every relative link of the installed README and documents reaches an installed file, and
+# a link to a heading (file.md#heading) reaches a heading of that name.
+slug() { tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g'; }
+links=0
+while IFS= read -r -d '' md; do
+  while IFS= read -r target; do
+    case "$target" in http://* | https://* | mailto:* | "") continue ;; esac
+    file=${target%%#*}
+    anchor=${target#"$file"}
+    anchor=${anchor#\#}
+    path=$(dirname "$md")/$file
+    [ -z "$file" ] && path=$md
+    links=$((links + 1))
+    if [ ! -f "$path" ]; then
+      fail "${md#"$doc/"} links to $target, which is not installed"
+    elif [ -n "$anchor" ]; then
+      grep -E '^#+ ' "$path" | sed -E 's/^#+ //' | slug | grep -qxF "$anchor" ||
+        fail "${md#"$doc/"} links to $target: no such heading"
+    fi
+  done < <(grep -oE '\]\([^) ]+\)' "$md" | sed -E 's/^\]\(//; s/\)$//')
+done < <(find "$doc" -name '*.md' -print0)
+[ "$links" -ge 7 ] || fail "only $links document links found: the README's links were not read"
 gzip -t "$doc/changelog.gz" 2>/dev/null || fail "no compressed change log"
 
 desktop=$p/share/applications/$name.desktop
@@ -67,5 +95,5 @@ else
   fi
 fi
 
-[ $status = 0 ] && echo "PASS: ${#programs[@]} programs with manual pages, $count sample files, documents, menu entry, metadata"
+[ $status = 0 ] && echo "PASS: ${#programs[@]} programs with manual pages, $count sample files, documents with $links working links, menu entry, metadata"
 exit $status

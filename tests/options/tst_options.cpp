@@ -363,16 +363,63 @@ private slots:
             opened << p;
             return true;
         });
+        platform::ScopedMsgBox boxes;
         dlg->Text2[1]->setText(dir.path());
         dlg->Command10[1]->click();
         QCOMPARE(opened, QStringList{dir.path()});
+        QVERIFY(boxes.calls().empty());
 
-        // Not a folder: nothing is opened or run.
+        // Not a folder: nothing is opened or run, and a box names what was typed.
         for (const QString& t : {dir.path() + "/missing", QString(), QStringLiteral("/bin/sh")}) {
+            boxes.clear();
             dlg->Text2[0]->setText(t);
             dlg->Command10[0]->click();
+            QCOMPARE(boxes.calls().size(), std::size_t(1));
+            QVERIFY2(boxes.calls()[0].text.contains(t.isEmpty() ? QStringLiteral("入力されていません") : t),
+                     qPrintable(boxes.calls()[0].text));
+            QCOMPARE(boxes.calls()[0].icon, platform::MsgIcon::Exclamation);
         }
         QCOMPARE(opened.size(), 1);
+    }
+
+    // A control that cannot be used says in its tooltip why, and what makes it usable;
+    // once usable it says nothing.
+    void disabledControlsSayWhy() {
+        QVERIFY(!dlg->Option1[3]->isEnabled());
+        QVERIFY2(dlg->Option1[3]->toolTip().contains(QStringLiteral("設定ファイル")), qPrintable(dlg->Option1[3]->toolTip()));
+        struct Case {
+            QCheckBox* box;
+            QWidget* control;
+            QString tip;
+        };
+        const Case cases[] = {
+            {dlg->Check1, dlg->Frame3, QStringLiteral("「整理券番号自動表示機能を使用」にチェックを入れると使えます")},
+            {dlg->Check3[0], dlg->Check3[4], QStringLiteral("「停留所の順番」にチェックを入れると使えます")},
+            {dlg->Check3[1], dlg->Combo4[1], QStringLiteral("「整理券番号」にチェックを入れると使えます")},
+            {dlg->Check3[3], dlg->Combo4[4], QStringLiteral("「データの列目の値」にチェックを入れると使えます")},
+        };
+        for (const Case& c : cases) {
+            QVERIFY(!c.box->isChecked() && !c.control->isEnabled());
+            QCOMPARE(c.control->toolTip(), c.tip);
+            c.box->setChecked(true);
+            QVERIFY(c.control->isEnabled());
+            QCOMPARE(c.control->toolTip(), QString());
+            c.box->setChecked(false);
+            QCOMPARE(c.control->toolTip(), c.tip);
+        }
+    }
+
+    // A desktop with no file manager to start: the box says so with the folder's path.
+    void openFolderWithoutFileManager() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        window::ScopedOpenFolder none([](const QString&) { return false; });
+        platform::ScopedMsgBox boxes;
+        dlg->Text2[0]->setText(dir.path());
+        dlg->Command10[0]->click();
+        QCOMPARE(boxes.calls().size(), std::size_t(1));
+        const QString text = boxes.calls()[0].text;
+        QVERIFY2(text.contains(dir.path()) && text.contains(QStringLiteral("ファイルマネージャーを起動できません")), qPrintable(text));
     }
 };
 

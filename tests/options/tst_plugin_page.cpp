@@ -135,6 +135,19 @@ private slots:
                            u"停留所認識範囲 ---> 0 ～ 300"_qs,
                            u"社名切り替え:---> 不可"_qs}
             << QStringList{} << QSize(300, 40) << u"往復フラグ付き"_qs;
+        QTest::newRow("max_route left out: no upper bound")
+            << u"unbounded"_qs
+            << QStringList{u"日付の印字 ---> 不可"_qs,
+                           u"時刻の印字 ---> 可能"_qs,
+                           u"系統番号の印字 ---> 可能"_qs,
+                           u"停名の印字 ---> 不可"_qs,
+                           u"バーコード印字 ---> 可能"_qs,
+                           u"バーコード本数 ---> 1"_qs,
+                           u"バーコード系統方式 ---> 系統番号＋往復フラグ"_qs,
+                           u"設定可能な系統範囲 ---> 1 ～ 上限なし"_qs,
+                           u"停留所認識範囲 ---> 0 ～ 300"_qs,
+                           u"社名切り替え:---> 不可"_qs}
+            << QStringList{} << QSize(300, 40) << u"往復フラグ付き"_qs;
     }
 
     void choosing() {
@@ -143,9 +156,10 @@ private slots:
         QFETCH(QStringList, expectedCompanies);
         QFETCH(QSize, previewSize);
         QFETCH(QString, remarksStart);
-        const QString path = file == u"plain"  ? plainPath
-                             : file == u"full" ? fullPath
-                                               : writeTemp(u"directional.4SP"_qs, kDirectional);
+        const QString path = file == u"plain"         ? plainPath
+                             : file == u"full"        ? fullPath
+                             : file == u"directional" ? writeTemp(u"directional.4SP"_qs, kDirectional)
+                                                      : writeTemp(u"unbounded.4SP"_qs, QByteArray(kDirectional).replace("max_route = 12345\n", ""));
         // Names left from an earlier plug-in go before the new ones come.
         forms::console().Combo1->addItem(u"前の社名"_qs);
 

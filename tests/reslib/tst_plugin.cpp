@@ -217,6 +217,44 @@ private slots:
         QTest::newRow("comment after a value") << with("barcode_count = 1", "barcode_count = 1 ; 1本") << 0 << 10
                                                << u"barcode_count"_qs
                                                << u"0 から 16 までの整数を書いてください（行の途中の ; は注釈になりません"_qs;
+        // Bar-code data that no ticket could draw: the data line, and why.
+        const QByteArray nw7 = "symbology = codabar\ndata = A{route:3}A\n";
+        auto barcode = [&](const char* symbology, const QByteArray& data) {
+            return with(nw7, "symbology = " + QByteArray(symbology) + "\ndata = " + data + "\n");
+        };
+        QTest::newRow("bar code: comment after the data")
+            << with("data = A{route:3}A", "data = A{route:3}{index:3}A ; route and stop") << 0 << 27 << u"data"_qs
+            << u"codabar は A, B, C, D のどれかで始め、どれかで終えてください（例: A{route:3}{index:3}A）"
+               "（行の途中の ; は注釈になりません"_qs;
+        QTest::newRow("bar code: NW-7 ending in a number") << barcode("nw7", "A{route:3}") << 0 << 27 << u"data"_qs
+                                                           << u"nw7 は A, B, C, D のどれかで始め"_qs;
+        QTest::newRow("bar code: NW-7 stop letter inside") << barcode("nw7", "A{route}B{index}A") << 0 << 27
+                                                           << u"data"_qs << u"「B」 は nw7 に使えない文字です"_qs;
+        QTest::newRow("bar code: NW-7 in lower case") << barcode("nw7", "a{route:3}d") << 1 << 0 << none << none;
+        QTest::newRow("bar code: date in ITF") << barcode("itf", "{date}") << 0 << 27 << u"data"_qs
+                                               << u"{date} には 「-」 が入り、itf に使えません（使えるのは 数字）"_qs;
+        QTest::newRow("bar code: space in Code 39 is fine") << barcode("code39", "R {route} S {index}") << 1 << 0
+                                                            << none << none;
+        QTest::newRow("bar code: stop name") << barcode("qr", "{stop}") << 0 << 27 << u"data"_qs
+                                             << u"{stop} は漢字・かなになるため、バーコードには入れられません"_qs;
+        QTest::newRow("bar code: kanji written in") << barcode("qr", "整理券{ticket}") << 0 << 27 << u"data"_qs
+                                                   << u"「整」 は qr に使えない文字です"_qs;
+        QTest::newRow("bar code: a company name of kanji") << barcode("code128", "{company}") << 0 << 27 << u"data"_qs
+                                                           << u"{company} に入る社名の 「社」 は code128 に使えません"_qs;
+        QTest::newRow("bar code: empty data") << barcode("code128", "") << 0 << 27 << u"data"_qs
+                                              << u"バーコードに入れるデータを書いてください"_qs;
+        QTest::newRow("bar code: too long for Code 39")
+            << barcode("code39", QByteArray("{route:9}").repeated(10)) << 0 << 27 << u"data"_qs
+            << u"長すぎます: 最長で 90 文字になり、code39 は 85 文字までです"_qs;
+        // Fifty-four digits written in: 61 characters with a five-digit route, 57 up to route 9.
+        const QByteArray longNw7 = "A" + QByteArray(54, '1') + "{route}A";
+        QTest::newRow("bar code: too long for high routes") << barcode("nw7", longNw7) << 0 << 27 << u"data"_qs
+                                                            << u"長すぎます: 最長で 61 文字になり、nw7 は 60 文字まで"_qs;
+        QTest::newRow("bar code: long, but max_route keeps it short")
+            << barcode("nw7", longNw7).replace("version = 1\n", "version = 1\nmax_route = 9\n") << 1 << 0 << none
+            << none;
+        QTest::newRow("bar code: EAN-13 with a wrong check digit") << barcode("ean13", "1234567890123") << 0 << 27
+                                                                   << u"data"_qs << u"ean13 では描けません: "_qs;
         QTest::newRow("Shift_JIS copy") << with("A社", "A\x8e\xd0").replace("{stop}", "\x92\xe2{stop}") << 0 << 13
                                         << none << u"UTF-8 で書いてください"_qs;
     }

@@ -1,5 +1,6 @@
-// The real speech engine: MeCab readings, espeak-ng synthesis, played on its own mixer
-// channel of the disk driver, and its settings dialog.
+// The espeak-ng speech engine (the fallback and the 機械音声 voice): MeCab readings,
+// espeak-ng synthesis, played on its own mixer channel of the disk driver, and its settings
+// dialog.
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -31,6 +32,7 @@ const QString kSentence = QStringLiteral("次は、市役所前です。お降�
 speech::Config config(const QString& settingsFile) {
     speech::Config c = speech::defaultConfig();
     c.settingsFile = settingsFile;
+    c.openJTalk = false;
     return c;
 }
 

@@ -37,6 +37,7 @@ Run runProgram(const QString& exe, const QStringList& args, const RunOptions& op
         env.insert(QStringLiteral("LANG"), options.lang);
     }
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
+    for (const QString& v : options.env) env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
     p.setProcessEnvironment(env);
     if (!options.workDir.isEmpty()) p.setWorkingDirectory(options.workDir);
     p.start(exe, args);

@@ -28,6 +28,7 @@ struct RunOptions {
     QString lang = {};      // when set: LANG, with LC_ALL, LC_MESSAGES and LANGUAGE removed
     QString workDir = {};
     int timeoutMs = 60000;
+    QStringList env = {};   // NAME=VALUE set on top of the test's own environment
 };
 Run runProgram(const QString& exe, const QStringList& args, const RunOptions& options = {});
 

@@ -88,6 +88,44 @@ private slots:
         QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), lines);
     }
 
+    // Bar-code data no ticket could ever draw is refused like any other fault: its line,
+    // and why, in the locale's language. The first case is a comment written after the
+    // value, which becomes part of the data.
+    void barcodeThatCannotBeDrawn_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("expected");
+        const QByteArray nw7 = "data = A{route:3}{index:3}A\n";
+        QTest::newRow("comment after the data, English")
+            << nw7 << QByteArray("data = A{route:3}{index:3}A ; route and stop\n") << QByteArray("C.UTF-8")
+            << u"bad.4SP: line 153 data: nw7 must begin and end with A, B, C or D (for example "
+               "A{route:3}{index:3}A) (a ; inside a line does not start a comment; put comments on a line of their own)"_qs;
+        QTest::newRow("comment after the data, Japanese")
+            << nw7 << QByteArray("data = A{route:3}{index:3}A ; route and stop\n") << QByteArray("ja_JP.UTF-8")
+            << u"bad.4SP: 153行目 data: nw7 は A, B, C, D のどれかで始め、どれかで終えてください（例: A{route:3}{index:3}A）"
+               "（行の途中の ; は注釈になりません。注釈は行を分けて書いてください）"_qs;
+        QTest::newRow("stop letter inside, English")
+            << nw7 << QByteArray("data = A{route:3}B{index:3}A\n") << QByteArray("C.UTF-8")
+            << u"bad.4SP: line 153 data: \"B\" cannot be used in nw7 (it takes digits and - $ : / . +, with A, B, C or D at both ends)"_qs;
+    }
+
+    void barcodeThatCannotBeDrawn()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, expected);
+        QFile full(sample("full.4SP"));
+        QVERIFY(full.open(QIODevice::ReadOnly));
+        QByteArray bytes = full.readAll();
+        QVERIFY(bytes.contains(from));
+        const Run r = tickettool({u"check"_qs, write(u"bad.4SP"_qs, bytes.replace(from, to))}, lang);
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), QStringList{expected});
+    }
+
     // A valid plug-in: its summary; a ticket larger than the preview area is warned of.
     void checkSummary_data()
     {

@@ -46,6 +46,24 @@ private slots:
         QVERIFY(tpsay({"--yomi", dir.filePath("none.csv"), dir.filePath("5tp.csv")}).out.contains(u"ナナエ"_qs));
     }
 
+    // The voices, Open JTalk's first; without open_jtalk espeak-ng's only, and one line
+    // saying why.
+    void voices() {
+        const Run r = tpsay({"--voices"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith(u"tohoku-f01-neutral\ttohoku-f01 標準\ntohoku-f01-happy\ttohoku-f01 明るい\nja\t機械音声\n"_qs),
+                 qPrintable(r.out));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        const Run without = testutil::runProgram(QStringLiteral(TPSAY_EXE), {"--voices"}, {.env = {"PATH=/nonexistent"}});
+        QCOMPARE(without.code, 0);
+        QVERIFY(without.out.startsWith(u"ja\t機械音声\n"_qs));
+        QCOMPARE(without.err.count(u'\n'), 1);
+        QVERIFY2(without.err.contains(u"open_jtalk"_qs) && without.err.contains(u"espeak-ng"_qs), qPrintable(without.err));
+        // A voice named for one run; an unknown one is a usage error.
+        QCOMPARE(tpsay({"--voice", "ja", "--kana", u"お降りの方は"_qs}).out, u"オオリノカタワ\n"_qs);
+        QCOMPARE(tpsay({"--voice", "tohoku-f01-nobody", "--kana", "x"}).code, 2);
+    }
+
     void defaultListInCurrentFolderForKana() {
         QTemporaryDir dir;
         QVERIFY(write(dir.filePath("yomi.csv"), u"七星,ななほし\n"_qs.toUtf8()));
@@ -61,8 +79,9 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray w = f.readAll();
         QVERIFY(w.startsWith("RIFF") && w.mid(8, 8) == "WAVEfmt ");
-        // A second or more of speech at 22050 Hz, 16-bit mono, and not silence.
-        QVERIFY2(w.size() > 44 + 22050 * 2, qPrintable(QString::number(w.size())));
+        // A second or more of Open JTalk's speech at 48 kHz, 16-bit mono, and not silence.
+        QCOMPARE(quint8(w[24]) | quint8(w[25]) << 8 | quint8(w[26]) << 16, 48000);
+        QVERIFY2(w.size() > 44 + 48000 * 2, qPrintable(QString::number(w.size())));
         int peak = 0;
         for (qsizetype i = 44; i + 1 < w.size(); i += 2)
             peak = std::max(peak, std::abs(int(qint16(quint8(w[i]) | (quint8(w[i + 1]) << 8)))));

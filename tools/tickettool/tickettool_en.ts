@@ -191,5 +191,73 @@
         <source>ファイルを開けません</source>
         <translation>the file cannot be opened</translation>
     </message>
+    <message>
+        <source>数字と - $ : / . +、両端に A, B, C, D のどれか</source>
+        <translation>digits and - $ : / . +, with A, B, C or D at both ends</translation>
+    </message>
+    <message>
+        <source>英数字、空白と - . $ / + %</source>
+        <translation>letters, digits, space and - . $ / + %</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>digits</translation>
+    </message>
+    <message>
+        <source>数字（追加コードの + も）</source>
+        <translation>digits (and + before an add-on)</translation>
+    </message>
+    <message>
+        <source>英数字と記号（ASCII と Latin-1 の文字）</source>
+        <translation>letters, digits and signs (ASCII and Latin-1 characters)</translation>
+    </message>
+    <message>
+        <source>空白</source>
+        <translation>a space</translation>
+    </message>
+    <message>
+        <source>「%1」</source>
+        <translation>"%1"</translation>
+    </message>
+    <message>
+        <source>数の差し込み</source>
+        <translation>a number placeholder</translation>
+    </message>
+    <message>
+        <source>バーコードに入れるデータを書いてください</source>
+        <translation>write the data the bar code carries</translation>
+    </message>
+    <message>
+        <source>%1 は漢字・かなになるため、バーコードには入れられません</source>
+        <translation>%1 becomes kanji or kana, which a bar code cannot carry</translation>
+    </message>
+    <message>
+        <source>%1 は A, B, C, D のどれかで始め、どれかで終えてください（例: A{route:3}{index:3}A）</source>
+        <translation>%1 must begin and end with A, B, C or D (for example A{route:3}{index:3}A)</translation>
+    </message>
+    <message>
+        <source>%1 は %2 に使えない文字です（使えるのは %3）</source>
+        <translation>%1 cannot be used in %2 (it takes %3)</translation>
+    </message>
+    <message>
+        <source>{company} に入る社名の %1 は %2 に使えません（使えるのは %3）</source>
+        <translation>a company name that {company} puts in has %1, which %2 cannot carry (it takes %3)</translation>
+    </message>
+    <message>
+        <source>%1 には %2 が入り、%3 に使えません（使えるのは %4）</source>
+        <translation>%1 puts in %2, which %3 cannot carry (it takes %4)</translation>
+    </message>
+    <message>
+        <source>長すぎます: 最長で %1 文字になり、%2 は %3 文字までです</source>
+        <translation>too long: up to %1 characters, while %2 takes at most %3</translation>
+    </message>
+    <message>
+        <source>長すぎます: 最長で %1 文字になり、%2 に入りきりません</source>
+        <translation>too long: up to %1 characters, more than %2 can carry</translation>
+    </message>
+    <message>
+        <source>%1 では描けません: %2（データ「%3」のとき）</source>
+        <translation>%1 cannot draw it: %2 (with the data "%3")</translation>
+    </message>
 </context>
 </TS>

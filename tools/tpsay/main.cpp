@@ -31,7 +31,8 @@ const char* const kProg = "tpsay";
 const char* const kHelp =
     "Usage: tpsay [--yomi FILE] FILE.csv\n"
     "  or:  tpsay [--yomi FILE] --kana TEXT...\n"
-    "  or:  tpsay [--yomi FILE] --wav OUTPUT.wav TEXT\n"
+    "  or:  tpsay [--yomi FILE] [--voice NAME] --wav OUTPUT.wav TEXT\n"
+    "  or:  tpsay --voices\n"
     "  or:  tpsay --check-yomi LIST.csv\n"
     "Show how the announcements are read, exactly as dor4 reads them.\n"
     "\n"
@@ -39,10 +40,14 @@ const char* const kHelp =
     "                its line number, its text and its reading, separated by tabs;\n"
     "                characters that have no reading (and are not spoken) are marked\n"
     "                in the text as \xE2\x9F\xA8...\xE2\x9F\xA9\n"
-    "  --kana TEXT   print the katakana reading the synthesiser is given, one line\n"
-    "                for each TEXT\n"
+    "  --kana TEXT   print what the voice really says, one line for each TEXT: for\n"
+    "                Open JTalk its own analysis of the text it is given, for\n"
+    "                espeak-ng the katakana it is given\n"
     "  --wav OUTPUT.wav TEXT\n"
-    "                speak TEXT into a wave file (mono, 16-bit)\n"
+    "                speak TEXT into a wave file (mono, 16-bit), exactly as dor4\n"
+    "                plays it\n"
+    "  --voices      list the voices, one a line: its name, a tab, its label; the\n"
+    "                first is the default\n"
     "  --check-yomi LIST.csv\n"
     "                list the entries of a reading list that dor4 would read\n"
     "                otherwise without the list, as hints (a typo in a reading\n"
@@ -55,6 +60,8 @@ const char* const kHelp =
     "      --yomi FILE        use this reading list; by default yomi.csv beside the\n"
     "                         announcement file, or in the current folder for --kana\n"
     "                         and --wav, when there is one\n"
+    "      --voice NAME       speak with this voice (see --voices); by default the\n"
+    "                         first, at the default speed, pitch and volume\n"
     "      --dictionary DIR   the MeCab dictionary folder (default: the program's)\n"
     "  -h, --help             print this help and exit\n"
     "      --version          print the version and exit\n"
@@ -138,8 +145,8 @@ QString marked(const QString& text, const QVector<bool>& unread) {
 }
 
 struct Args {
-    QString yomiFile, wavFile, checkFile, dictionary = speech::defaultConfig().dictionaryDir;
-    bool kana = false, wav = false;
+    QString yomiFile, wavFile, checkFile, voice, dictionary = speech::defaultConfig().dictionaryDir;
+    bool kana = false, wav = false, voices = false;
     QStringList rest;  // the file, or the texts
 };
 
@@ -155,6 +162,7 @@ const ValueOption kValueOptions[] = {
     {"yomi", &Args::yomiFile, "--yomi needs a file"},
     {"dictionary", &Args::dictionary, "--dictionary needs a folder"},
     {"check-yomi", &Args::checkFile, "--check-yomi needs a reading list"},
+    {"voice", &Args::voice, "--voice needs a name (see --voices)"},
 };
 
 const ValueOption* valueOption(const QString& name) {
@@ -196,6 +204,7 @@ std::optional<int> parseArgs(const QStringList& args, Args* a) {
     p.addOption({{"h", "help"}, {}});
     p.addOption({"version", {}});
     p.addOption({"kana", {}});
+    p.addOption({"voices", {}});
     for (const ValueOption& o : kValueOptions) p.addOption({QString::fromLatin1(o.name), {}, QStringLiteral("value")});
 
     if (!p.parse(QStringList{QString::fromLatin1(kProg)} + markTexts(args))) {
@@ -225,6 +234,7 @@ std::optional<int> parseArgs(const QStringList& args, Args* a) {
             return kOk;
         }
         if (name == u"kana") a->kana = true;
+        if (name == u"voices") a->voices = true;
         if (const ValueOption* o = valueOption(name)) {
             const QString value = p.values(name).at(taken[name]++);
             if (value.isEmpty()) return usage(QString::fromLatin1(o->missing));
@@ -239,6 +249,7 @@ std::optional<int> parseArgs(const QStringList& args, Args* a) {
         return std::nullopt;
     }
     if (a->kana && a->wav) return usage(QStringLiteral("--kana and --wav cannot be used together"));
+    if (a->voices) return std::nullopt;
     if (a->rest.isEmpty()) return usage(a->kana || a->wav ? QStringLiteral("no text given") : QStringLiteral("no file given"));
     if (a->wav && a->rest.size() != 1) return usage(QStringLiteral("--wav speaks one text"));
     if (!a->kana && !a->wav && a->rest.size() != 1) return usage(QStringLiteral("one announcement file at a time"));
@@ -246,7 +257,7 @@ std::optional<int> parseArgs(const QStringList& args, Args* a) {
 }
 
 // The reading list: named, or beside the announcement file, or in the current folder.
-std::optional<int> useReadingList(const Args& a, speech::Yomi& yomi) {
+std::optional<int> useReadingList(const Args& a, speech::Yomi& yomi, speech::Engine* engine) {
     QString file = a.yomiFile;
     const bool named = !file.isEmpty();
     if (!named) {
@@ -260,19 +271,44 @@ std::optional<int> useReadingList(const Args& a, speech::Yomi& yomi) {
     if (!speech::readReadingTable(file, table.get(), &list, &why)) return bad(file, QStringLiteral("cannot read: %1").arg(why));
     put(stderr, platform::escapeControls(yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), file), list), u"\n")
                     .toUtf8());
+    if (engine) engine->setReadingTable(table);
     yomi.setReadingTable(std::move(table));
     return std::nullopt;
 }
 
-int printKana(const Args& a, speech::Yomi& yomi) {
-    for (const QString& t : a.rest) put(stdout, (platform::escapeControls(yomi.katakana(t)) + u'\n').toUtf8());
+// The engine dor4 speaks with, at its default settings, with the voice asked for.
+std::optional<int> makeEngine(const Args& a, std::unique_ptr<speech::Engine>* engine) {
+    speech::Config config = speech::defaultConfig();
+    config.dictionaryDir = a.dictionary;
+    config.settingsFile.clear();
+    *engine = speech::createEngine(config);
+    if (!*engine) return bad(a.dictionary, QStringLiteral("no speech engine: no MeCab dictionary or voice there"));
+    if (!a.voice.isEmpty() && !(*engine)->useVoice(a.voice))
+        return usage(QStringLiteral("no voice '%1' (see --voices)").arg(a.voice));
+    return std::nullopt;
+}
+
+int listVoices(speech::Engine& engine) {
+    for (const speech::VoiceChoice& v : engine.voices()) put(stdout, (v.name + u'\t' + v.label + u'\n').toUtf8());
     return kOk;
 }
 
-int speakIntoWave(const Args& a, speech::Yomi& yomi) {
+// What the voice says: the engine's own account of the speech it made.
+int printKana(const Args& a, speech::Engine& engine) {
+    for (const QString& t : a.rest) {
+        std::vector<short> pcm;
+        int rate = 0;
+        QString said;
+        if (!engine.render(t, &pcm, &rate, &said)) return bad(t, QStringLiteral("the synthesiser failed"));
+        put(stdout, (platform::escapeControls(said) + u'\n').toUtf8());
+    }
+    return kOk;
+}
+
+int speakIntoWave(const Args& a, speech::Engine& engine) {
     std::vector<short> pcm;
     int rate = 0;
-    if (!speech::synthesizeKana(yomi.katakana(a.rest.front()), &pcm, &rate))
+    if (!engine.render(a.rest.front(), &pcm, &rate, nullptr) || rate <= 0)
         return bad(a.wavFile, QStringLiteral("the synthesiser failed"));
     platform::SaveFile out(a.wavFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(wave(pcm, rate)) < 0 || !out.commit())
@@ -366,10 +402,14 @@ int main(int argc, char** argv) {
     Args a;
     if (auto status = parseArgs(app.arguments().mid(1), &a)) return *status;
     if (!a.checkFile.isEmpty()) return checkList(a.checkFile, a.dictionary);
+    std::unique_ptr<speech::Engine> engine;
+    if (a.voices || a.kana || a.wav)
+        if (auto status = makeEngine(a, &engine)) return *status;
+    if (a.voices) return listVoices(*engine);
     auto yomi = speech::Yomi::create(a.dictionary);
     if (!yomi) return bad(a.dictionary, QStringLiteral("no MeCab dictionary there"));
-    if (auto status = useReadingList(a, *yomi)) return *status;
-    if (a.kana) return printKana(a, *yomi);
-    if (a.wav) return speakIntoWave(a, *yomi);
+    if (auto status = useReadingList(a, *yomi, engine.get())) return *status;
+    if (a.kana) return printKana(a, *engine);
+    if (a.wav) return speakIntoWave(a, *engine);
     return printAnnouncements(a, *yomi);
 }

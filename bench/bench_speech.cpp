@@ -1,0 +1,182 @@
+// Open JTalk announcements on SDL's silent driver, which runs in real time like a device:
+// 送り with the next announcement prefetched, to the first mixed speech sample; the cold
+// synthesis of a 40-character sentence; how late the event loop runs while a sentence is
+// synthesised; resident memory with speech ready.
+#include <benchmark/benchmark.h>
+
+#include <SDL2/SDL_mixer.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "sound/SpeechEngine.h"
+#include "sound/mdlM_Tape.h"
+#include "sound/mixer.h"
+#include "tpcsvbuilder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Forty characters with kanji.
+const QString kAnnouncement = QStringLiteral("次は、市役所前です。お降りの方は、お近くの降車ボタンを押して、お知らせください。");
+
+std::atomic<bool> g_armed{false};
+std::atomic<Clock::rep> g_heard{0};
+
+void SDLCALL watchOutput(void*, Uint8* stream, int len) {
+    if (!g_armed.load()) return;
+    const auto* s = reinterpret_cast<const Sint16*>(stream);
+    for (int i = 0; i < len / 2; ++i)
+        if (s[i] != 0) {
+            g_heard.store(Clock::now().time_since_epoch().count());
+            g_armed.store(false);
+            return;
+        }
+}
+
+// Runs the event loop for up to ms, until pred holds.
+template <typename Pred>
+void spin(Pred pred, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+class BenchHost : public mdlM_Tape::Host {
+public:
+    mdlM_Tape::PreSoundOptions preSoundOptions() override { return {}; }
+    void setGroupCaption(const QString&) override {}
+    void setGroupEnabled(bool) override {}
+    void enableButtons() override {}
+    QWidget* owner() override { return nullptr; }
+};
+
+double residentMb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+}  // namespace
+
+// 送り on a route whose announcements differ: each is synthesised ahead after the route
+// set and after the 送り before it, so 送り only starts playing.
+static void BM_OkuriPrefetchedToFirstSample(benchmark::State& state) {
+    QTemporaryDir dir;
+    QList<tpcsv::Line> records;
+    for (int i = 0; i < 40; ++i) records.append({QStringLiteral("次は、%1番のりばです。").arg(i + 1), 0, 0});
+    {
+        QFile f(dir.filePath("1tp.csv"));
+        f.open(QIODevice::WriteOnly);
+        f.write(tpcsv::file(records));
+    }
+    BenchHost host;
+    mdlM_Tape::ScopedHost useHost(host);
+    mdlM_Tape::TapeInit();
+    if (!mdlM_Tape::VoiceReady()) {
+        state.SkipWithError("no speech engine");
+        return;
+    }
+    mdlM_Tape::TapeLoad(dir.path(), "1");
+    double heard = 0, worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        spin([] { return false; }, 1500);  // the last one plays, the next one is prefetched
+        g_heard.store(0);
+        g_armed.store(true);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        mdlM_Tape::TapeNext();
+        while (g_armed.load() && Clock::now() - t0 < std::chrono::seconds(5)) std::this_thread::yield();
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::time_point(Clock::duration(g_heard.load())) - t0).count();
+        heard += ms;
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    mdlM_Tape::TapeStop();
+    state.counters["first_mixed_ms"] = benchmark::Counter(heard, benchmark::Counter::kAvgIterations);
+    state.counters["worst_ms"] = worst;
+    state.counters["rss_mb"] = residentMb();
+    mdlM_Tape::TapeRelease();
+}
+BENCHMARK(BM_OkuriPrefetchedToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A 40-character sentence from nothing to finished audio: open_jtalk's runs and ours.
+static void BM_ColdSynthesis40(benchmark::State& state) {
+    speech::Config c = speech::defaultConfig();
+    c.settingsFile.clear();
+    auto e = speech::createEngine(c);
+    if (!e) {
+        state.SkipWithError("no speech engine");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<short> pcm;
+        int rate = 0;
+        if (!e->render(kAnnouncement, &pcm, &rate, nullptr)) state.SkipWithError("synthesis failed");
+        state.counters["speech_s"] = double(pcm.size()) / std::max(rate, 1);
+    }
+    state.counters["chars"] = double(kAnnouncement.size());
+}
+BENCHMARK(BM_ColdSynthesis40)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// While a cold sentence is synthesised, a 10 ms timer stands for the window's events: how
+// late it fires is how long a click waits.
+static void BM_EventLoopDuringSynthesis(benchmark::State& state) {
+    speech::Config c = speech::defaultConfig();
+    c.settingsFile.clear();
+    auto e = speech::createEngine(c);
+    if (!e) {
+        state.SkipWithError("no speech engine");
+        return;
+    }
+    const int channel = sound::mixer::channelFor(QStringLiteral("speech"));
+    std::vector<double> late;
+    int n = 0;
+    for (auto _ : state) {
+        e->stop();
+        QElapsedTimer tick;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] { late.push_back(double(tick.nsecsElapsed()) / 1e6 - 10); tick.restart(); });
+        tick.start();
+        timer.start();
+        e->speak(kAnnouncement + QString::number(n++));  // never in the cache
+        spin([&] { return sound::mixer::playing(channel); }, 30000);
+        timer.stop();
+    }
+    e->stop();
+    std::sort(late.begin(), late.end());
+    if (late.empty()) return;
+    state.counters["timer_late_p50_ms"] = late[late.size() / 2];
+    state.counters["timer_late_p99_ms"] = late[late.size() * 99 / 100];
+    state.counters["timer_late_max_ms"] = late.back();
+    state.counters["rss_mb"] = residentMb();
+}
+BENCHMARK(BM_EventLoopDuringSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    QCoreApplication app(argc, argv);
+    if (!sound::mixer::ensureOpen()) return 1;
+    Mix_SetPostMix(watchOutput, nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Mix_SetPostMix(nullptr, nullptr);
+    return 0;
+}

@@ -1,0 +1,535 @@
+#include "sound/jtalk.h"
+
+#include <sys/prctl.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+
+#include "platform/limits.h"
+#include "platform/readfile.h"
+#include "platform/settingsplace.h"
+
+#ifndef DOR4_SOURCE_VOICES_DIR
+#define DOR4_SOURCE_VOICES_DIR ""
+#endif
+
+namespace speech::jtalk {
+
+namespace {
+
+// open_jtalk reads one line into a 1,024-byte buffer and widens ASCII to three bytes
+// before analysing it: a piece stays well under that, counted as it will be widened.
+constexpr int kPieceBytes = 330;
+constexpr int kLineBytes = 1000;
+
+// ASCII and half-width kana become full-width, three bytes like the rest; a pair four.
+int widened(QChar c) { return c.isLowSurrogate() ? 1 : 3; }
+
+bool endsSentence(QChar c) { return QStringView(u"。！？!?．").contains(c); }
+bool isPauseMark(QChar c) { return QStringView(u"、，,").contains(c); }
+
+// The vowel a katakana mora ends in, or 0 (ン, ッ, anything else).
+QChar vowelOf(QChar c) {
+    static const QStringView rows[5] = {u"アァカガサザタダナハバパマヤャラワヮ", u"イィキギシジチヂニヒビピミリヰ",
+                                        u"ウゥクグスズツヅヌフブプムユュルヴ", u"エェケゲセゼテデネヘベペメレヱ",
+                                        u"オォコゴソゾトドノホボポモヨョロヲ"};
+    static const char16_t vowels[5] = {u'ア', u'イ', u'ウ', u'エ', u'オ'};
+    for (int i = 0; i < 5; ++i)
+        if (rows[i].contains(c)) return QChar(vowels[i]);
+    return {};
+}
+
+bool isKatakana(QChar c) { return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FC && c != u'・'; }
+
+QString toKatakana(const QString& s) {
+    QString out = s;
+    for (QChar& c : out)
+        if (c.unicode() >= 0x3041 && c.unicode() <= 0x3096) c = QChar(char16_t(c.unicode() + 0x60));
+    return out;
+}
+
+// soundKey character by character; origin[i] is the index in kana of key character i.
+QString keyOf(const QString& kanaIn, QVector<int>* origin) {
+    const QString kana = toKatakana(kanaIn);
+    QString key;
+    for (qsizetype i = 0; i < kana.size(); ++i) {
+        QChar c = kana[i];
+        if (!isKatakana(c)) continue;
+        const QChar prev = key.isEmpty() ? QChar() : key.back();
+        const QChar pv = prev.isNull() ? QChar() : vowelOf(prev);
+        switch (c.unicode()) {
+        case u'ヲ': c = u'オ'; break;
+        case u'ヅ': c = u'ズ'; break;
+        case u'ヂ': c = u'ジ'; break;
+        case u'ヰ': c = u'イ'; break;
+        case u'ヱ': c = u'エ'; break;
+        case u'ヮ': c = u'ワ'; break;
+        default: break;
+        }
+        if (c == u'ー' && !pv.isNull()) c = pv;
+        else if (c == u'ウ' && pv == u'オ') c = u'オ';
+        else if (c == u'イ' && pv == u'エ') c = u'エ';
+        key += c;
+        if (origin) origin->append(int(i));
+    }
+    return key;
+}
+
+quint32 le32(const char* p) {
+    return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16 |
+           quint32(quint8(p[3])) << 24;
+}
+quint16 le16(const char* p) { return quint16(quint8(p[0]) | quint8(p[1]) << 8); }
+
+// The pauses open_jtalk put in the speech, in samples, from the labels of its trace.
+std::vector<std::pair<qint64, qint64>> pauses(const QByteArray& trace, int rate) {
+    std::vector<std::pair<qint64, qint64>> out;
+    const qsizetype at = trace.indexOf("[Output label]");
+    if (at < 0) return out;
+    for (const QByteArray& line : trace.mid(at).split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 3 || !f[2].contains("-pau+")) continue;
+        bool a = false, b = false;
+        const qint64 s = f[0].toLongLong(&a), e = f[1].toLongLong(&b);
+        if (a && b && e > s) out.push_back({s * rate / 10000000, e * rate / 10000000});
+    }
+    return out;
+}
+
+// Each pause made as long as an announcement's: open_jtalk pauses about 0.3 s at 、 and at 。
+// alike, a little of it breath. Its pauses are the runs of punctuation between words, in
+// order.
+void lengthenPauses(std::vector<short>* pcm, int rate, const QByteArray& trace, const QVector<Word>& words,
+                    int sentencePauseMs, int clausePauseMs) {
+    std::vector<bool> sentence;  // per inner run of punctuation: does it end a sentence
+    bool inRun = false, seenWord = false, runSentence = false;
+    for (const Word& w : words) {
+        const bool mark = w.pron == u"、";
+        if (mark) {
+            if (seenWord) {
+                inRun = true;
+                runSentence = runSentence || std::any_of(w.surface.begin(), w.surface.end(), endsSentence);
+            }
+        } else {
+            if (inRun) sentence.push_back(runSentence);
+            inRun = runSentence = false;
+            seenWord = true;
+        }
+    }
+    const auto gaps = pauses(trace, rate);
+    if (gaps.size() != sentence.size()) return;  // not lined up: leave the voice's own pauses
+    // From the last, so that earlier positions stay valid.
+    for (size_t i = gaps.size(); i-- > 0;) {
+        const qint64 want = qint64(rate) * (sentence[i] ? sentencePauseMs : clausePauseMs) / 1000;
+        const auto [s, e] = gaps[i];
+        if (e > qint64(pcm->size()) || e - s >= want) continue;
+        const qint64 mid = (s + e) / 2;
+        pcm->insert(pcm->begin() + mid, size_t(want - (e - s)), short(0));
+    }
+}
+
+}  // namespace
+
+Places defaultPlaces() {
+    Places p;
+    const QString data = settingsplace::dataDir();
+    if (!data.isEmpty()) p.voiceDirs << QDir(data).filePath(QStringLiteral("voices"));
+    const QString source = QStringLiteral(DOR4_SOURCE_VOICES_DIR);
+    if (!source.isEmpty()) p.voiceDirs << source;
+    return p;
+}
+
+std::optional<Install> find(const Places& places, QString* why) {
+    Install in;
+    in.program = QFileInfo(places.program).isAbsolute() ? places.program
+                                                         : QStandardPaths::findExecutable(places.program);
+    if (in.program.isEmpty() || !QFileInfo(in.program).isExecutable()) {
+        *why = QStringLiteral("%1 is not installed (Debian package open-jtalk)").arg(places.program);
+        return std::nullopt;
+    }
+    if (!QFileInfo(QDir(places.dictionary).filePath(QStringLiteral("sys.dic"))).isFile()) {
+        *why = QStringLiteral("its dictionary %1 is missing (Debian package open-jtalk-mecab-naist-jdic)")
+                   .arg(places.dictionary);
+        return std::nullopt;
+    }
+    in.dictionary = places.dictionary;
+    const std::pair<const char*, const char16_t*> styles[] = {{"neutral", u"tohoku-f01 標準"},
+                                                              {"happy", u"tohoku-f01 明るい"}};
+    for (const QString& dir : places.voiceDirs) {
+        for (const auto& [style, label] : styles) {
+            const QString name = QStringLiteral("tohoku-f01-") + QLatin1String(style);
+            const QString file = QDir(dir).filePath(QStringLiteral("tohoku-f01/") + name + QStringLiteral(".htsvoice"));
+            if (platform::isRegularFile(file)) in.voices.append({name, QString::fromUtf16(label), file});
+        }
+        if (!in.voices.isEmpty()) break;
+    }
+    if (in.voices.isEmpty()) {
+        *why = QStringLiteral("no voice in %1").arg(places.voiceDirs.join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+    return in;
+}
+
+QVector<Word> parseTrace(const QByteArray& trace) {
+    QVector<Word> words;
+    const qsizetype at = trace.indexOf("[Text analysis result]");
+    if (at < 0) return words;
+    const QList<QByteArray> lines = trace.mid(at).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        if (line.isEmpty() || line.startsWith(u'[')) break;
+        // Thirteen fields; a written form that is itself a comma makes one more.
+        const QStringList f = line.split(u',');
+        if (f.size() < 13) continue;
+        const qsizetype extra = f.size() - 13;
+        Word w;
+        w.surface = f.mid(0, extra + 1).join(u',');
+        w.pron = f[9 + extra];
+        w.pron.remove(u'’');
+        words.append(w);
+    }
+    return words;
+}
+
+QString spoken(const QVector<Word>& words) {
+    QString out;
+    for (const Word& w : words) {
+        if (w.pron == u"、") {
+            const QChar mark = std::any_of(w.surface.begin(), w.surface.end(), endsSentence) ? u'。' : u'、';
+            if (out.isEmpty()) continue;
+            if (out.endsWith(u'、')) out.back() = mark;
+            else if (!out.endsWith(u'。')) out += mark;
+        } else {
+            out += w.pron;
+        }
+    }
+    return out;
+}
+
+QString soundKey(const QString& kana) { return keyOf(kana, nullptr); }
+
+QString steered(const QString& text, const QVector<Word>& analysis, const QString& reading) {
+    if (analysis.isEmpty()) return text;
+    // The analysis as one key, with each word's place in it.
+    QString p;
+    QVector<int> bound{0};
+    QVector<QString> keys;
+    for (const Word& w : analysis) {
+        const QString k = w.pron == u"、" ? QString() : soundKey(w.pron);
+        keys.append(k);
+        p += k;
+        bound.append(int(p.size()));
+    }
+    QVector<int> origin;
+    const QString y = keyOf(reading, &origin);
+    if (p == y) return text;
+
+    // Edit distance between the two keys; the path lines every word up with a stretch of
+    // the reading.
+    const int n = int(p.size()), m = int(y.size());
+    std::vector<quint16> d(size_t(n + 1) * size_t(m + 1));
+    auto at = [&](int i, int j) -> quint16& { return d[size_t(i) * size_t(m + 1) + size_t(j)]; };
+    for (int i = 0; i <= n; ++i) at(i, 0) = quint16(i);
+    for (int j = 0; j <= m; ++j) at(0, j) = quint16(j);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= m; ++j)
+            at(i, j) = quint16(std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (p[i - 1] == y[j - 1] ? 0 : 1)}));
+    // map[i]: where position i of p falls in y (the reading's extra characters at a word's
+    // end go with that word).
+    std::vector<int> map(size_t(n) + 1, 0);
+    map[size_t(n)] = m;
+    for (int i = n, j = m; i > 0 || j > 0;) {
+        map[size_t(i)] = std::max(map[size_t(i)], j);
+        if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + (p[i - 1] == y[j - 1] ? 0 : 1)) --i, --j;
+        else if (i > 0 && at(i, j) == at(i - 1, j) + 1) --i;
+        else --j;
+        if (i == 0) map[0] = 0;
+    }
+    map[0] = 0;
+
+    auto readingPart = [&](int from, int to) {  // key positions -> katakana of the reading
+        if (from >= to) return QString();
+        const int a = origin[from];
+        const int b = to < m ? origin[to] : int(reading.size());
+        QString part;
+        for (QChar c : toKatakana(reading.mid(a, b - a)))
+            if (isKatakana(c)) part += c;
+        return part;
+    };
+    QString out;
+    for (qsizetype w = 0; w < analysis.size(); ++w) {
+        const int from = map[size_t(bound[w])], to = map[size_t(bound[w + 1])];
+        const QString mine = y.mid(from, std::max(0, to - from));
+        if (keys[w].isEmpty()) {
+            out += analysis[w].surface + readingPart(from, to);  // a mark keeps its pause
+        } else if (mine == keys[w]) {
+            out += analysis[w].surface;
+        } else {
+            out += readingPart(from, to);
+        }
+    }
+    return out;
+}
+
+QStringList pieces(const QString& text) {
+    QStringList out;
+    QString cur;
+    int bytes = 0;
+    qsizetype lastPause = -1;  // in cur, after a 、
+    auto flush = [&] {
+        if (!cur.trimmed().isEmpty()) out << cur;
+        cur.clear();
+        bytes = 0;
+        lastPause = -1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r') {
+            cur += u'、';
+            bytes += 3;
+        } else {
+            cur += c;
+            bytes += widened(c);
+        }
+        if (isPauseMark(c)) lastPause = cur.size();
+        if (bytes >= kPieceBytes) {
+            if (cur.back().isHighSurrogate()) continue;  // never between the halves of a pair
+            if (lastPause > 0 && lastPause < cur.size()) {
+                const QString rest = cur.mid(lastPause);
+                cur.truncate(lastPause);
+                flush();
+                cur = rest;
+                for (QChar r : rest) bytes += widened(r);
+            } else {
+                flush();
+            }
+        } else if (endsSentence(c) && bytes > kPieceBytes / 2) {
+            flush();
+        }
+    }
+    flush();
+    return out;
+}
+
+bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate) {
+    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") return false;
+    qsizetype pos = 12;
+    int channels = 0, bits = 0;
+    while (pos + 8 <= bytes.size()) {
+        const QByteArray id = bytes.mid(pos, 4);
+        const quint32 size = le32(bytes.constData() + pos + 4);
+        const qsizetype body = pos + 8;
+        if (id == "fmt " && size >= 16 && body + 16 <= bytes.size()) {
+            if (le16(bytes.constData() + body) != 1) return false;  // PCM only
+            channels = le16(bytes.constData() + body + 2);
+            *rate = int(le32(bytes.constData() + body + 4));
+            bits = le16(bytes.constData() + body + 14);
+        } else if (id == "data") {
+            if (channels != 1 || bits != 16 || *rate <= 0) return false;
+            const qsizetype n = std::min<qsizetype>(qsizetype(size), bytes.size() - body) / 2;
+            pcm->resize(size_t(n));
+            for (qsizetype i = 0; i < n; ++i) (*pcm)[size_t(i)] = short(le16(bytes.constData() + body + 2 * i));
+            return true;
+        }
+        pos = body + qsizetype(size) + (size & 1);
+    }
+    return false;
+}
+
+std::vector<short> assemble(const std::vector<std::vector<short>>& parts, int rate, double gain, const Finish& f) {
+    std::vector<short> out;
+    const int quiet = 200;  // about -44 dBFS: the voice's breath noise is not speech
+    for (const std::vector<short>& part : parts) {
+        size_t a = 0, b = part.size();
+        while (a < b && std::abs(int(part[a])) < quiet) ++a;
+        while (b > a && std::abs(int(part[b - 1])) < quiet) --b;
+        if (a >= b) continue;
+        const size_t lead = size_t(rate) * size_t(f.leadMs) / 1000;
+        a = a > lead ? a - lead : 0;
+        b = std::min(part.size(), b + size_t(rate) * 20 / 1000);
+        if (!out.empty()) out.insert(out.end(), size_t(rate) * size_t(f.sentencePauseMs) / 1000, short(0));
+        out.insert(out.end(), part.begin() + qsizetype(a), part.begin() + qsizetype(b));
+    }
+    if (out.empty()) return out;
+    int peak = 1;
+    for (short s : out) peak = std::max(peak, std::abs(int(s)));
+    const double scale = gain * 32767.0 * std::pow(10.0, f.peakDbfs / 20.0) / peak;
+    for (short& s : out) s = short(std::clamp(std::lround(s * scale), -32768L, 32767L));
+    const size_t fade = std::min(out.size(), size_t(rate) * size_t(f.fadeMs) / 1000);
+    for (size_t i = 0; i < fade; ++i) {
+        short& s = out[out.size() - fade + i];
+        s = short(std::lround(s * double(fade - 1 - i) / double(fade)));
+    }
+    out.insert(out.end(), size_t(rate) * size_t(f.tailMs) / 1000, short(0));
+    return out;
+}
+
+// --- the child process ---------------------------------------------------------------
+
+Synthesis::Synthesis(const Install& install, QString voiceFile, Options options, QStringList pieces, Reader reader,
+                     QObject* parent)
+    : QObject(parent), install_(install), voiceFile_(std::move(voiceFile)), options_(options),
+      pieces_(std::move(pieces)), reader_(std::move(reader)) {}
+
+Synthesis::~Synthesis() {
+    if (process_) {
+        process_->disconnect(this);
+        process_->kill();
+        process_->waitForFinished(2000);
+    }
+}
+
+void Synthesis::start() {
+    dir_ = std::make_unique<QTemporaryDir>();  // 0700, removed with the job
+    if (!dir_->isValid() || pieces_.isEmpty()) {
+        rate = 48000;
+        QTimer::singleShot(0, this, [this] { end(pieces_.isEmpty() && dir_->isValid()); });
+        return;
+    }
+    run(pieces_[0], true);
+}
+
+void Synthesis::cancel() {
+    if (finished_) return;
+    if (process_) {
+        process_->disconnect(this);
+        process_->kill();
+        process_->waitForFinished(2000);  // reaped now: no child outlives a stop
+        delete process_;
+        process_ = nullptr;
+    }
+    end(false);
+}
+
+void Synthesis::run(const QString& line, bool analysis) {
+    steering_ = !analysis;
+    line_ = line;
+    const QString tag = QString::number(runs_++);
+    delete process_;
+    process_ = new QProcess(this);
+    process_->setProgram(install_.program);
+    process_->setArguments({QStringLiteral("-x"), install_.dictionary, QStringLiteral("-m"), voiceFile_,
+                            QStringLiteral("-r"), QString::number(options_.speed, 'f', 3), QStringLiteral("-fm"),
+                            QString::number(options_.halfTones, 'f', 2), QStringLiteral("-ow"),
+                            dir_->filePath(tag + QStringLiteral(".wav")), QStringLiteral("-ot"),
+                            dir_->filePath(tag + QStringLiteral(".txt"))});
+    process_->setStandardOutputFile(QProcess::nullDevice());
+    process_->setStandardErrorFile(QProcess::nullDevice());
+    // Ends with the program even when the program is killed.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    connect(process_, &QProcess::finished, this, &Synthesis::ran);
+    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) end(false);
+    });
+    if (!limit_) {
+        limit_ = new QTimer(this);
+        limit_->setSingleShot(true);
+        connect(limit_, &QTimer::timeout, this, &Synthesis::cancel);
+    }
+    limit_->start(kTimeLimitMs);
+    process_->start(QIODevice::WriteOnly);
+    QByteArray bytes = line.toUtf8();
+    if (bytes.size() > kLineBytes) {  // a steered line grown past what open_jtalk reads
+        qsizetype cut = kLineBytes;
+        while (cut > 0 && (quint8(bytes[cut]) & 0xC0) == 0x80) --cut;
+        bytes.truncate(cut);
+    }
+    bytes.replace('\n', ' ');
+    process_->write(bytes + '\n');
+    process_->closeWriteChannel();
+}
+
+void Synthesis::ran() {
+    if (finished_ || !process_) return;
+    limit_->stop();
+    const QString tag = QString::number(runs_ - 1);
+    const bool exited = process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
+    const platform::ReadResult wav = platform::readFile(dir_->filePath(tag + QStringLiteral(".wav")), limits::kMaxSoundFileBytes);
+    const platform::ReadResult trace = platform::readFile(dir_->filePath(tag + QStringLiteral(".txt")), limits::kMaxTextFileBytes);
+    std::vector<short> pcm;
+    int r = 0;
+    const QString piece = pieces_[index_];
+    if (!exited || !wav.ok() || !trace.ok() || !readWave(wav.bytes, &pcm, &r) || (rate && r != rate)) {
+        // open_jtalk fails on a text with nothing to pronounce (ーーー): silence, when the
+        // reading has nothing either; otherwise the reading itself is its last try.
+        const QString kana = reading();
+        const bool nothing = std::none_of(kana.begin(), kana.end(), [](QChar c) {
+            return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FA;  // a kana, not ー
+        });
+        if (nothing) {
+            nextPiece();
+        } else if (!steering_) {
+            run(kana, false);
+        } else {
+            end(false);
+        }
+        return;
+    }
+    rate = r;
+    const QVector<Word> words = parseTrace(trace.bytes);
+    // A word handed over in katakana can change how open_jtalk reads its neighbours (港 is
+    // コウ after 七星 but ミナト after ナナホシ): steered again until they agree.
+    if (reader_ && rounds_ < kRounds) {
+        const QString better = steered(line_, words, reading());
+        if (better != line_ && !better.trimmed().isEmpty()) {
+            ++rounds_;
+            run(better, false);
+            return;
+        }
+    }
+    rounds_ = 0;
+    lengthenPauses(&pcm, rate, trace.bytes, words, Finish{}.sentencePauseMs, Finish{}.clausePauseMs);
+    audio.push_back(std::move(pcm));
+    const QString said = spoken(words);
+    spokenKana += said;
+    nextPiece();
+}
+
+QString Synthesis::reading() {
+    if (readingOf_ != index_ && reader_) {
+        reading_ = reader_(pieces_[index_]);
+        readingOf_ = index_;
+    }
+    return reading_;
+}
+
+void Synthesis::nextPiece() {
+    rounds_ = 0;
+    // No announcement speaks longer than the longest speech: the rest is not synthesised.
+    size_t samples = 0;
+    for (const std::vector<short>& a : audio) samples += a.size();
+    const bool full = rate > 0 && samples >= size_t(rate) * limits::kMaxSpeechSeconds;
+    if (!full && ++index_ < pieces_.size()) {
+        run(pieces_[index_], true);
+        return;
+    }
+    if (!rate) rate = 48000;  // nothing was said: an empty sound all the same
+    end(true);
+}
+
+void Synthesis::end(bool ok) {
+    if (finished_) return;
+    finished_ = true;
+    ok_ = ok;
+    if (limit_) limit_->stop();
+    if (process_) {
+        process_->disconnect(this);
+        if (process_->state() != QProcess::NotRunning) {
+            process_->kill();
+            process_->waitForFinished(2000);
+        }
+        process_->deleteLater();
+        process_ = nullptr;
+    }
+    dir_.reset();
+    emit done();
+}
+
+}  // namespace speech::jtalk

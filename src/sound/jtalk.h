@@ -1,0 +1,146 @@
+#pragma once
+// Open JTalk as the announcements' voice: open_jtalk runs as a child process (a fixed
+// argument list, the text on its standard input, its wave and its analysis in a private
+// temporary folder, a time limit), and the reading layer decides what is said: the words
+// on which open_jtalk's own reading differs are handed to it in katakana, so that it keeps
+// its pitch accent wherever the two agree.
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QProcess;
+class QTemporaryDir;
+class QTimer;
+
+namespace speech::jtalk {
+
+struct VoiceFile {
+    QString name;   // kept in the voice settings, e.g. "tohoku-f01-neutral"
+    QString label;  // shown in the voice dialog
+    QString file;   // the .htsvoice
+};
+
+struct Install {
+    QString program;     // open_jtalk
+    QString dictionary;  // its naist-jdic folder
+    QList<VoiceFile> voices;
+};
+
+// The places looked at: open_jtalk on PATH, Debian's dictionary folder, the voices of an
+// installed copy (<data>/voices) or of the source tree.
+struct Places {
+    QString program = QStringLiteral("open_jtalk");
+    QString dictionary = QStringLiteral("/var/lib/mecab/dic/open-jtalk/naist-jdic");
+    QStringList voiceDirs;
+};
+Places defaultPlaces();
+
+// What is there, or why Open JTalk cannot be used (one line for standard error).
+std::optional<Install> find(const Places& places, QString* why);
+
+// What open_jtalk is asked for: speed (-r), half-tones (-fm); the level is set afterwards.
+struct Options {
+    double speed = 1.0;
+    double halfTones = 0.0;
+};
+
+// One word of open_jtalk's analysis (its -ot trace): written form and pronunciation.
+struct Word {
+    QString surface;
+    QString pron;
+};
+QVector<Word> parseTrace(const QByteArray& trace);
+
+// The pronunciation open_jtalk gives these words, its pauses as 、.
+QString spoken(const QVector<Word>& words);
+
+// Pronunciations compared as they sound: ー and a long vowel written out (オウ, エイ) are
+// the same, and so are ヲ/オ, ヅ/ズ, ヂ/ジ; punctuation and accent marks are not compared.
+QString soundKey(const QString& kana);
+
+// text rewritten so that open_jtalk says `reading` (the reading layer's katakana): every
+// word of its analysis whose pronunciation differs from the part of the reading it lines up
+// with is replaced by that part. text unchanged when they agree.
+QString steered(const QString& text, const QVector<Word>& analysis, const QString& reading);
+
+// An announcement cut for open_jtalk, which reads a line of at most 1,023 bytes: at its
+// sentence ends (。！？), and a sentence longer than a line at its 、 and then anywhere.
+QStringList pieces(const QString& text);
+
+// 16-bit mono from a RIFF wave as open_jtalk writes it; false for anything else.
+bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate);
+
+// The announcement as it is played: each piece's leading and trailing silence cut, a pause
+// between sentences, the level brought to a peak of -3 dBFS times gain, a short fade-out and
+// silence at the end.
+struct Finish {
+    int sentencePauseMs = 600;
+    int clausePauseMs = 320;  // of which a few tens of ms is the voice's breath and decay
+    int leadMs = 30;
+    int fadeMs = 8;
+    int tailMs = 150;
+    double peakDbfs = -3.0;
+};
+std::vector<short> assemble(const std::vector<std::vector<short>>& pieces, int rate, double gain,
+                            const Finish& finish = {});
+
+// One announcement synthesised in the background: each piece analysed and synthesised by
+// open_jtalk (a second run with the steered text where the readings differ), on the event
+// loop, never blocking it. done() comes once, also after cancel().
+class Synthesis : public QObject {
+    Q_OBJECT
+
+public:
+    using Reader = std::function<QString(const QString&)>;  // text -> katakana
+    Synthesis(const Install& install, QString voiceFile, Options options, QStringList pieces, Reader reader,
+              QObject* parent = nullptr);
+    ~Synthesis() override;
+
+    void start();
+    void cancel();  // kills the child at once
+    bool finished() const { return finished_; }
+    bool ok() const { return ok_; }
+
+    std::vector<std::vector<short>> audio;  // per piece
+    int rate = 0;
+    QString spokenKana;  // what open_jtalk really said, piece by piece
+
+    static constexpr int kTimeLimitMs = 20000;  // one run of open_jtalk
+
+signals:
+    void done();
+
+private:
+    void run(const QString& line, bool analysis);
+    void ran();
+    void nextPiece();
+    QString reading();  // the reading layer's katakana of the piece under way
+    void end(bool ok);
+
+    Install install_;
+    QString voiceFile_;
+    Options options_;
+    QStringList pieces_;
+    Reader reader_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QProcess* process_ = nullptr;
+    QTimer* limit_ = nullptr;
+    int index_ = 0;
+    QString line_;           // the text of the run under way
+    QString reading_;
+    int readingOf_ = -1;
+    bool steering_ = false;  // the run under way is a steered one
+    int rounds_ = 0;         // steered runs of this piece
+    static constexpr int kRounds = 3;
+    bool finished_ = false;
+    bool ok_ = false;
+    int runs_ = 0;
+};
+
+}  // namespace speech::jtalk
