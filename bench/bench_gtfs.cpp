@@ -82,6 +82,26 @@ void BM_ImportFromFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportFromFolder)->Unit(benchmark::kMillisecond);
 
+// Every stop pattern of route R1 (its 13 trips share one).
+void BM_ImportRouteFromFolder(benchmark::State& state) {
+    QTemporaryDir dir;
+    if (!writeFeed(dir.path(), bigFeed())) {
+        state.SkipWithError("cannot write the feed");
+        return;
+    }
+    for (auto _ : state) {
+        hy3::GtfsError e;
+        auto feed = hy3::GtfsFeed::open(dir.path(), &e);
+        hy3::GtfsImportOptions opt;
+        opt.routeId = QStringLiteral("R1");
+        auto all = hy3::importRoute(*feed, opt, &e);
+        if (!all || all->size() != 1 || all->front().trips.size() != size_t(kTrips / kRoutes + 1))
+            state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(all);
+    }
+}
+BENCHMARK(BM_ImportRouteFromFolder)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

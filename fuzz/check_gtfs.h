@@ -56,9 +56,11 @@ inline void route(const hy3::GtfsFeed& feed, const QString& trip)
         FUZZ_CHECK(w.ok);
         const hy3::Hy3Read back = hy3::readHy3(w.bytes);
         FUZZ_CHECK(back.ok && back.stops == imp->stops);
+        // The board steps once for each stop after the first, whatever the template adds.
         const auto tape = mdlM_Tape::parseTapeFile(imp->announcements);
-        FUZZ_CHECK(size_t(tape.size()) == n);
-        for (qsizetype i = 0; i < tape.size(); ++i) FUZZ_CHECK(tape[i].StepFlag == (i == 0 ? 0 : 1));
+        size_t steps = 0;
+        for (const auto& line : tape) steps += line.StepFlag == 1;
+        FUZZ_CHECK(steps == n - 1 && tape.size() > 0 && tape.front().StepFlag == 0);
         const auto yomi = hy3::mergeReadings(nullptr, imp->readings, &e);
         FUZZ_CHECK(yomi && yomi->added == int(imp->readings.size()));
         // A list read back keeps every name it holds.
@@ -90,9 +92,28 @@ inline void gtfs(const QByteArray& bytes)
         }
     }
     // Trips may run on routes routes.txt does not list.
-    if (auto trips = feed->table(QStringLiteral("trips.txt"), false, &e)) {
-        const int id = trips->column(QStringLiteral("trip_id"));
-        for (size_t t = 0; t < trips->rows.size() && t < 3; ++t) gtfsdetail::route(*feed, trips->cell(t, id));
+    QStringList tripIds;
+    int id = -1;
+    feed->scan(
+        QStringLiteral("trips.txt"), false, &e,
+        [&](const hy3::GtfsHeader& h, hy3::GtfsError*) {
+            id = h.column(QStringLiteral("trip_id"));
+            return true;
+        },
+        [&](const hy3::GtfsRow& r, hy3::GtfsError*) {
+            if (tripIds.size() < 3) tripIds << r.text(id);
+            return true;
+        });
+    for (const QString& t : tripIds) gtfsdetail::route(*feed, t);
+    // Every stop pattern of a route at once.
+    if (auto routes = hy3::listRoutes(*feed, &e); routes && !routes->empty()) {
+        hy3::GtfsImportOptions opt;
+        opt.routeId = routes->front().id;
+        if (auto all = hy3::importRoute(*feed, opt, &e)) {
+            for (const hy3::GtfsImport& imp : *all) FUZZ_CHECK(!imp.trips.empty() && imp.stops.size() >= 2);
+        } else {
+            FUZZ_CHECK(!e.message.isEmpty());
+        }
     }
 }
 

@@ -26,6 +26,8 @@ QList<QCommandLineOption> ownOptions() {
     return {
         {{"s", "settings"}, {}, "FILE"},
         {{"v", "verbose"}, {}},
+        {"board-size", {}, "PERCENT"},
+        {"board-screen", {}, "N"},
         {{"h", "help"}, {}},
         {"version", {}},
     };
@@ -76,6 +78,19 @@ public:
             return fail(QStringLiteral("option '%1' needs a file name").arg(typed));
         o.settingsFile = p_.value(QStringLiteral("settings"));
         o.verbose = p_.isSet(QStringLiteral("verbose"));
+        if (p_.isSet(QStringLiteral("board-size"))) {
+            o.board.size = boardview::parseSize(p_.value(QStringLiteral("board-size")));
+            if (!o.board.size)
+                return fail(QStringLiteral("option '--board-size' needs a percentage from %1 to %2, or 'fit'")
+                                .arg(boardview::kMinPercent)
+                                .arg(boardview::kMaxPercent));
+        }
+        if (p_.isSet(QStringLiteral("board-screen"))) {
+            bool ok = false;
+            o.board.screen = p_.value(QStringLiteral("board-screen")).toInt(&ok);
+            if (!ok || o.board.screen < 1 || o.board.screen > 64)
+                return fail(QStringLiteral("option '--board-screen' needs a screen number from 1"));
+        }
         if (p_.isSet(QStringLiteral("help"))) o.action = Action::Help;
         else if (p_.isSet(QStringLiteral("version"))) o.action = Action::Version;
         return o;
@@ -140,6 +155,11 @@ QString usage(const QString& model) {
                "\n"
                "  -s, --settings FILE  read the settings from FILE and save them there\n"
                "  -v, --verbose        say on standard error which settings file is used\n"
+               "      --board-size PERCENT|fit\n"
+               "                       show the board at PERCENT of its size (50 to 600) or at\n"
+               "                       the largest size that fits its screen, in a window\n"
+               "      --board-screen N\n"
+               "                       full screen on screen N (1 is the first)\n"
                "  -h, --help           print this help and exit\n"
                "      --version        print the version and exit\n"
                "\n"
@@ -151,6 +171,9 @@ QString usage(const QString& model) {
                "that is a link to a regular file is written through; one that leads to a\n"
                "device, pipe, socket or folder is never written. An installed copy starts with\n"
                "the fare and announcement folders set to its sample data.\n"
+               "The board's display size and full screen (its right-click menu, F11) are kept\n"
+               "in %1board.ini beside the settings file. The two board options set up this run\n"
+               "only; the file changes when the size or full screen is changed from the menu.\n"
                "A timetable <route>dia.csv beside a fare file lets the console run a trip by\n"
                "itself: right-click the console and choose ダイヤ運行... (see dia.md).\n"
                "Qt's own options (-platform, -display, -style ...) are passed on to Qt.\n")

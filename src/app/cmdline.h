@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "board/boardview.h"
+
 namespace cmdline {
 
 enum class Action { Run, Help, Version, Error };
@@ -12,6 +14,7 @@ struct Options {
     Action action = Action::Run;
     QString settingsFile;  // --settings FILE
     bool verbose = false;  // --verbose
+    boardview::Wish board; // --board-size PERCENT|fit, --board-screen N
     QString error;         // what was wrong, for Action::Error
 };
 

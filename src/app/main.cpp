@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     // Before the start-up, so that a signal during it (a box of the settings' load open)
     // ends the program as at any other moment.
     mdlMain::installEndHandlers();
-    mdlMain::Form1_Load();
+    mdlMain::Form1_Load(options.board);
     return app.exec();
 }

@@ -130,7 +130,7 @@ void UseSampleFolders() {
     options.Text2[1]->setText(sample);
 }
 
-void Form1_Load() {
+void Form1_Load(const boardview::Wish& view) {
     g_starting = true;
     ResetAllDegit();
     InitDispProp();
@@ -163,6 +163,7 @@ void Form1_Load() {
     mdlIniIo::LoadIni();
     g_starting = false;
     if (firstStart) UseSampleFolders();
+    board.restoreView(view);
     board.show();
     raiseConsoleOverBoard(board, ctl);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main module: how the program starts and how it ends.
 #include <functional>
+#include "board/boardview.h"
 #include "platform/scoped.h"
 
 namespace mdlMain {
@@ -16,8 +17,10 @@ void InitDispProp();
 void UseSampleFolders();
 
 // The start-up, run once: the windows in their order and places, then the settings
-// file. Watches the console so that any attempt to close it asks whether to quit.
-void Form1_Load();
+// file, then the board's display size and full screen (from its side file, or as the
+// command line asks). Watches the console so that any attempt to close it asks whether
+// to quit.
+void Form1_Load(const boardview::Wish& view = boardview::Wish());
 
 // The quit question and, after a Yes, the shut-down. Returns true to cancel the closing.
 bool frmCtl_QueryUnload();

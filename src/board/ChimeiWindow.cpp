@@ -1,8 +1,16 @@
 #include "board/ChimeiWindow.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 #include "options/mdlIniIo.h"
 #include "platform/appinfo.h"
@@ -29,10 +37,26 @@ ChimeiWindow::ChimeiWindow(ChimeiCtl_B* source, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool), source_(source) {
     setWindowTitle(QStringLiteral("停留所名表示器"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFixedSize(source->width() * kScale + 2 * kMargin, source->height() * kScale + 2 * kMargin);
-    window::setRegion(this, window::roundRectRegion(0, 0, width() + 1, height() + 1, 3 * kMargin, 3 * kMargin));
+    applySize();
     window::enableDrag(this);
-    connect(source, &ChimeiCtl_B::Shown, this, [this] { update(); });
+
+    MnuSize = new QMenu(QStringLiteral("表示サイズ"), this);
+    auto* group = new QActionGroup(this);
+    auto add = [&](const QString& text, boardview::Size size) {
+        QAction* a = MnuSize->addAction(text);
+        a->setCheckable(true);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, size] {
+            setDisplaySize(size);
+            save();
+        });
+        connect(MnuSize, &QMenu::aboutToShow, a, [this, a, size] { a->setChecked(size_ == size); });
+    };
+    for (int percent : boardview::kMenuPercents) add(QStringLiteral("%1%").arg(percent), {percent, false});
+    add(QStringLiteral("画面に合わせる"), {100, true});
+    menu_ = new QMenu(this);
+    menu_->addMenu(MnuSize);
+    connect(source, &ChimeiCtl_B::Shown, this, &ChimeiWindow::followSource);
     // A drag moves the window many times; the file is written once it rests.
     saveLater_.setSingleShot(true);
     saveLater_.setInterval(300);
@@ -44,20 +68,83 @@ ChimeiWindow::~ChimeiWindow() {
     if (saveLater_.isActive()) save();
 }
 
-void ChimeiWindow::paintEvent(QPaintEvent*) {
+void ChimeiWindow::setDisplaySize(boardview::Size size) {
+    size_ = size;
+    applySize();
+    update();
+}
+
+void ChimeiWindow::applySize() {
+    const QSize dots = source_ ? source_->size() : QSize(35, 192);
+    const QSize rim(2 * kMargin / kScale, 2 * kMargin / kScale);  // in dot pixels
+    if (size_.fit) {
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QSize area = s ? s->availableGeometry().size() : QSize(800, 600);
+        dots_ = std::max(1, int(std::floor(boardview::fitScale(area, dots + rim))));
+    } else {
+        dots_ = std::max(1, int(std::lround(kScale * std::clamp(size_.percent, boardview::kMinPercent,
+                                                                 boardview::kMaxPercent) / 100.0)));
+    }
+    setFixedSize((dots + rim) * dots_);
+    window::setRegion(this, window::roundRectRegion(0, 0, width() + 1, height() + 1, 3 * margin(), 3 * margin()));
+}
+
+// The name moved and nothing else changed: the pixels on screen move with it and only the
+// strip it uncovers is drawn, which keeps a scroll at a large size cheap.
+void ChimeiWindow::followSource() {
+    if (!source_) return;
+    const QPoint at = source_->Picture2()->pos() + source_->Picture1()->pos();
+    const QRect clip = displayRect();
+    if (isVisible() && drawnKey_ == source_->Picture1Image().cacheKey() && drawnBack_ == source_->BackColor() &&
+        drawnClip_ == clip && at.x() == drawnAt_.x() && at != drawnAt_) {
+        const int dy = (at.y() - drawnAt_.y()) * dots_;
+        drawnAt_ = at;
+        if (std::abs(dy) < clip.height()) {
+            scroll(0, dy, clip);
+            return;
+        }
+    }
+    update();
+}
+
+// Where the element's window shows, in this window.
+QRect ChimeiWindow::displayRect() const {
+    if (!source_) return {};
+    const QRect shown = QRect(QPoint(0, 0), source_->size()) & source_->Picture2()->geometry();
+    return QRect(QPoint(margin(), margin()) + shown.topLeft() * dots_, shown.size() * dots_);
+}
+
+void ChimeiWindow::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (!source_) return;
-    p.fillRect(rect(), QColor(0x30, 0x30, 0x30));  // the rim
+    // The rim.
+    for (const QRect& r : QRegion(e->rect()).subtracted(displayRect())) p.fillRect(r, QColor(0x30, 0x30, 0x30));
     const QWidget* win = source_->Picture2();
     const QWidget* pic = source_->Picture1();
     // What the element shows: its window, clipped to the element, with the name picture in it.
-    const QRect shown = QRect(QPoint(0, 0), source_->size()) & win->geometry();
-    p.translate(kMargin, kMargin);
-    p.scale(kScale, kScale);
-    p.setClipRect(shown);
-    p.fillRect(shown, bgr::toColor(source_->BackColor()));
-    p.drawImage(win->pos() + pic->pos(), source_->Picture1Image());
+    // Each dot pixel is a square of whole device pixels; the enlarged picture is kept until
+    // the name changes, so a scroll step only copies it.
+    const QImage& name = source_->Picture1Image();
+    const qreal dpr = devicePixelRatioF();
+    const int device = int(std::lround(dots_ * dpr));
+    if (scaled_.isNull() || scaledKey_ != name.cacheKey() || scaled_.width() != name.width() * device) {
+        scaled_ = name.scaled(name.size() * device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        scaled_.setDevicePixelRatio(dpr);
+        scaledKey_ = name.cacheKey();
+    }
+    const QPoint origin(margin(), margin());
+    const QRect clip = displayRect() & e->rect();
+    p.setClipRect(clip);
+    p.fillRect(clip, bgr::toColor(source_->BackColor()));
+    p.drawImage(origin + (win->pos() + pic->pos()) * dots_, scaled_);
+    // What the screen now holds, for the next move.
+    drawnAt_ = win->pos() + pic->pos();
+    drawnKey_ = name.cacheKey();
+    drawnBack_ = source_->BackColor();
+    drawnClip_ = displayRect();
 }
+
+void ChimeiWindow::contextMenuEvent(QContextMenuEvent* e) { menu_->popup(e->globalPos()); }
 
 void ChimeiWindow::setShown(bool shown) {
     if (shown == isVisible()) return;
@@ -69,6 +156,7 @@ void ChimeiWindow::setShown(bool shown) {
 
 void ChimeiWindow::restore() {
     const platform::SideValues s = platform::readSideFile(sideFileName(), QStringLiteral("General"));
+    if (const auto size = boardview::parseSize(s.value(QStringLiteral("size")))) setDisplaySize(*size);
     bool okX = false, okY = false;
     const int x = s.value(QStringLiteral("x")).toInt(&okX);
     const int y = s.value(QStringLiteral("y")).toInt(&okY);
@@ -88,7 +176,8 @@ void ChimeiWindow::save() {
     platform::writeSideFile(sideFileName(), QStringLiteral("General"),
                             {{QStringLiteral("shown"), isVisible() ? QStringLiteral("true") : QStringLiteral("false")},
                              {QStringLiteral("x"), QString::number(x())},
-                             {QStringLiteral("y"), QString::number(y())}});
+                             {QStringLiteral("y"), QString::number(y())},
+                             {QStringLiteral("size"), boardview::sizeText(size_)}});
 }
 
 void ChimeiWindow::moveEvent(QMoveEvent* e) {

@@ -1,15 +1,18 @@
 #pragma once
 // 「停留所名表示器」: the board's stop-name element made visible. The board keeps its element
 // hidden; this borderless window shows exactly what that element shows, drawn from its
-// pictures, at twice their size. Its place and whether it is shown live in a side file
-// beside the settings file.
+// pictures, at twice their size (100 %) or more: every dot a square of whole screen pixels.
+// Its place, its size and whether it is shown live in a side file beside the settings file.
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
 
+#include "board/boardview.h"
 #include "platform/scoped.h"
+
+class QMenu;
 
 #include "stopname/ChimeiCtl_B.h"
 
@@ -17,16 +20,24 @@ class ChimeiWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kScale = 2;  // screen pixels a dot pixel
-    static constexpr int kMargin = 6; // the rounded rim around the display
+    static constexpr int kScale = 2;  // screen pixels a dot pixel at 100 %
+    static constexpr int kMargin = 6; // the rounded rim around the display at 100 %
 
     explicit ChimeiWindow(ChimeiCtl_B* source, QWidget* parent = nullptr);
     ~ChimeiWindow() override;
 
     // Shows or hides the window and keeps the choice in the side file.
     void setShown(bool shown);
-    // Restores the place and, when it was shown, shows it again.
+    // Restores the place, the size and, when it was shown, shows it again.
     void restore();
+
+    // Display size, from its own right-click menu (表示サイズ). "Fit" is the largest whole
+    // number of pixels a dot at which the window fits its screen.
+    boardview::Size displaySize() const { return size_; }
+    void setDisplaySize(boardview::Size size);
+    int dotPixels() const { return dots_; }  // screen pixels a dot pixel
+    int margin() const { return kMargin * dots_ / kScale; }
+    QMenu* MnuSize = nullptr;
 
     // The side file: beside the settings file, named after the program.
     static QString sideFileName();
@@ -42,9 +53,22 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void save();
+    void applySize();
+    void followSource();
+    QRect displayRect() const;
+    QPoint drawnAt_;
+    qint64 drawnKey_ = 0;
+    int32_t drawnBack_ = -1;
+    QRect drawnClip_;
+    boardview::Size size_;
+    int dots_ = kScale;
+    QImage scaled_;  // the name picture at dots_ and the screen's density
+    qint64 scaledKey_ = 0;
+    QMenu* menu_ = nullptr;
     QPointer<ChimeiCtl_B> source_;
     QTimer saveLater_;
 };

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 #include "board/Form1.h"
 #include "platform/twips.h"
@@ -46,10 +47,15 @@ int labelTop(int row) { return kLabelTop[std::clamp(row, 1, 7) - 1]; }
 QRect degitRect(int i) { return twips::rect(degitLeft(colOf(i)), degitTop(rowOf(i)), kDegitW, kDegitH); }
 QRect labelRect(int i) { return twips::rect(labelLeft(colOf(i)), labelTop(rowOf(i)), kLabelW, kLabelH); }
 
-QImage builtIn() {
-    QImage img(kWidth, kHeight, QImage::Format_RGB32);
+QSize builtInSize(double scale) {
+    return QSize(std::max(1, int(std::lround(kWidth * scale))), std::max(1, int(std::lround(kHeight * scale))));
+}
+
+QImage builtIn(double scale) {
+    QImage img(builtInSize(scale), QImage::Format_RGB32);
     img.fill(QColor(0x40, 0x46, 0x40));
     QPainter p(&img);
+    if (scale != 1.0) p.scale(double(img.width()) / kWidth, double(img.height()) / kHeight);
 
     // Frame: light grey-green with rounded corners and a soft bevel.
     p.setRenderHint(QPainter::Antialiasing, true);

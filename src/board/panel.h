@@ -21,6 +21,9 @@ QRect labelRect(int i);
 
 // The 736 × 307 built-in panel: a grey-green frame around a black field of cells, each
 // with a black band for its label and a grey display window for its price element.
-QImage builtIn();
+// At another scale the same panel is drawn at that size (lines and bars sharp), not enlarged.
+QImage builtIn(double scale = 1.0);
+// The size of the built-in panel at a scale.
+QSize builtInSize(double scale = 1.0);
 
 }  // namespace panel

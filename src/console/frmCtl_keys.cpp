@@ -99,6 +99,8 @@ void frmCtl::setUpOperatorKeys() {
     MnuCtl = new QMenu(QStringLiteral("MnuCtl"), this);
     MnuCtlChimei = MnuCtl->addAction(QStringLiteral("停留所名表示器"));
     MnuCtlChimei->setCheckable(true);
+    // The board's display size and full screen.
+    forms::board().addViewMenus(MnuCtl);
     MnuCtlKeys = MnuCtl->addAction(QStringLiteral("操作キー一覧..."));
     MnuCtlDia = MnuCtl->addAction(QStringLiteral("ダイヤ運行..."));
     connect(MnuCtlDia, &QAction::triggered, this, [this] {

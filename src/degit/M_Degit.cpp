@@ -7,8 +7,10 @@
 #include <QPaintEvent>
 #include <QRegularExpression>
 #include <QVarLengthArray>
+#include <QMap>
 #include <climits>
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -146,6 +148,7 @@ struct M_Degit::FaceMasks {
     int cellW = 0;
     int cellH = 0;
     int ascent = 0;
+    int top = 1;  // how far above the cell the glyph's top stands
     mutable QHash<QChar, QImage> masks;
 
     const QImage& mask(QChar c) const {
@@ -157,7 +160,7 @@ struct M_Degit::FaceMasks {
             QPainter p(&img);
             p.setFont(font);
             p.setPen(Qt::white);
-            p.drawText(QPointF(0, ascent - 1), QString(c));
+            p.drawText(QPointF(0, ascent - top), QString(c));
         }
         return *masks.insert(c, img.convertToFormat(QImage::Format_Alpha8));
     }
@@ -180,6 +183,26 @@ M_Degit::~M_Degit() = default;
 
 int M_Degit::cellTwips(int degitSize) { return sizeClass(degitSize).cellTwips; }
 int M_Degit::heightTwips(int degitSize) { return sizeClass(degitSize).heightTwips; }
+
+int M_Degit::cellPixels(int degitSize, double scale) {
+    return std::max(1, int(std::lround(twips::px(cellTwips(degitSize)) * scale)));
+}
+int M_Degit::heightPixels(int degitSize, double scale) {
+    return std::max(1, int(std::lround(twips::px(heightTwips(degitSize)) * scale)));
+}
+
+void M_Degit::setScale(double scale) {
+    if (!(scale > 0) || scale == scale_) return;
+    scale_ = scale;
+    resizeToClass(degitSize_);
+    DrawDegit(value_);
+}
+
+// The kept image covers the element in device pixels.
+QSize M_Degit::deviceSize() const {
+    const qreal dpr = devicePixelRatioF();
+    return QSize(int(std::ceil(width() * dpr - 0.01)), int(std::ceil(height() * dpr - 0.01)));
+}
 
 void M_Degit::InitProperties() {
     baseForeColor_ = kDefaultBaseForeColor;
@@ -319,17 +342,21 @@ void M_Degit::ReadProperties(const QVariantMap& p) {
 }
 
 void M_Degit::resizeToClass(int sizeClassIndex) {
-    const SizeClass& c = sizeClass(sizeClassIndex);
-    resize(twips::px(c.cellTwips * keta_), twips::px(c.heightTwips));
+    resize(keta_ * cellPixels(sizeClassIndex, scale_), heightPixels(sizeClassIndex, scale_));
 }
 
 void M_Degit::ensureFaceMasks() {
-    const FaceMasks* m = sharedMasks(degitStyle_ == 1 || degitStyle_ == 2 ? degitStyle_ : 0,
-                                         degitSize_ >= 1 && degitSize_ <= 3 ? degitSize_ : 0, boldDigits_);
-    if (m != masks_) {
-        masks_ = m;
-        dropCells();
-    }
+    const int cls = degitSize_ >= 1 && degitSize_ <= 3 ? degitSize_ : 0;
+    const qreal dpr = devicePixelRatioF();
+    // The cells in device pixels: the logical cell at the screen's density.
+    const QSize cell(int(std::lround(cellPixels(cls, scale_) * dpr)), int(std::lround(heightPixels(cls, scale_) * dpr)));
+    if (masks_ && masks_->cellW == cell.width() && masks_->cellH == cell.height() && masksStyle_ == degitStyle_ &&
+        masksClass_ == cls)
+        return;
+    masks_ = sharedMasks(degitStyle_ == 1 || degitStyle_ == 2 ? degitStyle_ : 0, cls, boldDigits_, cell);
+    masksStyle_ = degitStyle_;
+    masksClass_ = cls;
+    dropCells();
 }
 
 const QImage& M_Degit::litCell(QChar c) {
@@ -373,7 +400,9 @@ void M_Degit::DrawDegit(const QVariant& value) {
     if (shift_ >= 1) text += QString(shift_, QLatin1Char(' '));
 
     const QRgb back = bgr::toRgb(backColor_);
-    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
+    const qreal dpr = devicePixelRatioF();
+    if (image_.size() != deviceSize()) image_ = QImage(deviceSize(), QImage::Format_RGB32);
+    image_.setDevicePixelRatio(dpr);
     const int places = keta_ > 0 ? keta_ : 0;
     const QString t = text.right(places);
     shownText_ = t;
@@ -417,19 +446,26 @@ void M_Degit::DrawDegit(const QVariant& value) {
 }
 
 void M_Degit::paintEvent(QPaintEvent* e) {
+    // Moved to a screen of another density: drawn again for it, not enlarged.
+    if (image_.devicePixelRatio() != devicePixelRatioF()) DrawDegit(value_);
     QPainter p(this);
-    p.drawImage(e->rect().topLeft(), image_, e->rect());
+    const qreal dpr = image_.devicePixelRatio();
+    const QRect r = e->rect();
+    // A point and a source rectangle: the plain copy, never the scaling path.
+    if (dpr == 1) p.drawImage(r.topLeft(), image_, r);
+    else p.drawImage(QPointF(r.topLeft()), image_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }
 
 void M_Degit::resizeEvent(QResizeEvent*) {
-    if (image_.size() == size()) return;
+    if (image_.size() == deviceSize()) return;
     // The kept image grows and shrinks with the element; new area is background.
-    QImage next(size(), QImage::Format_RGB32);
+    QImage next(deviceSize(), QImage::Format_RGB32);
     next.fill(bgr::toRgb(backColor_));
     if (!image_.isNull()) {
         QPainter p(&next);
         p.drawImage(0, 0, image_);
     }
+    next.setDevicePixelRatio(devicePixelRatioF());
     image_ = std::move(next);
 }
 
@@ -439,24 +475,32 @@ void M_Degit::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) emit DblClick();
 }
 
-// Masks depend only on the face, size class and weight, so every element shares them.
-const M_Degit::FaceMasks* M_Degit::sharedMasks(int style, int size, bool bold) {
-    static std::unique_ptr<M_Degit::FaceMasks> table[3][4][2];
-    auto& slot = table[style][size][bold ? 1 : 0];
-    if (!slot) {
-        const SizeClass& c = kClasses[size];
-        auto m = std::make_unique<M_Degit::FaceMasks>();
-        m->cellW = twips::px(c.cellTwips);
-        m->cellH = twips::px(c.heightTwips);
-        QFont f(faceFor(style));
-        f.setPixelSize(m->cellH);
-        f.setBold(bold);
-        f.setStretch(c.stretch);
-        f.setHintingPreference(QFont::PreferNoHinting);
-        if (size == 3) f.setStyleStrategy(QFont::NoAntialias);
-        m->font = f;
-        m->ascent = QFontMetrics(f).ascent();
-        slot = std::move(m);
+// Masks depend only on the face, size class, weight and cell size, so every element of the
+// same kind shares them. Sizes no element uses any more are dropped when another is made.
+std::shared_ptr<const M_Degit::FaceMasks> M_Degit::sharedMasks(int style, int size, bool bold, QSize cell) {
+    using Key = std::tuple<int, int, bool, int, int>;
+    static QMap<Key, std::shared_ptr<const FaceMasks>> table;
+    const Key key{style, size, bold, cell.width(), cell.height()};
+    if (auto it = table.constFind(key); it != table.constEnd()) return *it;
+    for (auto it = table.begin(); it != table.end();) {
+        if (it->use_count() == 1) it = table.erase(it);
+        else ++it;
     }
-    return slot.get();
+    const SizeClass& c = kClasses[size];
+    auto m = std::make_shared<FaceMasks>();
+    m->cellW = cell.width();
+    m->cellH = cell.height();
+    const double scale = double(m->cellH) / twips::px(c.heightTwips);
+    m->top = std::max(1, int(std::lround(scale)));
+    QFont f(faceFor(style));
+    f.setPixelSize(m->cellH);
+    f.setBold(bold);
+    f.setStretch(c.stretch);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    // The smallest class is only legible without smoothing at its design size.
+    if (size == 3 && m->cellH <= twips::px(c.heightTwips)) f.setStyleStrategy(QFont::NoAntialias);
+    m->font = f;
+    m->ascent = QFontMetrics(f).ascent();
+    table.insert(key, m);
+    return m;
 }

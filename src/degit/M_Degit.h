@@ -17,6 +17,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 class M_Degit : public QWidget
 {
@@ -87,6 +88,15 @@ public:
     static int cellTwips(int degitSize);
     static int heightTwips(int degitSize);
 
+    // How much bigger than its design size the element is shown (the board's display size;
+    // not a property). The cells, the face and the element grow together and are drawn at
+    // that size, and at the screen's pixel density, never enlarged from a smaller drawing.
+    double scale() const { return scale_; }
+    void setScale(double scale);  // resizes, redraws
+    // The logical cell width and element height in pixels at a scale.
+    static int cellPixels(int degitSize, double scale);
+    static int heightPixels(int degitSize, double scale);
+
 signals:
     void DblClick();
 
@@ -101,6 +111,7 @@ private:
     void ensureFaceMasks();
     const QImage& litCell(QChar c);
     void dropCells();
+    QSize deviceSize() const;
 
     int32_t baseForeColor_ = kDefaultBaseForeColor;
     int32_t degitForeColor_ = kDefaultDegitForeColor;
@@ -118,14 +129,18 @@ private:
     int charExtra_ = 0;
     bool boldDigits_ = true;
 
+    double scale_ = 1.0;
+
     QImage image_;
     QString shownText_;
     // The face masks in use (shared, keyed by face, size and weight) and this element's
     // cells composed from them in its current colours: the unlit cell, and unlit+lit per
     // character. Dropped whenever a colour or the face changes.
     struct FaceMasks;
-    static const FaceMasks* sharedMasks(int style, int sizeClass, bool bold);
-    const FaceMasks* masks_ = nullptr;
+    static std::shared_ptr<const FaceMasks> sharedMasks(int style, int sizeClass, bool bold, QSize cell);
+    std::shared_ptr<const FaceMasks> masks_;
+    int masksStyle_ = -1;
+    int masksClass_ = -1;
     QImage unlitCell_;
     QHash<QChar, QImage> litCells_;
 };

@@ -17,7 +17,9 @@ public:
         : in_(in), n_(in.size()), i_(from.offset), line_(from.line), out_(out), o_(o) {}
 
     Cursor run() {
-        out_->fields.clear();
+        // The fields of the last record are reused, so that a long file costs no
+        // allocation per field once the first records have been read.
+        reused_ = out_->fields.size();
         out_->line = line_;
         out_->begin = i_;
         out_->problem = Problem::None;
@@ -31,6 +33,7 @@ public:
             }
             break;  // a line end or the end of the buffer
         }
+        out_->fields.resize(count_);
         out_->end = i_;
         const qsizetype le = i_ < n_ ? lineEndAt(i_) : 0;
         return {i_ + le, line_ + (le ? 1 : 0)};
@@ -56,7 +59,7 @@ private:
         if (out_->problem != Problem::None) return;
         out_->problem = p;
         out_->problemLine = line;
-        out_->problemField = out_->fields.size() + 1;
+        out_->problemField = count_ + 1;
     }
     // Adds in[from, to) to the field unless a bound has been passed.
     void add(Text& t, qsizetype from, qsizetype to) {
@@ -70,11 +73,14 @@ private:
     }
 
     void readField() {
-        if (o_.limits.mostFields > 0 && out_->fields.size() >= o_.limits.mostFields) {
+        if (o_.limits.mostFields > 0 && count_ >= o_.limits.mostFields) {
             flag(Problem::TooManyFields, line_);
             keep_ = false;
         }
-        Field<Text> f;
+        Field<Text> spare;
+        Field<Text>& f = keep_ && count_ < reused_ ? out_->fields[count_] : spare;
+        f.text.resize(0);  // keeps its capacity
+        f.quoted = false;
         qsizetype j = i_;
         while (j < n_ && isBlank(unit(in_, j))) ++j;
         if (j < n_ && unit(in_, j) == u'"') {
@@ -90,7 +96,9 @@ private:
             }
             add(f.text, from, to);
         }
-        if (keep_) out_->fields.append(std::move(f));
+        if (!keep_) return;
+        if (count_ >= reused_) out_->fields.append(std::move(f));
+        ++count_;
     }
 
     // The inside of a quoted field; false when it is never closed.
@@ -149,6 +157,8 @@ private:
     Record<Text>* const out_;
     const Options& o_;
     bool keep_ = true;  // false once a bound is passed: the rest is read, not kept
+    qsizetype reused_ = 0;  // fields left from the last record
+    qsizetype count_ = 0;   // fields of this record so far
 };
 
 }  // namespace

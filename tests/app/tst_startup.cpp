@@ -197,6 +197,24 @@ private slots:
         QVERIFY(!forms::board().close());
         QCOMPARE(ended, 1);
     }
+
+    // Ending on a signal or the session's end asks nothing, even as the windows are closed
+    // on the way out (Qt's quit closes every window).
+    void endingClosesWithoutAsking() {
+        mdlMain::Form1_Load();
+        frmCtl& c = forms::console();
+        bool ended = false;
+        mdlMain::ScopedEndProgram end([&] {
+            c.close();
+            ended = true;
+        });
+        platform::ScopedMsgBox box;
+        mdlMain::endWithoutQuestion();
+        QVERIFY(ended);
+        QCOMPARE(box.calls().size(), size_t(0));
+        QVERIFY(!c.isVisible());
+        QVERIFY(QFileInfo::exists(path));
+    }
 };
 
 QTEST_MAIN(TstStartup)

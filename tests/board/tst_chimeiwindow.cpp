@@ -1,6 +1,9 @@
 // The stop-name display window: what it shows is what the hidden element shows, scrolling
 // included, and its place and state live in its side file.
+#include <QAction>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -130,6 +133,61 @@ private slots:
         QVERIFY(!again.isVisible());
         QSettings after(dir.filePath(QStringLiteral("side.ini")), QSettings::IniFormat);
         QCOMPARE(after.value(QStringLiteral("shown")).toBool(), false);
+    }
+
+    // Its own size menu: every dot pixel a square of whole screen pixels at every size, the
+    // same dots as the element, and the size back at the next start.
+    void sizes_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("dots");  // screen pixels a dot pixel; 0: the largest that fits
+        QTest::newRow("100 %") << "100%" << 2;
+        QTest::newRow("150 %") << "150%" << 3;
+        QTest::newRow("200 %") << "200%" << 4;
+        QTest::newRow("300 %") << "300%" << 6;
+        QTest::newRow("fit to the screen") << "画面に合わせる" << 0;
+    }
+    void sizes() {
+        QFETCH(QString, entry);
+        QFETCH(int, dots);
+        ChimeiWindow::ScopedSideFile file(dir.filePath(QStringLiteral("sizes.ini")));
+        ChimeiCtl_B el;
+        el.ReadProperties({{QStringLiteral("ForeColor"), 0x80C0FF}, {QStringLiteral("Appearance"), 0}});
+        el.setForeColor(0x00FFFF);
+        el.hide();
+        ChimeiWindow w(&el);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QAction* pick = nullptr;
+        for (QAction* a : w.MnuSize->actions())
+            if (a->text() == entry) pick = a;
+        QVERIFY(pick);
+        pick->trigger();
+        if (dots == 0) {
+            const QSize area = w.screen()->availableGeometry().size();
+            dots = std::min(area.width() / 41, area.height() / 198);
+        }
+        QCOMPARE(w.dotPixels(), dots);
+        QCOMPARE(w.size(), QSize(41 * dots, 198 * dots));
+        QCOMPARE(w.margin(), 3 * dots);
+
+        el.SetChimei(QStringLiteral("系統選別中"));
+        QCoreApplication::processEvents();
+        const QImage want = composite(el);
+        const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < el.height(); ++y)
+            for (int x = 0; x < el.width(); ++x) {
+                const QRgb c = want.pixel(x, y);
+                for (int j = 0; j < dots; ++j)
+                    for (int i = 0; i < dots; ++i) {
+                        const QPoint at(w.margin() + x * dots + i, w.margin() + y * dots + j);
+                        if (shot.pixel(at) != c)
+                            QFAIL(qPrintable(QStringLiteral("dot %1,%2 differs at %3,%4").arg(x).arg(y).arg(at.x()).arg(at.y())));
+                    }
+            }
+
+        ChimeiWindow again(&el);
+        again.restore();
+        QCOMPARE(again.dotPixels(), dots);
     }
 };
 

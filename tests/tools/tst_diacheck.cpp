@@ -42,70 +42,32 @@ class TstDiaCheck : public QObject {
     Q_OBJECT
 
 private slots:
+    // A trip's times as a timetable column: times left out come evenly between.
     void tripColumn_data() {
-        QTest::addColumn<QStringList>("arrivals");
-        QTest::addColumn<QStringList>("departures");
-        QTest::addColumn<Times>("times");  // empty: refused
+        QTest::addColumn<Times>("departures");  // -1: none in the feed
+        QTest::addColumn<Times>("times");       // empty: refused
         QTest::addColumn<QString>("why");
         const int t0 = 7 * 3600;
-        QTest::newRow("departures, the arrival at the last stop")
-            << QStringList{"7:00:00", "07:04:00", "07:10:30"} << QStringList{"07:00:00", "07:05:00", "07:11:00"}
-            << Times{t0, t0 + 300, t0 + 630} << "";
-        QTest::newRow("a stop with only an arrival") << QStringList{"", "07:04:00", ""}
-                                                     << QStringList{"07:00:00", "", "07:10:00"}
-                                                     << Times{t0, t0 + 240, t0 + 600} << "";
-        QTest::newRow("times left out are interpolated to the second")
-            << QStringList{"", "", "", ""} << QStringList{"07:00:00", "", "", "07:10:00"}
-            << Times{t0, t0 + 200, t0 + 400, t0 + 600} << "";
-        QTest::newRow("after midnight") << QStringList{"", "", ""} << QStringList{"24:10:00", "", "25:00:00"}
-                                        << Times{24 * 3600 + 600, 24 * 3600 + 2100, 25 * 3600} << "";
-        QTest::newRow("no time at the last stop") << QStringList{"", "", ""}
-                                                  << QStringList{"07:00:00", "07:05:00", ""} << Times{}
+        QTest::newRow("all given") << Times{t0, t0 + 300, t0 + 630} << Times{t0, t0 + 300, t0 + 630} << "";
+        QTest::newRow("left out, to the second") << Times{t0, -1, -1, t0 + 600} << Times{t0, t0 + 200, t0 + 400, t0 + 600}
+                                                 << "";
+        QTest::newRow("after midnight") << Times{87000, -1, 90000} << Times{87000, 88500, 90000} << "";
+        QTest::newRow("no time at the last stop") << Times{t0, t0 + 60, -1} << Times{}
                                                   << "trip T has no time at its first or last stop";
-        QTest::newRow("a time that is not one") << QStringList{"", "", ""}
-                                                << QStringList{"07:00:00", "7h05", "07:10:00"} << Times{}
-                                                << "trip T: stop 2: the time \"7h05\" is not hh:mm:ss";
-        QTest::newRow("going back") << QStringList{"", "", ""} << QStringList{"07:00:00", "06:59:00", "07:10:00"}
-                                    << Times{} << "trip T: stop 2: the time goes back";
+        QTest::newRow("going back") << Times{t0, t0 - 60, t0 + 600} << Times{} << "trip T: stop 2: the time goes back";
     }
     void tripColumn() {
-        QFETCH(QStringList, arrivals);
-        QFETCH(QStringList, departures);
+        QFETCH(Times, departures);
         QFETCH(Times, times);
         QFETCH(QString, why);
-        hy3::GtfsTripTimes t{"T", {"a", "b", "c"}, {}, {}};
-        t.stopIds.resize(size_t(arrivals.size()), "x");
-        t.arrivals.assign(arrivals.begin(), arrivals.end());
-        t.departures.assign(departures.begin(), departures.end());
+        hy3::GtfsTripTimes t;
+        t.tripId = "T";
+        t.departures = departures;
         dia::Trip d;
         QString got;
         QCOMPARE(hy3::diaTrip(t, &d, &got), !times.empty());
         QCOMPARE(got, why);
         if (!times.empty()) QCOMPARE(d.times, times);
-    }
-
-    // Only the trips with the pattern's stops in its order, ordered by first departure.
-    void sameStops() {
-        auto trip = [](const QString& id, std::vector<QString> stops, const QString& first) {
-            hy3::GtfsTripTimes t{id, stops, std::vector<QString>(stops.size()), std::vector<QString>(stops.size())};
-            t.departures.front() = first;
-            t.arrivals.back() = "23:59:00";
-            return t;
-        };
-        const hy3::GtfsTripTimes pattern = trip("T2", {"a", "b", "c"}, "08:00:00");
-        const std::vector<hy3::GtfsTripTimes> all{
-            trip("T1", {"a", "b", "c"}, "09:00:00"), pattern,           trip("R", {"c", "b", "a"}, "07:00:00"),
-            trip("S", {"a", "c"}, "07:00:00"),       trip("T3", {"a", "b", "c"}, "06:30:00"),
-            trip("BAD", {"a", "b", "c"}, "")};
-        QStringList skipped;
-        const std::vector<dia::Trip> same = hy3::sameStopTrips(pattern, all, &skipped);
-        QCOMPARE(skipped, QStringList{"trip BAD has no time at its first or last stop"});
-        const dia::Parsed p = dia::parse(hy3::diaFile({"A", "B", "C"}, same));
-        QVERIFY(p.ok());
-        QStringList order;
-        for (const dia::Trip& t : p.table.trips) order << t.label;
-        QCOMPARE(order, (QStringList{"T3", "T2", "T1"}));
-        QCOMPARE(p.table.stopNames, (std::vector<QString>{"A", "B", "C"}));
     }
 
     // The import writes the timetable: the chosen trip's times, or with --timetable every
@@ -139,7 +101,7 @@ private slots:
         QFile f(dia);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
-                 "番号,停留所,A\r\n1,駅前,07:00\r\n2,市役所,07:05:30\r\n3,桜台,07:11\r\n4,終点,07:20\r\n");
+                 "番号,停留所,A\r\n1,駅前,07:00\r\n2,市役所,07:05:30\r\n3,桜台,07:11\r\n4,終点,07:21\r\n");
         f.close();
 
         r = hy3conv({"from-gtfs", feed.path(), "--trip", "A", "--route-number", "12", "--out", out.path(), "--timetable"});

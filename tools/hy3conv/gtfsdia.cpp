@@ -11,29 +11,14 @@
 namespace hy3 {
 
 bool diaTrip(const GtfsTripTimes& trip, dia::Trip* out, QString* why) {
-    const size_t n = trip.stopIds.size();
-    out->label = trip.id;
+    const size_t n = trip.departures.size();
+    out->label = trip.tripId;
     out->times.assign(n, dia::kNoTime);
-    if (n == 0) {
-        *why = Msg::tr("trip %1 has no stop times").arg(trip.id);
+    if (n == 0 || trip.departures.front() < 0 || trip.departures.back() < 0) {
+        *why = Msg::tr("trip %1 has no time at its first or last stop").arg(trip.tripId);
         return false;
     }
-    for (size_t i = 0; i < n; ++i) {
-        const bool last = i + 1 == n;
-        QString text = last ? trip.arrivals.at(i) : trip.departures.at(i);
-        if (text.trimmed().isEmpty()) text = last ? trip.departures.at(i) : trip.arrivals.at(i);
-        if (text.trimmed().isEmpty()) continue;
-        const std::optional<int> v = dia::parseTime(text);
-        if (!v) {
-            *why = Msg::tr("trip %1: stop %2: the time \"%3\" is not hh:mm:ss").arg(trip.id).arg(i + 1).arg(text);
-            return false;
-        }
-        out->times[i] = *v;
-    }
-    if (out->times.front() == dia::kNoTime || out->times.back() == dia::kNoTime) {
-        *why = Msg::tr("trip %1 has no time at its first or last stop").arg(trip.id);
-        return false;
-    }
+    for (size_t i = 0; i < n; ++i) out->times[i] = trip.departures[i] < 0 ? dia::kNoTime : trip.departures[i];
     // Stops between two known times, evenly between them.
     for (size_t i = 1; i < n; ++i) {
         if (out->times[i] != dia::kNoTime) continue;
@@ -46,35 +31,25 @@ bool diaTrip(const GtfsTripTimes& trip, dia::Trip* out, QString* why) {
     }
     for (size_t i = 1; i < n; ++i)
         if (out->times[i] < out->times[i - 1]) {
-            *why = Msg::tr("trip %1: stop %2: the time goes back").arg(trip.id).arg(i + 1);
+            *why = Msg::tr("trip %1: stop %2: the time goes back").arg(trip.tripId).arg(i + 1);
             return false;
         }
     return true;
 }
 
-std::vector<dia::Trip> sameStopTrips(const GtfsTripTimes& pattern, const std::vector<GtfsTripTimes>& all,
-                                     QStringList* skipped) {
-    std::vector<dia::Trip> out;
-    for (const GtfsTripTimes& t : all) {
-        if (t.stopIds != pattern.stopIds) continue;
+QByteArray diaFile(const GtfsImport& imp, int* trips, QStringList* skipped) {
+    dia::Timetable t;
+    for (const FareStop& s : imp.stops) t.stopNames.push_back(s.name);
+    for (const GtfsTripTimes& g : imp.trips) {
         dia::Trip d;
         QString why;
-        if (diaTrip(t, &d, &why)) out.push_back(std::move(d));
+        if (g.departures.size() == t.stopNames.size() && diaTrip(g, &d, &why)) t.trips.push_back(std::move(d));
         else skipped->append(why);
     }
-    return out;
-}
-
-QByteArray diaFile(const std::vector<QString>& stopNames, std::vector<dia::Trip> trips) {
-    std::stable_sort(trips.begin(), trips.end(), [](const dia::Trip& a, const dia::Trip& b) {
-        const int fa = a.firstStop(), fb = b.firstStop();
-        if (fa < 0 || fb < 0) return fa > fb;
-        return a.times[size_t(fa)] < b.times[size_t(fb)];
-    });
-    dia::Timetable t;
-    t.stopNames = stopNames;
-    t.trips = std::move(trips);
-    return dia::write(t);
+    std::stable_sort(t.trips.begin(), t.trips.end(),
+                     [](const dia::Trip& a, const dia::Trip& b) { return a.times.front() < b.times.front(); });
+    *trips = int(t.trips.size());
+    return t.trips.empty() ? QByteArray() : dia::write(t);
 }
 
 DiaCheck checkDia(const QByteArray& bytes, const FareStops* fare, bool japanese) {

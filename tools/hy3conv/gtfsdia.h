@@ -3,6 +3,7 @@
 // check of one beside its fare file.
 #include "formats/DiaFile.h"
 #include "formats/farestop.h"
+#include "gtfsimport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,29 +12,15 @@
 
 namespace hy3 {
 
-// One trip's stop times as a feed gives them, in stop_sequence order. Times are GTFS
-// texts ("7:25:00", "24:10:00"); either may be empty at a stop the feed leaves to be
-// interpolated.
-struct GtfsTripTimes {
-    QString id;
-    std::vector<QString> stopIds, arrivals, departures;
-};
-
-// The timetable column of a trip: the departure at each stop (the arrival at the last),
-// times the feed leaves out interpolated from the stops around them, to the second. False
-// with *why for a time that cannot be read, no time at the first or the last stop, or
-// times going back.
+// The timetable column of a trip: its departure at each stop, times the feed leaves out
+// (-1) evenly between the stops around them, to the second. False with *why for a trip
+// without a time at its first or last stop, or with times going back.
 bool diaTrip(const GtfsTripTimes& trip, dia::Trip* out, QString* why);
 
-// The trips of `all` that call at the same stops in the same order as `pattern` (the
-// pattern included), as timetable columns; trips whose times cannot be used are left
-// out and named in *skipped.
-std::vector<dia::Trip> sameStopTrips(const GtfsTripTimes& pattern, const std::vector<GtfsTripTimes>& all,
-                                     QStringList* skipped);
-
-// The timetable of an import: the fare file's stops in order, one column per trip, the
-// trips ordered by their first departure (the order given among equal ones).
-QByteArray diaFile(const std::vector<QString>& stopNames, std::vector<dia::Trip> trips);
+// The timetable of an import: the fare file's stops in order, one column per trip that
+// can be used, ordered by first departure; *skipped says why the others were left out.
+// Empty when no trip can be used.
+QByteArray diaFile(const GtfsImport& imp, int* trips, QStringList* skipped);
 
 struct DiaCheck {
     QStringList faults;    // the file cannot be used by the board

@@ -1,6 +1,7 @@
 #include "gtfsfeed.h"
 
 #include "msg.h"
+#include "platform/readstream.h"
 #include "syserror.h"
 #include "utf8check.h"
 
@@ -18,87 +19,147 @@ const QByteArray kBom("\xEF\xBB\xBF");
 
 }  // namespace
 
-int GtfsTable::column(const QString& name) const { return int(header.indexOf(name)); }
+CsvSplitter::CsvSplitter(QString file, Record record) : file_(std::move(file)), record_(std::move(record)) {
+    options_.blanks = " \t";
+    options_.trimUnquoted = true;
+    options_.afterQuote = csv::AfterQuote::Append;  // "ab"c reads abc, as feeds have been read
+    options_.limits = {kMaxGtfsRowBytes, kMaxGtfsFields};
+}
 
-std::optional<GtfsTable> parseGtfsTable(const QString& file, const QByteArray& input, GtfsError* error,
-                                        const GtfsRowFilter& keep) {
-    QByteArrayView bytes(input);
-    if (bytes.startsWith(kBom)) bytes = bytes.sliced(kBom.size());
-    if (const qsizetype bad = firstBadUtf8(bytes); bad >= 0) {
-        error->message = Msg::tr("%1: line %2: not valid UTF-8 text (byte 0x%3)")
-                             .arg(file)
-                             .arg(int(bytes.first(bad).count('\n')) + 1)
-                             .arg(quint8(bytes[bad]), 2, 16, QLatin1Char('0'));
-        return std::nullopt;
+bool CsvSplitter::push(QByteArrayView bytes, GtfsError* error) {
+    buf_ += bytes;
+    if (!started_) {
+        // The byte-order mark is told once three bytes are there, however small the pieces.
+        if (buf_.size() < 3) return true;
+        started_ = true;
+        if (buf_.startsWith(kBom)) buf_.remove(0, 3);
     }
+    return drain(false, error);
+}
 
-    // The separators are ASCII, so the UTF-8 bytes are split as they are and only the
-    // fields become text; rows the filter does not want are dropped at once, which keeps
-    // a large stop_times.txt small in memory.
+bool CsvSplitter::finish(GtfsError* error) {
+    if (!started_ && buf_.startsWith(kBom)) buf_.remove(0, 3);
+    started_ = true;
+    return drain(true, error);
+}
+
+// Splits the records the buffer holds whole; one that runs to the end of the buffer may
+// go on in the next piece and waits for it, unless this is the end.
+bool CsvSplitter::drain(bool atEnd, GtfsError* error) {
+    const QByteArrayView all(buf_);
+    csv::Cursor at{0, line_};
+    while (at.offset < all.size()) {
+        const csv::Cursor next = csv::readRecord(all, at, &rec_, options_);
+        const int line = int(rec_.line);
+        if (rec_.problem == csv::Problem::RecordTooLong) {
+            error->message = Msg::tr("%1: line %2: the row is longer than %3 bytes").arg(file_).arg(line).arg(kMaxGtfsRowBytes);
+            return false;
+        }
+        if (rec_.problem == csv::Problem::TooManyFields) {
+            error->message = Msg::tr("%1: line %2: the row has more than %3 fields").arg(file_).arg(line).arg(kMaxGtfsFields);
+            return false;
+        }
+        if (!atEnd && next.offset >= all.size()) break;
+        if (rec_.problem == csv::Problem::UnclosedQuote) {
+            error->message = Msg::tr("%1: line %2: a quoted field is not closed").arg(file_).arg(rec_.problemLine);
+            return false;
+        }
+        at = next;
+        if (rec_.fields.size() == 1 && rec_.fields[0].text.isEmpty()) continue;  // a blank line
+        fields_.clear();
+        int breaks = 0;
+        for (const auto& f : rec_.fields) {
+            if (const qsizetype bad = firstBadUtf8(f.text); bad >= 0) {
+                error->message = Msg::tr("%1: line %2: not valid UTF-8 text (byte 0x%3)")
+                                     .arg(file_)
+                                     .arg(line + breaks + int(QByteArrayView(f.text).first(bad).count('\n')))
+                                     .arg(quint8(f.text[bad]), 2, 16, QLatin1Char('0'));
+                return false;
+            }
+            if (f.quoted) breaks += int(f.text.count('\n'));
+            fields_.push_back({f.text, f.quoted});
+        }
+        if (!record_(fields_, line, error)) return false;
+    }
+    buf_.remove(0, at.offset);
+    line_ = at.line;
+    return true;
+}
+
+bool GtfsHeader::require(std::initializer_list<std::pair<const char*, int*>> wanted, GtfsError* error) const {
+    for (auto [name, index] : wanted) {
+        *index = column(QString::fromLatin1(name));
+        if (*index < 0) {
+            error->message = Msg::tr("%1: the header has no column %2").arg(file, QString::fromLatin1(name));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString GtfsRow::text(int column) const {
+    if (column < 0 || size_t(column) >= fields.size()) return {};
+    const CsvSplitter::Field& f = fields[size_t(column)];
+    const QString s = QString::fromUtf8(f.bytes);
+    return f.quoted ? s : s.trimmed();
+}
+
+QString GtfsRow::where() const { return Msg::tr("%1: line %2").arg(header->file).arg(line); }
+
+namespace {
+
+// Feeds a splitter whose first record is the header and the rest rows.
+struct TableReader {
+    GtfsHeader header;
+    bool haveHeader = false;
+    const GtfsFeed::HeaderFn* onHeader;
+    const GtfsFeed::RowFn* onRow;
+    CsvSplitter splitter;
+
+    TableReader(const QString& file, const GtfsFeed::HeaderFn* h, const GtfsFeed::RowFn* r)
+        : onHeader(h), onRow(r),
+          splitter(file, [this](std::span<const CsvSplitter::Field> fields, int line, GtfsError* e) {
+              return record(fields, line, e);
+          }) {
+        header.file = file;
+    }
+    bool record(std::span<const CsvSplitter::Field> fields, int line, GtfsError* e) {
+        if (!haveHeader) {
+            haveHeader = true;
+            for (const auto& f : fields) header.columns << QString::fromUtf8(f.bytes).trimmed();
+            return !*onHeader || (*onHeader)(header, e);
+        }
+        if (fields.size() > size_t(header.columns.size())) fields = fields.first(size_t(header.columns.size()));
+        return !*onRow || (*onRow)(GtfsRow{&header, fields, line}, e);
+    }
+    bool finish(GtfsError* e) {
+        if (!splitter.finish(e)) return false;
+        if (!haveHeader) {
+            e->message = Msg::tr("%1: the file is empty; a header row is needed").arg(header.file);
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+std::optional<GtfsTable> parseGtfsTable(const QString& file, QByteArrayView bytes, GtfsError* error) {
     GtfsTable t;
     t.file = file;
-    QStringList fields;
-    QByteArray field;
-    bool inQuotes = false, quotedField = false;
-    int line = 1, rowLine = 1, quoteLine = 0;
-    bool haveHeader = false;
-    auto endField = [&] {
-        fields << (quotedField ? QString::fromUtf8(field) : QString::fromUtf8(field).trimmed());
-        field.clear();
-        quotedField = false;
+    const GtfsFeed::HeaderFn header = [&](const GtfsHeader& h, GtfsError*) {
+        t.header = h.columns;
+        return true;
     };
-    auto endRow = [&] {
-        endField();
-        const bool blank = fields.size() == 1 && fields[0].isEmpty();
-        if (!blank) {
-            if (!haveHeader) {
-                for (QString& f : fields) f = f.trimmed();
-                t.header = std::move(fields);
-                haveHeader = true;
-            } else if (!keep || keep(t, fields)) {
-                if (fields.size() > t.header.size()) fields.resize(t.header.size());
-                t.rows.push_back(std::move(fields));
-                t.lines.push_back(rowLine);
-            }
-        }
-        fields = QStringList();
+    const GtfsFeed::RowFn row = [&](const GtfsRow& r, GtfsError*) {
+        QStringList cells;
+        for (int c = 0; c < int(r.fields.size()); ++c) cells << r.text(c);
+        t.rows.push_back(std::move(cells));
+        t.lines.push_back(r.line);
+        return true;
     };
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (inQuotes) {
-            if (c == '"') {
-                if (i + 1 < n && bytes[i + 1] == '"') { field += '"'; ++i; }
-                else inQuotes = false;
-            } else {
-                if (c == '\n') ++line;
-                field += c;
-            }
-            continue;
-        }
-        if (c == '"' && field.trimmed().isEmpty() && !quotedField) {
-            inQuotes = quotedField = true;
-            quoteLine = line;
-            field.clear();
-        } else if (c == ',') {
-            endField();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
-            endRow();
-            rowLine = ++line;
-        } else {
-            field += c;
-        }
-    }
-    if (inQuotes) {
-        error->message = Msg::tr("%1: line %2: a quoted field is not closed").arg(file).arg(quoteLine);
-        return std::nullopt;
-    }
-    if (!field.isEmpty() || quotedField || !fields.isEmpty()) endRow();
-    if (!haveHeader) {
-        error->message = Msg::tr("%1: the file is empty; a header row is needed").arg(file);
-        return std::nullopt;
-    }
+    TableReader reader(file, &header, &row);
+    if (!reader.splitter.push(bytes, error) || !reader.finish(error)) return std::nullopt;
     return t;
 }
 
@@ -213,72 +274,81 @@ GtfsFeed GtfsFeed::fromFiles(QMap<QString, QByteArray> files) {
     return GtfsFeed(std::move(impl));
 }
 
-std::optional<QByteArray> GtfsFeed::read(const QString& name, GtfsError* error) const {
-    auto tooBig = [&] {
-        error->message = Msg::tr("%1: the file is larger than %2 bytes").arg(name).arg(maxFileBytes);
-        return std::nullopt;
+GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, const HeaderFn& header,
+                        const RowFn& row) const {
+    error->message.clear();
+    TableReader reader(name, &header, &row);
+    auto absent = [&] {
+        if (!required) return GtfsScan::Absent;
+        error->message = Msg::tr("the feed has no %1").arg(name);
+        return GtfsScan::Failed;
     };
+    auto tooBig = [&] {
+        error->message = Msg::tr("%1: the file is larger than %2 bytes").arg(name).arg(kMaxGtfsTableBytes);
+        return GtfsScan::Failed;
+    };
+    auto done = [&] { return reader.finish(error) ? GtfsScan::Read : GtfsScan::Failed; };
+
     if (d->inMemory) {
         auto it = d->files.constFind(name);
-        if (it == d->files.constEnd()) return std::nullopt;
-        return *it;
+        if (it == d->files.constEnd()) return absent();
+        if (!reader.splitter.push(*it, error)) return GtfsScan::Failed;
+        return done();
     }
+
+    // Pieces of 256 KB: large enough that the splitter's own work dominates.
+    constexpr qint64 kPiece = 256 * 1024;
+    QByteArray buf(kPiece, Qt::Uninitialized);
+    qint64 total = 0;
     if (!d->archive) {
-        QFile f(QDir(d->folder).filePath(name));
-        if (!f.exists()) return std::nullopt;
-        if (!f.open(QIODevice::ReadOnly)) {
-            error->message = Msg::tr("%1: cannot read: %2").arg(f.fileName(), fileReason(f));
-            return std::nullopt;
+        const QString path = QDir(d->folder).filePath(name);
+        platform::ReadResult fault;
+        auto in = platform::ReadStream::open(path, &fault);
+        if (!in) {
+            if (fault.fault == platform::ReadFault::NotFound) return absent();
+            error->message = Msg::tr("%1: cannot read: %2").arg(path, readReason(path, fault));
+            return GtfsScan::Failed;
         }
-        if (f.size() > maxFileBytes) return tooBig();
-        // Read one byte past the cap: a pipe or a growing file has no size to trust.
-        QByteArray data = f.read(maxFileBytes + 1);
-        if (data.size() > maxFileBytes) return tooBig();
-        if (f.error() != QFileDevice::NoError) {
-            error->message = Msg::tr("%1: cannot read: %2").arg(f.fileName(), fileReason(f));
-            return std::nullopt;
+        if (in->size() > kMaxGtfsTableBytes) return tooBig();
+        for (;;) {
+            QString reason;
+            const qint64 got = in->read(buf.data(), kPiece, &reason);
+            if (got < 0) {
+                error->message = Msg::tr("%1: cannot read: %2").arg(path, reason);
+                return GtfsScan::Failed;
+            }
+            if (got == 0) break;
+            // A file growing while read is held to the cap too.
+            if ((total += got) > kMaxGtfsTableBytes) return tooBig();
+            if (!reader.splitter.push(QByteArrayView(buf.constData(), got), error)) return GtfsScan::Failed;
         }
-        return data;
+        return done();
     }
 
     const QByteArray entry = (d->prefix + name).toUtf8();
     const zip_int64_t index = zip_name_locate(d->archive, entry.constData(), 0);
-    if (index < 0) return std::nullopt;
+    if (index < 0) return absent();
     zip_file_t* zf = zip_fopen_index(d->archive, zip_uint64_t(index), 0);
     if (!zf) {
         error->message = Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zip_get_error(d->archive)));
-        return std::nullopt;
+        return GtfsScan::Failed;
     }
-    // The sizes an archive states are not trusted: read in pieces up to the limit.
-    QByteArray data;
-    char buf[64 * 1024];
+    struct Closer {
+        zip_file_t* f;
+        ~Closer() { zip_fclose(f); }
+    } closer{zf};
+    // The sizes an archive states are not trusted: what it expands to is counted.
     for (;;) {
-        const zip_int64_t got = zip_fread(zf, buf, sizeof buf);
+        const zip_int64_t got = zip_fread(zf, buf.data(), zip_uint64_t(kPiece));
         if (got < 0) {
             error->message = Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zip_file_get_error(zf)));
-            zip_fclose(zf);
-            return std::nullopt;
+            return GtfsScan::Failed;
         }
         if (got == 0) break;
-        if (data.size() + got > maxFileBytes) {
-            zip_fclose(zf);
-            return tooBig();
-        }
-        data.append(buf, qsizetype(got));
+        if ((total += got) > kMaxGtfsTableBytes) return tooBig();
+        if (!reader.splitter.push(QByteArrayView(buf.constData(), qsizetype(got)), error)) return GtfsScan::Failed;
     }
-    zip_fclose(zf);
-    return data;
-}
-
-std::optional<GtfsTable> GtfsFeed::table(const QString& name, bool required, GtfsError* error,
-                                         const GtfsRowFilter& keep) const {
-    error->message.clear();
-    auto bytes = read(name, error);
-    if (!bytes) {
-        if (error->message.isEmpty() && required) error->message = Msg::tr("the feed has no %1").arg(name);
-        return std::nullopt;
-    }
-    return parseGtfsTable(name, *bytes, error, keep);
+    return done();
 }
 
 }  // namespace hy3

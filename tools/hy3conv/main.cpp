@@ -21,8 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -35,6 +37,7 @@ namespace {
 
 constexpr int kOk = 0, kBadInput = 1, kUsage = 2;
 constexpr qint64 kMaxInputBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxTemplateBytes = 1024 * 1024;
 constexpr int kShownPerKind = 20;  // findings of one kind printed before the rest are counted
 const char* const kProg = "hy3conv";
 
@@ -46,7 +49,9 @@ QString helpText() {
         "  or:  hy3conv check [-e ENC] [--strict] FILE\n"
         "  or:  hy3conv gtfs-list FEED [--route ROUTE_ID]\n"
         "  or:  hy3conv from-gtfs FEED --trip TRIP_ID --route-number N [--out DIR]\n"
-        "                         [--merge-stops] [--timetable] [--strict]\n"
+        "                         [--merge-stops] [--own-stop-dark] [--template FILE]\n"
+        "                         [--timetable] [--strict] [--verbose]\n"
+        "  or:  hy3conv from-gtfs FEED --route ROUTE_ID --route-number-from N [...]\n"
         "Convert bus fare data between CSV tables and .hy3 fare files.\n"
         "\n"
         "Commands:\n"
@@ -56,7 +61,8 @@ QString helpText() {
         "  check      check the fares of a .hy3 file or a CSV table, or a timetable\n"
         "             (Ndia.csv) against the fare file N.hy3 beside it\n"
         "  gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route\n"
-        "  from-gtfs  make N.hy3, Ntp.csv, Ndia.csv and yomi.csv from one trip of a feed\n"
+        "  from-gtfs  make N.hy3, Ntp.csv, Ndia.csv and yomi.csv from one trip of a feed, or\n"
+        "             from every stop pattern of a route (N, N+1, ...)\n"
         "\n"
         "The CSV table has a header row, then one row per stop: stop name, ticket number,\n"
         "cells 1 to 150 (missing trailing cells and empty cells are 0). At most 301 stops.\n"
@@ -70,11 +76,23 @@ QString helpText() {
         "      --cells=A-B     show: print cells A to B (1..150); by default the cells\n"
         "                      that are not 0 at some stop\n"
         "      --strict        to-hy3, check, from-gtfs: treat warnings about the fares\n"
-        "                      as errors\n"
-        "      --route=ID      gtfs-list: list the trips of this route\n"
+        "                      (and from-gtfs: fares chosen among several) as errors\n"
+        "      --route=ID      gtfs-list: list the trips of this route by departure time;\n"
+        "                      from-gtfs: import every stop pattern of this route,\n"
+        "                      ordered by first departure\n"
         "      --trip=ID       from-gtfs: the trip whose stops make the route\n"
         "      --route-number=N  from-gtfs: the route number the files are named after\n"
-        "      --out=DIR       from-gtfs: the folder to write to (the current folder)\n"
+        "      --route-number-from=N  from-gtfs --route: the route number of the first\n"
+        "                      pattern; the next ones get N+1, N+2, ...\n"
+        "      --out=DIR       from-gtfs: the folder to write to (the current folder);\n"
+        "                      made with its parents when it does not exist\n"
+        "      --own-stop-dark from-gtfs: leave a stop's own cell 0 where the feed has\n"
+        "                      no fare from a stop to itself (by default it shows the\n"
+        "                      fare to the next stop)\n"
+        "      --template=FILE from-gtfs: the announcement template (by default the one\n"
+        "                      installed as gtfs-announcements.txt; see docs/gtfs.md)\n"
+        "      --verbose       from-gtfs: list each cell whose fare was chosen among\n"
+        "                      several (loop lines)\n"
         "      --merge-stops   from-gtfs: give consecutive stops whose fares to every\n"
         "                      later stop are equal one ticket number (for trips of\n"
         "                      more than 80 stops)\n"
@@ -85,7 +103,8 @@ QString helpText() {
         "      --version       print the version and exit\n"
         "\n"
         "A file name of - means standard input or standard output.\n"
-        "Nothing is written when the input has an error.\n"
+        "Nothing is written when the input has an error. A feed of any size is read as\n"
+        "a stream; its limits are in docs/limits.md.\n"
         "\n"
         "Exit status: 0 success, 1 bad input or a file that cannot be read or written,\n"
         "2 wrong usage.\n");
@@ -177,8 +196,10 @@ struct Args {
     bool strict = false;
     bool merge = false;
     bool timetable = false;
+    bool ownStopDark = false;
+    bool verbose = false;
     hy3::TableOptions cells;
-    QString route, trip, routeNumber, out;
+    QString route, trip, routeNumber, routeNumberFrom, out, templ;
     bool haveRoute = false;
     bool help = false;
 };
@@ -247,6 +268,12 @@ Taken takeRouteNumber(Args* a, const QString& value) {
     return std::nullopt;
 }
 
+Taken takeRouteNumberFrom(Args* a, const QString& value) {
+    a->routeNumberFrom = value;
+    if (!routeFileNumber(value)) return Msg::tr("invalid route number '%1' (use 1 to 5 digits)").arg(value);
+    return std::nullopt;
+}
+
 Taken takeRoute(Args* a, const QString& value) {
     a->route = value;
     a->haveRoute = true;
@@ -275,8 +302,12 @@ const std::vector<OptionRule>& optionRules() {
         {{"strict"}, {}, {"to-hy3", "check", "from-gtfs"}, setFlag(&Args::strict)},
         {{"merge-stops"}, {}, {"from-gtfs"}, setFlag(&Args::merge)},
         {{"timetable"}, {}, {"from-gtfs"}, setFlag(&Args::timetable)},
+        {{"own-stop-dark"}, {}, {"from-gtfs"}, setFlag(&Args::ownStopDark)},
+        {{"verbose"}, {}, {"from-gtfs"}, setFlag(&Args::verbose)},
+        {{"template"}, "FILE", {"from-gtfs"}, setText(&Args::templ)},
+        {{"route-number-from"}, "N", {"from-gtfs"}, takeRouteNumberFrom},
         {{"cells"}, "A-B", {"show"}, takeCells},
-        {{"route"}, "ID", {"gtfs-list"}, takeRoute},
+        {{"route"}, "ID", {"gtfs-list", "from-gtfs"}, takeRoute},
         {{"trip"}, "ID", {"from-gtfs"}, setText(&Args::trip)},
         {{"route-number"}, "N", {"from-gtfs"}, takeRouteNumber},
         {{"out"}, "DIR", {"from-gtfs"}, setText(&Args::out)},
@@ -334,8 +365,16 @@ std::optional<int> checkArguments(const Args& a) {
     if (a.files.size() > want) return usage(Msg::tr("too many arguments: '%1'").arg(a.files[want]));
     if (a.bom && a.encoding == hy3::Encoding::Cp932) return usage(Msg::tr("option '--bom' needs UTF-8 output"));
     if (a.command == u"from-gtfs") {
-        if (a.trip.isEmpty()) return usage(Msg::tr("from-gtfs needs --trip (see 'hy3conv gtfs-list')"));
-        if (a.routeNumber.isEmpty()) return usage(Msg::tr("from-gtfs needs --route-number"));
+        if (a.haveRoute) {
+            if (!a.trip.isEmpty()) return usage(Msg::tr("from-gtfs takes --trip or --route, not both"));
+            if (!a.routeNumber.isEmpty())
+                return usage(Msg::tr("from-gtfs --route numbers its routes from --route-number-from, not --route-number"));
+            if (a.routeNumberFrom.isEmpty()) return usage(Msg::tr("from-gtfs --route needs --route-number-from"));
+        } else {
+            if (a.trip.isEmpty()) return usage(Msg::tr("from-gtfs needs --trip or --route (see 'hy3conv gtfs-list')"));
+            if (!a.routeNumberFrom.isEmpty()) return usage(Msg::tr("--route-number-from goes with --route"));
+            if (a.routeNumber.isEmpty()) return usage(Msg::tr("from-gtfs needs --route-number"));
+        }
     }
     if (a.command.contains(u"gtfs") && a.files[0] == u"-") return usage(Msg::tr("a feed cannot be read from standard input"));
     return std::nullopt;
@@ -543,10 +582,48 @@ int gtfsList(const Args& a) {
         if (!trips) return bad(path, e.message);
         text = Msg::tr("trip_id\theadsign\tfirst stop\tlast stop\tstops\tdeparts") + u'\n';
         for (const auto& t : *trips)
-            text += listingRow({t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops), t.firstDeparture});
+            text += listingRow({t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops), hy3::gtfsTimeText(t.firstDeparture)});
     }
     putText(text);
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
+}
+
+// The lines of the summary that one route's import adds.
+QString importSummary(const hy3::GtfsImport& imp, bool ownStopDark, bool verbose) {
+    QString s;
+    auto stopName = [&](int k) { return imp.stops[size_t(k - 1)].name; };
+    s += Msg::tr("stops: %1 (ticket numbers 1 to %2)").arg(imp.stops.size()).arg(imp.tickets) + u'\n';
+    s += Msg::tr("cells filled: %1 of %2").arg(imp.cellsFilled).arg(imp.cellsInTriangle) + u'\n';
+    s += Msg::tr("stop pairs without a fare: %1").arg(imp.pairsWithoutFare) + u'\n';
+    for (const auto& [j, k] : imp.missingPairs)
+        s += Msg::tr("  from stop %1 (%2) to stop %3 (%4)").arg(j).arg(stopName(j)).arg(k).arg(stopName(k)) + u'\n';
+    if (imp.pairsWithoutFare > int(imp.missingPairs.size()))
+        s += Msg::tr("  ... and %1 more").arg(imp.pairsWithoutFare - int(imp.missingPairs.size())) + u'\n';
+    if (ownStopDark && imp.stopsWithoutOwnFare > 0)
+        s += Msg::tr("stops without a fare to themselves (their own ticket stays dark): %1").arg(imp.stopsWithoutOwnFare) + u'\n';
+    if (!ownStopDark && imp.ownFaresFromNext > 0)
+        s += Msg::tr("own-stop fares: %1 stops without a fare to themselves show the fare to the next stop "
+                     "(--own-stop-dark leaves them 0)")
+                 .arg(imp.ownFaresFromNext) + u'\n';
+    if (!imp.loopCells.empty()) {
+        s += Msg::tr("cells with more than one fare in the feed (loop line), chosen by their neighbours: %1")
+                 .arg(imp.loopCells.size()) + u'\n';
+        for (const hy3::GtfsLoopCell& c : imp.loopCells) {
+            if (!verbose) break;
+            QStringList all;
+            for (int v : c.candidates) all << QString::number(v);
+            s += (c.agreed ? Msg::tr("  from stop %1 (%2) to stop %3 (%4): %5 of %6")
+                           : Msg::tr("  from stop %1 (%2) to stop %3 (%4): %5 of %6 (none agrees with its neighbours; the lowest)"))
+                     .arg(c.from)
+                     .arg(stopName(c.from))
+                     .arg(c.to)
+                     .arg(stopName(c.to))
+                     .arg(c.chosen)
+                     .arg(all.join(QStringLiteral(", "))) + u'\n';
+        }
+    }
+    s += Msg::tr("fare rules with contains_id (ignored): %1").arg(imp.containsRulesIgnored) + u'\n';
+    return s;
 }
 
 int fromGtfs(const Args& a) {
@@ -554,74 +631,150 @@ int fromGtfs(const Args& a) {
     const QString path = a.files[0];
     auto feed = openFeed(path, &status);
     if (!feed) return status;
+
+    hy3::GtfsImportOptions opt;
+    opt.tripId = a.trip;
+    opt.routeId = a.route;
+    opt.mergeStops = a.merge;
+    opt.allTripsOfPattern = a.timetable;
+    opt.ownStopDark = a.ownStopDark;
+    if (!a.templ.isEmpty()) {
+        const platform::ReadResult t = platform::readFile(a.templ, kMaxTemplateBytes);
+        if (!t.ok())
+            return bad(a.templ, t.fault == platform::ReadFault::TooLarge
+                                    ? Msg::tr("file is larger than %1 bytes; this is not a template").arg(kMaxTemplateBytes)
+                                    : Msg::tr("cannot read: %1").arg(hy3::readReason(a.templ, t)));
+        if (t.bytes.isEmpty()) return bad(a.templ, Msg::tr("the template is empty"));
+        opt.templateText = t.bytes;
+        opt.templateName = a.templ;
+    }
+
     hy3::GtfsError e;
-    auto imp = hy3::importTrip(*feed, {a.trip, a.merge, a.timetable}, &e);
-    if (!imp) return bad(path, e.message);
+    std::vector<hy3::GtfsImport> imports;
+    if (a.haveRoute) {
+        auto all = hy3::importRoute(*feed, opt, &e);
+        if (!all) return bad(path, e.message);
+        imports = std::move(*all);
+    } else {
+        auto one = hy3::importTrip(*feed, opt, &e);
+        if (!one) return bad(path, e.message);
+        imports.push_back(std::move(*one));
+    }
+    const int firstNumber = routeFileNumber(a.haveRoute ? a.routeNumberFrom : a.routeNumber)->toInt();
+    if (firstNumber + int(imports.size()) - 1 > 99999)
+        return bad(path, Msg::tr("route %1 has %2 stop patterns, and route numbers from %3 run past 99999")
+                             .arg(a.route)
+                             .arg(imports.size())
+                             .arg(firstNumber));
 
-    const QString number = *routeFileNumber(a.routeNumber);
+    for (const QString& w : imports.front().warnings) say(Msg::tr("%1: warning: %2").arg(path, w));
     const QDir dir(a.out.isEmpty() ? QStringLiteral(".") : a.out);
-    const QString hyPath = dir.filePath(number + QStringLiteral(".hy3")), tpPath = dir.filePath(number + QStringLiteral("tp.csv")),
-                  yomiPath = dir.filePath(QStringLiteral("yomi.csv")),
-                  diaPath = dir.filePath(number + QStringLiteral("dia.csv"));
-
-    const int warnings = report(hyPath, hy3::checkFares(imp->stops, nullptr), imp->stops, nullptr, false);
+    struct Output {
+        QString hyPath, tpPath;
+        QByteArray hy;
+        QString diaPath;
+        QByteArray dia;  // empty when no trip's times can be used
+        int diaTrips = 0;
+        QStringList diaSkipped;
+    };
+    std::vector<Output> outputs;
+    std::vector<std::pair<QString, QString>> readings;
+    int warnings = 0, loops = 0;
+    for (size_t i = 0; i < imports.size(); ++i) {
+        const hy3::GtfsImport& imp = imports[i];
+        const QString number = QString::number(firstNumber + int(i));
+        Output o{dir.filePath(number + QStringLiteral(".hy3")), dir.filePath(number + QStringLiteral("tp.csv")), {},
+                 dir.filePath(number + QStringLiteral("dia.csv")), {}, 0, {}};
+        o.dia = hy3::diaFile(imp, &o.diaTrips, &o.diaSkipped);
+        warnings += report(o.hyPath, hy3::checkFares(imp.stops, nullptr), imp.stops, nullptr, false);
+        loops += int(imp.loopCells.size());
+        const hy3::Hy3Write hy = hy3::writeHy3(imp.stops);
+        if (!hy.ok) return bad(path, hy3::describeLocalized(hy.error));
+        o.hy = hy.bytes;
+        outputs.push_back(std::move(o));
+        for (const auto& r : imp.readings)
+            if (std::none_of(readings.begin(), readings.end(), [&](const auto& have) { return have.first == r.first; }))
+                readings.push_back(r);
+    }
     if (a.strict && warnings > 0) return strictRefusal(path, warnings);
-    const hy3::Hy3Write hy = hy3::writeHy3(imp->stops);
-    if (!hy.ok) return bad(path, hy3::describeLocalized(hy.error));
+    if (a.strict && loops > 0)
+        return bad(path, Msg::tr("%1 cells have more than one fare in the feed, and --strict is given; nothing is written")
+                             .arg(loops));
 
+    if (!a.out.isEmpty() && !QDir().mkpath(a.out))
+        return bad(a.out, Msg::tr("cannot make the folder"));
+    const QString yomiPath = dir.filePath(QStringLiteral("yomi.csv"));
     QByteArray oldYomi;
-    bool haveYomi = QFile::exists(yomiPath);
+    const bool haveYomi = QFile::exists(yomiPath);
     if (haveYomi) {
         QString why;
         auto bytes = readInput(yomiPath, &why);
         if (!bytes) return bad(yomiPath, why);
         oldYomi = *bytes;
     }
-    auto yomi = hy3::mergeReadings(haveYomi ? &oldYomi : nullptr, imp->readings, &e);
+    auto yomi = hy3::mergeReadings(haveYomi ? &oldYomi : nullptr, readings, &e);
     if (!yomi) return bad(yomiPath, e.message);
 
     // Every file is written in full before any of them replaces what was there.
-    std::vector<std::pair<QString, const QByteArray*>> outputs{{hyPath, &hy.bytes}, {tpPath, &imp->announcements}, {yomiPath, &yomi->bytes}};
-    if (!imp->timetable.isEmpty()) outputs.emplace_back(diaPath, &imp->timetable);
-    std::vector<std::unique_ptr<platform::SaveFile>> files;
-    for (const auto& [name, bytes] : outputs) {
+    std::vector<std::pair<QString, const QByteArray*>> files;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        files.emplace_back(outputs[i].hyPath, &outputs[i].hy);
+        files.emplace_back(outputs[i].tpPath, &imports[i].announcements);
+        if (!outputs[i].dia.isEmpty()) files.emplace_back(outputs[i].diaPath, &outputs[i].dia);
+    }
+    files.emplace_back(yomiPath, &yomi->bytes);
+    std::vector<std::unique_ptr<platform::SaveFile>> saves;
+    for (const auto& [name, bytes] : files) {
         auto f = std::make_unique<platform::SaveFile>(name);
         if (!f->open(QIODevice::WriteOnly) || f->write(*bytes) != bytes->size())
             return bad(name, Msg::tr("cannot write: %1").arg(saveReason(*f)));
-        files.push_back(std::move(f));
+        saves.push_back(std::move(f));
     }
-    for (auto& f : files)
+    for (auto& f : saves)
         if (!f->commit()) return bad(f->fileName(), Msg::tr("cannot write: %1").arg(saveReason(*f)));
 
     QString s;
-    s += Msg::tr("trip %1 of route %2 (for %3): %4, %5, %6")
-             .arg(imp->tripId, imp->routeId, imp->headsign, hyPath, tpPath, yomiPath) + u'\n';
-    s += Msg::tr("stops: %1 (ticket numbers 1 to %2)").arg(imp->stops.size()).arg(imp->tickets) + u'\n';
-    s += Msg::tr("cells filled: %1 of %2").arg(imp->cellsFilled).arg(imp->cellsInTriangle) + u'\n';
-    s += Msg::tr("stop pairs without a fare: %1").arg(imp->pairsWithoutFare) + u'\n';
-    for (const auto& [j, k] : imp->missingPairs)
-        s += Msg::tr("  from stop %1 (%2) to stop %3 (%4)")
-                 .arg(j)
-                 .arg(imp->stops[size_t(j - 1)].name)
-                 .arg(k)
-                 .arg(imp->stops[size_t(k - 1)].name) + u'\n';
-    if (imp->pairsWithoutFare > int(imp->missingPairs.size()))
-        s += Msg::tr("  ... and %1 more").arg(imp->pairsWithoutFare - int(imp->missingPairs.size())) + u'\n';
-    if (imp->stopsWithoutOwnFare > 0)
-        s += Msg::tr("stops without a fare to themselves (their own ticket stays dark): %1").arg(imp->stopsWithoutOwnFare) + u'\n';
-    s += Msg::tr("fare rules with contains_id (ignored): %1").arg(imp->containsRulesIgnored) + u'\n';
+    if (!a.haveRoute) {
+        const hy3::GtfsImport& imp = imports.front();
+        s += Msg::tr("trip %1 of route %2, for %3: %4, %5, %6")
+                 .arg(imp.tripId, imp.route.label(), imp.headsign, outputs[0].hyPath, outputs[0].tpPath, yomiPath) + u'\n';
+        s += importSummary(imp, a.ownStopDark, a.verbose);
+    } else {
+        s += Msg::tr("route %1: %2 stop patterns").arg(imports.front().route.label()).arg(imports.size()) + u'\n';
+        for (size_t i = 0; i < imports.size(); ++i) {
+            const hy3::GtfsImport& imp = imports[i];
+            s += Msg::tr("%1: pattern %2, %3 stops, %4 to %5, %6 trips from %7 (first trip %8): %9, %10")
+                     .arg(firstNumber + int(i))
+                     .arg(i + 1)
+                     .arg(imp.stops.size())
+                     .arg(imp.stops.front().name, imp.stops.back().name)
+                     .arg(imp.trips.size())
+                     .arg(hy3::gtfsTimeText(imp.trips.front().first()), imp.tripId, outputs[i].hyPath, outputs[i].tpPath) + u'\n';
+        }
+        for (size_t i = 0; i < imports.size(); ++i) {
+            s += Msg::tr("route number %1:").arg(firstNumber + int(i)) + u'\n';
+            for (const QString& line : importSummary(imports[i], a.ownStopDark, a.verbose).split(u'\n', Qt::SkipEmptyParts))
+                s += QStringLiteral("  ") + line + u'\n';
+        }
+    }
+    // Names the patterns share are counted once.
+    QSet<QString> names;
+    for (const hy3::GtfsImport& imp : imports)
+        for (const hy3::FareStop& stop : imp.stops) names.insert(stop.name);
+    const int without = int(names.size()) - int(readings.size());
     s += Msg::tr("readings: %1 added to yomi.csv, %2 already there kept, %3 names without a reading")
              .arg(yomi->added)
              .arg(yomi->kept)
-             .arg(imp->namesWithoutReading) + u'\n';
-    s += imp->timetable.isEmpty() ? Msg::tr("timetable: not written, no trip's times can be used") + u'\n'
-                                  : Msg::tr("timetable: %1, %2 trips").arg(diaPath).arg(imp->timetableTrips) + u'\n';
-    for (const QString& why : imp->timetableSkipped) s += Msg::tr("  left out: %1").arg(why) + u'\n';
+             .arg(without) + u'\n';
+    for (const Output& o : outputs) {
+        s += o.dia.isEmpty() ? Msg::tr("timetable: not written, no trip's times can be used") + u'\n'
+                             : Msg::tr("timetable: %1, %2 trips").arg(o.diaPath).arg(o.diaTrips) + u'\n';
+        for (const QString& why : o.diaSkipped) s += Msg::tr("  left out: %1").arg(why) + u'\n';
+    }
     putText(s);
     std::fflush(stdout);
     return kOk;
 }
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -366,7 +366,9 @@
   or:  hy3conv check [-e ENC] [--strict] FILE
   or:  hy3conv gtfs-list FEED [--route ROUTE_ID]
   or:  hy3conv from-gtfs FEED --trip TRIP_ID --route-number N [--out DIR]
-                         [--merge-stops] [--timetable] [--strict]
+                         [--merge-stops] [--own-stop-dark] [--template FILE]
+                         [--timetable] [--strict] [--verbose]
+  or:  hy3conv from-gtfs FEED --route ROUTE_ID --route-number-from N [...]
 Convert bus fare data between CSV tables and .hy3 fare files.
 
 Commands:
@@ -376,7 +378,8 @@ Commands:
   check      check the fares of a .hy3 file or a CSV table, or a timetable
              (Ndia.csv) against the fare file N.hy3 beside it
   gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route
-  from-gtfs  make N.hy3, Ntp.csv, Ndia.csv and yomi.csv from one trip of a feed
+  from-gtfs  make N.hy3, Ntp.csv, Ndia.csv and yomi.csv from one trip of a feed, or
+             from every stop pattern of a route (N, N+1, ...)
 
 The CSV table has a header row, then one row per stop: stop name, ticket number,
 cells 1 to 150 (missing trailing cells and empty cells are 0). At most 301 stops.
@@ -390,11 +393,23 @@ Options:
       --cells=A-B     show: print cells A to B (1..150); by default the cells
                       that are not 0 at some stop
       --strict        to-hy3, check, from-gtfs: treat warnings about the fares
-                      as errors
-      --route=ID      gtfs-list: list the trips of this route
+                      (and from-gtfs: fares chosen among several) as errors
+      --route=ID      gtfs-list: list the trips of this route by departure time;
+                      from-gtfs: import every stop pattern of this route,
+                      ordered by first departure
       --trip=ID       from-gtfs: the trip whose stops make the route
       --route-number=N  from-gtfs: the route number the files are named after
-      --out=DIR       from-gtfs: the folder to write to (the current folder)
+      --route-number-from=N  from-gtfs --route: the route number of the first
+                      pattern; the next ones get N+1, N+2, ...
+      --out=DIR       from-gtfs: the folder to write to (the current folder);
+                      made with its parents when it does not exist
+      --own-stop-dark from-gtfs: leave a stop&apos;s own cell 0 where the feed has
+                      no fare from a stop to itself (by default it shows the
+                      fare to the next stop)
+      --template=FILE from-gtfs: the announcement template (by default the one
+                      installed as gtfs-announcements.txt; see docs/gtfs.md)
+      --verbose       from-gtfs: list each cell whose fare was chosen among
+                      several (loop lines)
       --merge-stops   from-gtfs: give consecutive stops whose fares to every
                       later stop are equal one ticket number (for trips of
                       more than 80 stops)
@@ -405,7 +420,8 @@ Options:
       --version       print the version and exit
 
 A file name of - means standard input or standard output.
-Nothing is written when the input has an error.
+Nothing is written when the input has an error. A feed of any size is read as
+a stream; its limits are in docs/limits.md.
 
 Exit status: 0 success, 1 bad input or a file that cannot be read or written,
 2 wrong usage.
@@ -416,7 +432,9 @@ Exit status: 0 success, 1 bad input or a file that cannot be read or written,
   または: hy3conv check [-e 文字コード] [--strict] ファイル
   または: hy3conv gtfs-list フィード [--route 路線ID]
   または: hy3conv from-gtfs フィード --trip 便ID --route-number 系統番号 [--out フォルダー]
-                             [--merge-stops] [--timetable] [--strict]
+                             [--merge-stops] [--own-stop-dark] [--template ファイル]
+                             [--timetable] [--strict] [--verbose]
+  または: hy3conv from-gtfs フィード --route 路線ID --route-number-from 系統番号 [...]
 バスの運賃データを、CSVの表と運賃データ（.hy3）の間で変換します。
 
 コマンド:
@@ -426,7 +444,8 @@ Exit status: 0 success, 1 bad input or a file that cannot be read or written,
   check      .hy3 ファイルかCSVの表の運賃を検査する。時刻表（Ndia.csv）は
              同じフォルダーの運賃ファイル N.hy3 と照らし合わせて検査する
   gtfs-list  GTFS-JPフィードの路線か、1つの路線の便を一覧にする
-  from-gtfs  フィードの1つの便から N.hy3、Ntp.csv、Ndia.csv、yomi.csv を作る
+  from-gtfs  フィードの1つの便から、または1つの路線の停留所の並びごとに
+             （N、N+1、…）N.hy3、Ntp.csv、Ndia.csv、yomi.csv を作る
 
 CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、整理券番号、
 セル1～150（後ろの足りないセルと空のセルは0）。停留所は301か所まで。
@@ -439,12 +458,24 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
       --full          to-csv: どの行にも150セルすべてを書く
       --cells=A-B     show: セルAからBまで（1～150）を表示する。既定では
                       どこかの停留所で0でないセル
-      --strict        to-hy3、check、from-gtfs: 運賃についての警告を
-                      エラーとして扱う
-      --route=ID      gtfs-list: この路線の便を一覧にする
+      --strict        to-hy3、check、from-gtfs: 運賃についての警告（と
+                      from-gtfs: いくつかの中から選んだ運賃）をエラーとして扱う
+      --route=ID      gtfs-list: この路線の便を発車時刻の順に一覧にする。
+                      from-gtfs: この路線の停留所の並びをすべて、最初の
+                      発車時刻の順に取り込む
       --trip=ID       from-gtfs: 系統にする便
       --route-number=N  from-gtfs: ファイル名にする系統番号
-      --out=フォルダー  from-gtfs: 書き出すフォルダー（既定は今のフォルダー）
+      --route-number-from=N  from-gtfs --route: 最初の並びの系統番号。
+                      次からは N+1、N+2、…
+      --out=フォルダー  from-gtfs: 書き出すフォルダー（既定は今のフォルダー）。
+                      ないときは親のフォルダーごと作る
+      --own-stop-dark from-gtfs: 停留所から同じ停留所への運賃がフィードにない
+                      とき、その停留所自身のセルを0のままにする（既定では
+                      次の停留所までの運賃を出す）
+      --template=ファイル  from-gtfs: 放送のひな形（既定は
+                      gtfs-announcements.txt として入るもの。docs/gtfs.md 参照）
+      --verbose       from-gtfs: いくつかの運賃から選んだセル（循環線）を
+                      一つずつ示す
       --merge-stops   from-gtfs: 先のどの停留所までの運賃も等しい連続した
                       停留所に同じ整理券番号を付ける（停留所が80か所を
                       超える便のため）
@@ -454,7 +485,8 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
       --version       版を表示して終わる
 
 ファイル名の - は標準入力か標準出力です。
-入力に誤りがあるときは何も書きません。
+入力に誤りがあるときは何も書きません。フィードはどの大きさでも少しずつ
+読みます。その限度は docs/limits.md にあります。
 
 終了状態: 0 成功、1 入力の誤りかファイルを読み書きできない、
 2 使い方の誤り。
@@ -661,6 +693,198 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
         <translation>権限がありません</translation>
     </message>
     <message>
+        <source>%1: line %2: the row is longer than %3 bytes</source>
+        <translation>%1: %2行目: 行が%3バイトを超えています</translation>
+    </message>
+    <message>
+        <source>%1: line %2: the row has more than %3 fields</source>
+        <translation>%1: %2行目: 行の欄が%3を超えています</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds the control character %2</source>
+        <translation>「%1」に制御文字%2があります</translation>
+    </message>
+    <message>
+        <source>%1: route %2 has more than %3 trips</source>
+        <translation>%1: 路線%2の便が%3を超えています</translation>
+    </message>
+    <message>
+        <source>%1: trip %2 has more than %3 stops; a fare file holds at most %3</source>
+        <translation>%1: 便%2の停留所が%3か所を超えています。運賃データに入るのは%3か所までです</translation>
+    </message>
+    <message>
+        <source>%1: the trips asked for have more than %2 stop times</source>
+        <translation>%1: 求めた便の通過時刻が%2を超えています</translation>
+    </message>
+    <message>
+        <source>stops.txt: line %1: stop %2 is listed again (first on line %3); line %1 is used</source>
+        <translation>stops.txt: %1行目: 停留所%2がもう一度あります（最初は%3行目）。%1行目を使います</translation>
+    </message>
+    <message>
+        <source>%1: more than %2 fares for one route from zone &quot;%3&quot; to zone &quot;%4&quot;</source>
+        <translation>%1: 1つの路線でゾーン「%3」からゾーン「%4」までの運賃が%2を超えています</translation>
+    </message>
+    <message>
+        <source>%1: more than %2 fare rules apply to route %3</source>
+        <translation>%1: 路線%3にかかる運賃規則が%2を超えています</translation>
+    </message>
+    <message>
+        <source>%1: line %2: %3</source>
+        <translation>%1: %2行目: %3</translation>
+    </message>
+    <message>
+        <source>not valid UTF-8 text</source>
+        <translation>正しいUTF-8のテキストではありません</translation>
+    </message>
+    <message>
+        <source>unknown section [%1] (use [start], [stop], [last] or [end])</source>
+        <translation>[%1]という部分はありません（[start]、[stop]、[last]、[end]のどれか）</translation>
+    </message>
+    <message>
+        <source>a line before the first section</source>
+        <translation>最初の部分の名前より前に行があります</translation>
+    </message>
+    <message>
+        <source>not a line of text, step flag and sound flag</source>
+        <translation>テキスト、送りフラグ、サウンドフラグの行ではありません</translation>
+    </message>
+    <message>
+        <source>the step and sound flags must be whole numbers</source>
+        <translation>送りフラグとサウンドフラグは整数でなければなりません</translation>
+    </message>
+    <message>
+        <source>unknown placeholder {%1} (known: {%2})</source>
+        <translation>{%1}という差し込みはありません（使えるのは {%2}）</translation>
+    </message>
+    <message>
+        <source>step flag 1 in [%1]; only [stop] and [last] step the board</source>
+        <translation>[%1]に送りフラグ1があります。表示器を送るのは[stop]と[last]だけです</translation>
+    </message>
+    <message>
+        <source>a second line with step flag 1 in [%1]; one steps the board to the stop</source>
+        <translation>[%1]に送りフラグ1の行が2つあります。停留所へ送るのは1行です</translation>
+    </message>
+    <message>
+        <source>%1: [%2] needs one line with step flag 1, which steps the board to the stop</source>
+        <translation>%1: [%2]には、表示器をその停留所へ送る送りフラグ1の行が1つ要ります</translation>
+    </message>
+    <message>
+        <source>routes.txt: the name of route %1 cannot be written: %2</source>
+        <translation>routes.txt: 路線%1の名前を書けません: %2</translation>
+    </message>
+    <message>
+        <source>%1 uses {fare_base}, and trip %2 has no fare</source>
+        <translation>%1は{fare_base}を使っていますが、便%2には運賃がありません</translation>
+    </message>
+    <message>
+        <source>%1: the announcements hold &quot;%2&quot; (%3), which code page 932 cannot hold</source>
+        <translation>%1: 放送の文に、コードページ932で書けない「%2」（%3）があります</translation>
+    </message>
+    <message>
+        <source>%1: the feed has more than %2 routes</source>
+        <translation>%1: フィードの路線が%2を超えています</translation>
+    </message>
+    <message>
+        <source>own-stop fares: %1 stops without a fare to themselves show the fare to the next stop (--own-stop-dark leaves them 0)</source>
+        <translation>自分の停留所の運賃: 自分自身までの運賃がない%1か所の停留所は、次の停留所までの運賃を出します（--own-stop-dark で0のまま）</translation>
+    </message>
+    <message>
+        <source>cells with more than one fare in the feed (loop line), chosen by their neighbours: %1</source>
+        <translation>フィードに運賃が2つ以上あり（循環線）、隣のセルから選んだセル: %1</translation>
+    </message>
+    <message>
+        <source>  from stop %1 (%2) to stop %3 (%4): %5 of %6</source>
+        <translation>  停留所%1（%2）から停留所%3（%4）まで: %6 のうち %5</translation>
+    </message>
+    <message>
+        <source>  from stop %1 (%2) to stop %3 (%4): %5 of %6 (none agrees with its neighbours; the lowest)</source>
+        <translation>  停留所%1（%2）から停留所%3（%4）まで: %6 のうち %5（隣と合うものがなく、いちばん安いもの）</translation>
+    </message>
+    <message>
+        <source>file is larger than %1 bytes; this is not a template</source>
+        <translation>ファイルが%1バイトを超えています。ひな形ではありません</translation>
+    </message>
+    <message>
+        <source>the template is empty</source>
+        <translation>ひな形が空です</translation>
+    </message>
+    <message>
+        <source>route %1 has %2 stop patterns, and route numbers from %3 run past 99999</source>
+        <translation>路線%1には停留所の並びが%2通りあり、系統番号%3からでは99999を超えます</translation>
+    </message>
+    <message>
+        <source>%1 cells have more than one fare in the feed, and --strict is given; nothing is written</source>
+        <translation>%1個のセルにフィードの運賃が2つ以上あり、--strict が付いているので何も書きません</translation>
+    </message>
+    <message>
+        <source>cannot make the folder</source>
+        <translation>フォルダーを作れません</translation>
+    </message>
+    <message>
+        <source>trip %1 of route %2, for %3: %4, %5, %6</source>
+        <translation>路線%2の便%1（%3行き）: %4、%5、%6</translation>
+    </message>
+    <message>
+        <source>route %1: %2 stop patterns</source>
+        <translation>路線%1: 停留所の並び%2通り</translation>
+    </message>
+    <message>
+        <source>%1: pattern %2, %3 stops, %4 to %5, %6 trips from %7 (first trip %8): %9, %10</source>
+        <translation>%1: 並び%2、停留所%3か所、%4から%5まで、%7から%6便（最初の便%8）: %9、%10</translation>
+    </message>
+    <message>
+        <source>route number %1:</source>
+        <translation>系統番号%1:</translation>
+    </message>
+    <message>
+        <source>from-gtfs takes --trip or --route, not both</source>
+        <translation>from-gtfs には --trip か --route のどちらか一方を付けます</translation>
+    </message>
+    <message>
+        <source>from-gtfs --route numbers its routes from --route-number-from, not --route-number</source>
+        <translation>from-gtfs --route の系統番号は --route-number ではなく --route-number-from で付けます</translation>
+    </message>
+    <message>
+        <source>from-gtfs --route needs --route-number-from</source>
+        <translation>from-gtfs --route には --route-number-from が要ります</translation>
+    </message>
+    <message>
+        <source>from-gtfs needs --trip or --route (see &apos;hy3conv gtfs-list&apos;)</source>
+        <translation>from-gtfs には --trip か --route が要ります（「hy3conv gtfs-list」を参照）</translation>
+    </message>
+    <message>
+        <source>--route-number-from goes with --route</source>
+        <translation>--route-number-from は --route と一緒に使います</translation>
+    </message>
+    <message>
+        <source>%1: what the import keeps of the feed passes %2 MB</source>
+        <translation>%1: 取り込みでフィードから残す量が%2 MBを超えます</translation>
+    </message>
+    <message>
+        <source>stop_times.txt: trip %1 has %2 stops and is left out</source>
+        <translation>stop_times.txt: 便%1の停留所は%2か所なので、取り込みません</translation>
+    </message>
+    <message>
+        <source>stop_times.txt: no trip of route %1 calls at two stops or more</source>
+        <translation>stop_times.txt: 路線%1には、2か所以上の停留所に停まる便がありません</translation>
+    </message>
+    <message>
+        <source>file is larger than %1 bytes; this is not a reading list</source>
+        <translation>ファイルが%1バイトを超えています。読みの一覧ではありません</translation>
+    </message>
+    <message>
+        <source>not a regular file (a pipe, a device or a socket)</source>
+        <translation>通常のファイルではありません（パイプ、デバイスまたはソケット）</translation>
+    </message>
+    <message>
+        <source>not a regular file (a pipe, a device, a socket or a folder); nothing is written</source>
+        <translation>通常のファイルではありません（パイプ、デバイス、ソケットまたはフォルダー）。何も書き込みません</translation>
+    </message>
+    <message>
         <source>stop %1 is %2 in the timetable but %3 in the fare file</source>
         <translation>停留所%1は時刻表では%2、運賃ファイルでは%3です</translation>
     </message>
@@ -689,28 +913,12 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
         <translation>  除外: %1</translation>
     </message>
     <message>
-        <source>trip %1 has no stop times</source>
-        <translation>便%1に停車時刻がありません</translation>
-    </message>
-    <message>
-        <source>trip %1: stop %2: the time &quot;%3&quot; is not hh:mm:ss</source>
-        <translation>便%1: 停留所%2: 時刻「%3」は hh:mm:ss ではありません</translation>
-    </message>
-    <message>
         <source>trip %1 has no time at its first or last stop</source>
         <translation>便%1は始発か終点の時刻がありません</translation>
     </message>
     <message>
         <source>trip %1: stop %2: the time goes back</source>
         <translation>便%1: 停留所%2: 時刻が前の停留所より前です</translation>
-    </message>
-    <message>
-        <source>not a regular file (a pipe, a device or a socket)</source>
-        <translation>通常のファイルではありません（パイプ、デバイスまたはソケット）</translation>
-    </message>
-    <message>
-        <source>not a regular file (a pipe, a device, a socket or a folder); nothing is written</source>
-        <translation>通常のファイルではありません（パイプ、デバイス、ソケットまたはフォルダー）。何も書き込みません</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,258 @@
+// The board on more than one screen: full screen on the screen chosen from the menu, the
+// pointer hidden while it rests, Esc and F11, the kept screen, and a screen of twice the
+// pixel density, where the board is drawn at that density.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+#include "board/Form1.h"
+#include "board/boardview.h"
+#include "boardpixels.h"
+#include "degit/M_Degit.h"
+#include "platform/fonts.h"
+
+namespace {
+
+QScreen* screenNamed(const QString& name) {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == name) return s;
+    return nullptr;
+}
+
+// The menu entry that puts the board on screen n (1-based), as the user picks it.
+QAction* screenEntry(Form1& b, int n) {
+    emit b.MnuFull->aboutToShow();
+    const QList<QAction*> entries = b.MnuFull->actions();
+    return n - 1 < entries.size() ? entries[n - 1] : nullptr;
+}
+
+}  // namespace
+
+class TstBoardScreens : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::optional<boardview::ScopedSideFile> side;
+
+private slots:
+    void initTestCase() {
+        fonts::registerFaces();
+        QVERIFY(dir.isValid());
+        side.emplace(dir.filePath(QStringLiteral("board.ini")));
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+    }
+
+    // Two screens: the menu offers both, not the single switch.
+    void menuOffersEveryScreen() {
+        Form1 b;
+        emit b.MnuBoard->aboutToShow();
+        QVERIFY(!b.MnuFullOne->isVisible());
+        QVERIFY(b.MnuFull->menuAction()->isVisible());
+        emit b.MnuFull->aboutToShow();
+        QCOMPARE(b.MnuFull->actions().size(), 2);
+        QCOMPARE(b.MnuFull->actions()[0]->text(), QStringLiteral("画面 1：DP-1 (1920×1080)"));
+        QCOMPARE(b.MnuFull->actions()[1]->text(), QStringLiteral("画面 2：DP-2 (1280×1024)"));
+    }
+
+    // Full screen fills the chosen screen, centred at the largest size on black, without
+    // the rounded edge; leaving it puts the window back as it was.
+    void fullScreenOnTheChosenScreen_data() {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("screen 1") << 1 << "DP-1";
+        QTest::newRow("screen 2") << 2 << "DP-2";
+    }
+    void fullScreenOnTheChosenScreen() {
+        QFETCH(int, screen);
+        QFETCH(QString, name);
+        QScreen* target = screenNamed(name);
+        QVERIFY(target);
+        Form1 b;
+        b.setPicture(b.imgRes[0]);
+        b.move(40, 30);
+        b.setBoardSize({150, false});
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        b.setMask(QRegion(0, 0, b.width(), b.height()));  // as start-up clips it
+        const QRect before = b.geometry();
+
+        QAction* entry = screenEntry(b, screen);
+        QVERIFY(entry);
+        entry->trigger();
+        QVERIFY(b.isBoardFullScreen());
+        QCOMPARE(b.fullScreenScreen(), target);
+        QTRY_COMPARE(b.geometry(), target->geometry());
+        QVERIFY(b.mask().isEmpty());
+        const QSize area = target->geometry().size();
+        const double s = std::min(area.width() / 737.0, area.height() / 307.0);
+        QCOMPARE(b.contentScale(), s);
+        const QRect content = b.contentRect();
+        QCOMPARE(content.center().x(), b.rect().center().x());
+        QVERIFY(std::abs(content.center().y() - b.rect().center().y()) <= 1);
+        const QImage shot = b.grab().toImage();
+        const qreal dpr = target->devicePixelRatio();
+        QCOMPARE(shot.pixel(int(5 * dpr), int(5 * dpr)) & 0xFFFFFF, 0u);  // above the board: black
+        QVERIFY((shot.pixel(int((content.left() + 3) * dpr), int(content.center().y() * dpr)) & 0xFFFFFF) != 0u);
+
+        const boardview::State kept = boardview::load();
+        QVERIFY(kept.fullScreen);
+        QCOMPARE(kept.screen, screen);
+        QCOMPARE(kept.screenName, name);
+        // The settings file keeps the window's place, not the screen's corner.
+        b.GetFormInfo();
+
+        b.leaveFullScreen();
+        QVERIFY(!b.isBoardFullScreen());
+        QTRY_COMPARE(b.geometry(), before);
+        QCOMPARE(b.contentScale(), 1.5);
+        QVERIFY(!b.mask().isEmpty());
+        QVERIFY(!boardview::load().fullScreen);
+    }
+
+    // F11 with the board active switches full screen on; Esc, only then the board's, leaves.
+    void keys() {
+        Form1 b;
+        b.show();
+        QApplication::setActiveWindow(&b);
+        QVERIFY(QTest::qWaitForWindowActive(&b));
+        QTest::keyClick(&b, Qt::Key_Escape);
+        QVERIFY(!b.isBoardFullScreen());
+        QTest::keyClick(&b, Qt::Key_F11);
+        QVERIFY(b.isBoardFullScreen());
+        QApplication::setActiveWindow(&b);
+        QVERIFY(QTest::qWaitForWindowActive(&b));
+        QTest::keyClick(&b, Qt::Key_Escape);
+        QVERIFY(!b.isBoardFullScreen());
+        QTest::keyClick(&b, Qt::Key_F11);
+        QVERIFY(b.isBoardFullScreen());
+        QTest::keyClick(&b, Qt::Key_F11);
+        QVERIFY(!b.isBoardFullScreen());
+    }
+
+    // In full screen the pointer goes after two seconds at rest and comes back as it moves.
+    void pointerHidesAtRest() {
+        Form1 b;
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QVERIFY(b.cursor().shape() != Qt::BlankCursor);
+        b.enterFullScreen(screenNamed(QStringLiteral("DP-1")));
+        QTest::qWait(Form1::kHideCursorMs / 2);
+        QVERIFY(b.cursor().shape() != Qt::BlankCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(b.cursor().shape(), Qt::BlankCursor, Form1::kHideCursorMs * 2);
+        // Moving over a price element counts as much as over the board.
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), b.Degit[10]->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(b.Degit[10], &move);
+        QVERIFY(b.cursor().shape() != Qt::BlankCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(b.cursor().shape(), Qt::BlankCursor, Form1::kHideCursorMs * 2);
+        b.leaveFullScreen();
+        QVERIFY(b.cursor().shape() != Qt::BlankCursor);
+    }
+
+    // A kept screen that is gone falls back to the primary one; so does a number on the
+    // command line beyond the last screen.
+    void missingScreenFallsBack_data() {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<int>("wish");
+        QTest::addColumn<QString>("want");
+        QTest::newRow("kept by name") << QByteArray("[board]\nfullscreen=1\nscreen=1\nscreenname=DP-2\n") << 0 << "DP-2";
+        QTest::newRow("kept name gone") << QByteArray("[board]\nfullscreen=1\nscreen=2\nscreenname=HDMI-9\n") << 0
+                                        << "DP-1";
+        QTest::newRow("kept number without a name") << QByteArray("[board]\nfullscreen=1\nscreen=2\n") << 0 << "DP-2";
+        QTest::newRow("kept number gone") << QByteArray("[board]\nfullscreen=1\nscreen=7\n") << 0 << "DP-1";
+        QTest::newRow("command line screen 2") << QByteArray() << 2 << "DP-2";
+        QTest::newRow("command line beyond the last") << QByteArray() << 5 << "DP-1";
+    }
+    void missingScreenFallsBack() {
+        QFETCH(QByteArray, kept);
+        QFETCH(int, wish);
+        QFETCH(QString, want);
+        QVERIFY(QGuiApplication::primaryScreen() == screenNamed(QStringLiteral("DP-1")));
+        QFile f(boardview::sideFileName());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(kept);
+        f.close();
+        Form1 b;
+        boardview::Wish w;
+        w.screen = wish;
+        b.restoreView(w);
+        QVERIFY(b.isBoardFullScreen());
+        QCOMPARE(b.fullScreenScreen(), screenNamed(want));
+    }
+
+    // On a screen of twice the density the elements and the panel are drawn with twice the
+    // pixels: still sharp, and the digits read the same.
+    void sharpAtTwiceTheDensity() {
+        QScreen* dense = screenNamed(QStringLiteral("DP-2"));
+        QVERIFY(dense);
+        QCOMPARE(dense->devicePixelRatio(), 2.0);
+        Form1 b;
+        b.setPicture(b.imgRes[0]);
+        b.setScreen(dense);
+        b.move(dense->geometry().topLeft() + QPoint(10, 10));
+        for (int i = 1; i <= Form1::kDegitCount; ++i) {
+            b.Degit[i]->setDegitStyle(1);
+            b.Degit[i]->setValue(1000 + i * 97);
+        }
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QCOMPARE(b.devicePixelRatioF(), 2.0);
+        const QImage shot = b.grab().toImage();
+        QCOMPARE(shot.size(), QSize(737 * 2, 307 * 2));
+        for (int i = 1; i <= Form1::kDegitCount; ++i) {
+            const QRect r = b.Degit[i]->geometry();
+            const QRect device(r.topLeft() * 2, r.size() * 2);
+            QCOMPARE(boardpixels::decode(shot, device, 4, M_Degit::kDefaultDegitForeColor, M_Degit::kDefaultBaseForeColor),
+                     QString::number(1000 + i * 97).right(4));
+        }
+        // The element keeps twice the pixels, and its lit edges rise within a device pixel.
+        const M_Degit* d = b.Degit[1];
+        QCOMPARE(d->image().size(), d->size() * 2);
+        M_Degit one;
+        one.setDegitStyle(1);
+        one.setKeta(1);
+        one.setValue(8);
+        one.setScreen(dense);
+        one.move(dense->geometry().topLeft() + QPoint(10, 10));
+        one.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&one));
+        const QImage eight = one.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(eight.size(), QSize(26, 40));
+        // Against the same element drawn at a density of 1 and enlarged twice.
+        M_Degit flat;
+        flat.setDegitStyle(1);
+        flat.setKeta(1);
+        flat.setValue(8);
+        const QImage enlarged = flat.image().scaled(eight.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QRgb lit = bgr::toRgb(M_Degit::kDefaultDegitForeColor);
+        const int edge = boardpixels::edgeWidth(eight, 9, 0, 14, lit);
+        const int blurred = boardpixels::edgeWidth(enlarged, 9, 0, 14, lit);
+        qInfo("edge rise at a density of 2: %d device px drawn so, %d enlarged", edge, blurred);
+        QVERIFY(edge >= 0 && edge <= 2);
+        // Enlarged, the thin segment never even reaches its full colour (-1), or rises slower.
+        QVERIFY(blurred < 0 || blurred > edge);
+    }
+};
+
+// Two screens side by side: a wide one and a dense one at twice the pixel density. The
+// offscreen platform orders its screens by name.
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    const QString file = config.filePath(QStringLiteral("screens.json"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    f.write(R"({"screens": [
+        {"name": "DP-1", "x": 0, "y": 0, "width": 1920, "height": 1080, "dpr": 1},
+        {"name": "DP-2", "x": 1920, "y": 0, "width": 1280, "height": 1024, "dpr": 2}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+    QApplication app(argc, argv);
+    TstBoardScreens t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_boardscreens.moc"

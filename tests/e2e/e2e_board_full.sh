@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The board at a size and in full screen, in the real dor4 under Xvfb with openbox: the
+# command line's size, F11 to full screen (on black, the board centred), Esc back to the
+# window at its place, the side file, and a signal that ends the program without a question.
+# Arguments: the dor4 executable, the source folder.
+set -u
+exe=$1
+for tool in Xvfb openbox xdotool xdpyinfo xprop import convert; do
+    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"; exit 1; }
+until_ok() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+n=$((150 + RANDOM % 100))
+while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+export DISPLAY=:$n
+Xvfb $DISPLAY -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+until_ok 300 xdpyinfo >/dev/null 2>&1 || { echo "SKIP: no X server could be started"; exit 77; }
+openbox >"$work/openbox.log" 2>&1 & pids+=($!)
+until_ok 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+mkdir -p "$work/bin" "$work/data"
+cp "$exe" "$work/bin/dor4"
+side=$work/bin/dor4board.ini
+
+( cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$work/bin/dor4" --board-size 150 ) >"$work/log" 2>&1 &
+app=$!
+pids+=($app)
+console=$(timeout 30 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
+[ -n "$console" ] || fail "the console did not appear"
+board=$(timeout 30 xdotool search --sync --onlyvisible --name '^ナナホシ - 型番:dor4$' 2>/dev/null | head -1)
+[ -n "$board" ] || fail "the board did not appear"
+
+geometry() { eval "$(xdotool getwindowgeometry --shell "$board" 2>/dev/null)"; }
+sized() { geometry && [ "$WIDTH,$HEIGHT" = "$1" ]; }
+pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
+
+until_ok 300 sized 1106,461 || fail "--board-size 150: the board is ${WIDTH}x$HEIGHT, not 1106x461"
+[ -e "$side" ] && fail "the command line wrote the side file"
+xdotool windowmove "$board" 30 20
+until_ok 100 sh -c "xdotool getwindowgeometry --shell $board | grep -q '^X=30$'" || fail "the board did not move"
+echo "--board-size 150: a 1106 x 461 board"
+
+xdotool windowactivate --sync "$board" key F11
+until_ok 300 sized 1280,800 || fail "F11: the board is ${WIDTH}x$HEIGHT, not the whole screen"
+sleep 1
+import -window root "$work/shot.png"
+# 1280 / 737: the board is 1280 x 533 with 133 rows of black above and below.
+[ "$(pixel 640 60)" = "srgb(0,0,0)" ] || fail "F11: not black above the board ($(pixel 640 60))"
+[ "$(pixel 640 740)" = "srgb(0,0,0)" ] || fail "F11: not black below the board ($(pixel 640 740))"
+[ "$(pixel 640 400)" != "srgb(0,0,0)" ] || [ "$(pixel 10 400)" != "srgb(0,0,0)" ] || fail "F11: no board in the middle"
+grep -q '^fullscreen=1$' "$side" || fail "full screen is not kept: $(cat "$side" 2>/dev/null)"
+echo "F11: the board alone on the screen, centred on black"
+
+xdotool windowactivate --sync "$board" key Escape
+until_ok 300 sized 1106,461 || fail "Esc: the board is ${WIDTH}x$HEIGHT, not back at 1106x461"
+until_ok 100 sh -c "xdotool getwindowgeometry --shell $board | grep -q '^X=30$'" || fail "Esc: the board is not back at its place"
+grep -q '^size=150$' "$side" && grep -q '^fullscreen=0$' "$side" || fail "the side file holds: $(cat "$side")"
+echo "Esc: back in its window at its place"
+
+kill -TERM $app
+until_ok 300 sh -c "! kill -0 $app 2>/dev/null" || fail "dor4 still runs after SIGTERM (a question: $(xdotool search --onlyvisible --name '^ナナホシの終了確認$' 2>/dev/null))"
+[ -f "$work/bin/dor4.in4" ] || fail "no settings file after SIGTERM"
+echo "PASS"
