@@ -425,6 +425,9 @@ void TestHy3Conv::cliUsage_data() {
                                                      << "hy3conv: unrecognized option '-xyz'";
     QTest::newRow("a flag given a value") << QStringList{"to-csv", "--full=yes", "a.hy3", "b.csv"} << 2
                                           << "hy3conv: option '--full' takes no value";
+    QTest::newRow("a flag given a value before an option with one")
+        << QStringList{"from-gtfs", "--merge-stops=1", "--trip", "T", "feed"} << 2
+        << "hy3conv: option '--merge-stops' takes no value";
     QTest::newRow("the first misplaced option is named")
         << QStringList{"show", "--cells=1-2", "--full", "--bom", "a.hy3"} << 2
         << "hy3conv: option '--full' does not apply to 'show'";

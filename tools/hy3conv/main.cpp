@@ -341,15 +341,16 @@ QString argumentNaming(const QStringList& args, const QString& name) {
 int parseFault(const QCommandLineParser& p, const QStringList& args) {
     if (!p.unknownOptionNames().isEmpty())
         return usage(Msg::tr("unrecognized option '%1'").arg(argumentNaming(args, p.unknownOptionNames().first())));
-    // A value can be missing only after the last argument.
-    const QString& last = args.last();
-    if (const OptionRule* r = ruleNamed(p.optionNames().last()); r && !r->valueName.isEmpty() && !last.contains(u'='))
-        return usage(Msg::tr("option '%1' needs a value").arg(last));
-    // Otherwise a flag was given a value ("--bom=1", "-h=1").
+    // A flag given a value ("--bom=1", "-h=1").
     for (const QString& a : args) {
         const OptionRule* r = a.startsWith(u'-') && a.contains(u'=') ? ruleNamed(optionName(a)) : nullptr;
         if (r && r->valueName.isEmpty()) return usage(Msg::tr("option '%1' takes no value").arg(a.section(u'=', 0, 0)));
     }
+    // Otherwise a value can be missing only after the last argument.
+    const QString& last = args.last();
+    if (const OptionRule* r = ruleNamed(p.optionNames().last());
+        r && !r->valueName.isEmpty() && last.startsWith(u'-') && !last.contains(u'='))
+        return usage(Msg::tr("option '%1' needs a value").arg(last));
     return usage(p.errorText());
 }
 
