@@ -627,84 +627,94 @@ QString importSummary(const hy3::GtfsImport& imp, bool ownStopDark, bool verbose
     return s;
 }
 
-int fromGtfs(const Args& a) {
-    int status = kOk;
-    const QString path = a.files[0];
-    auto feed = openFeed(path, &status);
-    if (!feed) return status;
+// What from-gtfs makes of one stop pattern: route number N gets N.hy3, Ntp.csv and Ndia.csv.
+struct GtfsOutput {
+    QString hyPath, tpPath;
+    QByteArray hy;
+    QString diaPath;
+    QByteArray dia;  // empty when no trip's times can be used
+    int diaTrips = 0;
+    QStringList diaSkipped;
+};
 
-    hy3::GtfsImportOptions opt;
-    opt.tripId = a.trip;
-    opt.routeId = a.route;
-    opt.mergeStops = a.merge;
-    opt.allTripsOfPattern = a.timetable;
-    opt.ownStopDark = a.ownStopDark;
-    if (!a.templ.isEmpty()) {
-        const platform::ReadResult t = platform::readFile(a.templ, kMaxTemplateBytes);
-        if (!t.ok())
-            return bad(a.templ, t.fault == platform::ReadFault::TooLarge
-                                    ? Msg::tr("file is larger than %1 bytes; this is not a template").arg(kMaxTemplateBytes)
-                                    : Msg::tr("cannot read: %1").arg(hy3::readReason(a.templ, t)));
-        if (t.bytes.isEmpty()) return bad(a.templ, Msg::tr("the template is empty"));
-        opt.templateText = t.bytes;
-        opt.templateName = a.templ;
-    }
+// Each step of from-gtfs returns the exit status when it ends the run.
+std::optional<int> importOptions(const Args& a, hy3::GtfsImportOptions* opt) {
+    opt->tripId = a.trip;
+    opt->routeId = a.route;
+    opt->mergeStops = a.merge;
+    opt->allTripsOfPattern = a.timetable;
+    opt->ownStopDark = a.ownStopDark;
+    if (a.templ.isEmpty()) return std::nullopt;
+    const platform::ReadResult t = platform::readFile(a.templ, kMaxTemplateBytes);
+    if (!t.ok())
+        return bad(a.templ, t.fault == platform::ReadFault::TooLarge
+                                ? Msg::tr("file is larger than %1 bytes; this is not a template").arg(kMaxTemplateBytes)
+                                : Msg::tr("cannot read: %1").arg(hy3::readReason(a.templ, t)));
+    if (t.bytes.isEmpty()) return bad(a.templ, Msg::tr("the template is empty"));
+    opt->templateText = t.bytes;
+    opt->templateName = a.templ;
+    return std::nullopt;
+}
 
+// The trip, or every stop pattern of the route, and the first route number they take.
+std::optional<int> importPatterns(const Args& a, const hy3::GtfsFeed& feed, const hy3::GtfsImportOptions& opt,
+                                  std::vector<hy3::GtfsImport>* imports, int* firstNumber) {
+    const QString& path = a.files[0];
     hy3::GtfsError e;
-    std::vector<hy3::GtfsImport> imports;
     if (a.haveRoute) {
-        auto all = hy3::importRoute(*feed, opt, &e);
+        auto all = hy3::importRoute(feed, opt, &e);
         if (!all) return bad(path, e.message);
-        imports = std::move(*all);
+        *imports = std::move(*all);
     } else {
-        auto one = hy3::importTrip(*feed, opt, &e);
+        auto one = hy3::importTrip(feed, opt, &e);
         if (!one) return bad(path, e.message);
-        imports.push_back(std::move(*one));
+        imports->push_back(std::move(*one));
     }
-    const int firstNumber = routeFileNumber(a.haveRoute ? a.routeNumberFrom : a.routeNumber)->toInt();
-    if (firstNumber + int(imports.size()) - 1 > 99999)
+    *firstNumber = routeFileNumber(a.haveRoute ? a.routeNumberFrom : a.routeNumber)->toInt();
+    if (*firstNumber + int(imports->size()) - 1 > 99999)
         return bad(path, Msg::tr("route %1 has %2 stop patterns, and route numbers from %3 run past 99999")
                              .arg(a.route)
-                             .arg(imports.size())
-                             .arg(firstNumber));
+                             .arg(imports->size())
+                             .arg(*firstNumber));
+    for (const QString& w : imports->front().warnings) say(Msg::tr("%1: warning: %2").arg(path, w));
+    return std::nullopt;
+}
 
-    for (const QString& w : imports.front().warnings) say(Msg::tr("%1: warning: %2").arg(path, w));
-    const QDir dir(a.out.isEmpty() ? QStringLiteral(".") : a.out);
-    struct Output {
-        QString hyPath, tpPath;
-        QByteArray hy;
-        QString diaPath;
-        QByteArray dia;  // empty when no trip's times can be used
-        int diaTrips = 0;
-        QStringList diaSkipped;
-    };
-    std::vector<Output> outputs;
-    std::vector<std::pair<QString, QString>> readings;
+// The files of every pattern in memory, their fare checks said, and the readings they bring;
+// --strict refuses here, before anything is written.
+std::optional<int> buildOutputs(const Args& a, const std::vector<hy3::GtfsImport>& imports, int firstNumber,
+                                const QDir& dir, std::vector<GtfsOutput>* outputs,
+                                std::vector<std::pair<QString, QString>>* readings) {
+    const QString& path = a.files[0];
     int warnings = 0, loops = 0;
     for (size_t i = 0; i < imports.size(); ++i) {
         const hy3::GtfsImport& imp = imports[i];
         const QString number = QString::number(firstNumber + int(i));
-        Output o{dir.filePath(number + QStringLiteral(".hy3")), dir.filePath(number + QStringLiteral("tp.csv")), {},
-                 dir.filePath(number + QStringLiteral("dia.csv")), {}, 0, {}};
+        GtfsOutput o;
+        o.hyPath = dir.filePath(number + QStringLiteral(".hy3"));
+        o.tpPath = dir.filePath(number + QStringLiteral("tp.csv"));
+        o.diaPath = dir.filePath(number + QStringLiteral("dia.csv"));
         o.dia = hy3::diaFile(imp, &o.diaTrips, &o.diaSkipped);
         warnings += report(o.hyPath, hy3::checkFares(imp.stops, nullptr), imp.stops, nullptr, false);
         loops += int(imp.loopCells.size());
         const hy3::Hy3Write hy = hy3::writeHy3(imp.stops);
         if (!hy.ok) return bad(path, hy3::describeLocalized(hy.error));
         o.hy = hy.bytes;
-        outputs.push_back(std::move(o));
+        outputs->push_back(std::move(o));
         for (const auto& r : imp.readings)
-            if (std::none_of(readings.begin(), readings.end(), [&](const auto& have) { return have.first == r.first; }))
-                readings.push_back(r);
+            if (std::none_of(readings->begin(), readings->end(), [&](const auto& have) { return have.first == r.first; }))
+                readings->push_back(r);
     }
     if (a.strict && warnings > 0) return strictRefusal(path, warnings);
     if (a.strict && loops > 0)
         return bad(path, Msg::tr("%1 cells have more than one fare in the feed, and --strict is given; nothing is written")
                              .arg(loops));
+    return std::nullopt;
+}
 
-    if (!a.out.isEmpty() && !QDir().mkpath(a.out))
-        return bad(a.out, Msg::tr("cannot make the folder"));
-    const QString yomiPath = dir.filePath(QStringLiteral("yomi.csv"));
+// The reading list of the output folder with the new readings added.
+std::optional<int> mergedReadingList(const QString& yomiPath, const std::vector<std::pair<QString, QString>>& readings,
+                                     std::optional<hy3::YomiMerge>* yomi) {
     QByteArray oldYomi;
     const bool haveYomi = QFile::exists(yomiPath);
     if (haveYomi) {
@@ -713,17 +723,14 @@ int fromGtfs(const Args& a) {
         if (!bytes) return bad(yomiPath, why);
         oldYomi = *bytes;
     }
-    auto yomi = hy3::mergeReadings(haveYomi ? &oldYomi : nullptr, readings, &e);
-    if (!yomi) return bad(yomiPath, e.message);
+    hy3::GtfsError e;
+    *yomi = hy3::mergeReadings(haveYomi ? &oldYomi : nullptr, readings, &e);
+    if (!*yomi) return bad(yomiPath, e.message);
+    return std::nullopt;
+}
 
-    // Every file is written in full before any of them replaces what was there.
-    std::vector<std::pair<QString, const QByteArray*>> files;
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        files.emplace_back(outputs[i].hyPath, &outputs[i].hy);
-        files.emplace_back(outputs[i].tpPath, &imports[i].announcements);
-        if (!outputs[i].dia.isEmpty()) files.emplace_back(outputs[i].diaPath, &outputs[i].dia);
-    }
-    files.emplace_back(yomiPath, &yomi->bytes);
+// Every file is written in full before any of them replaces what was there.
+std::optional<int> writeAll(const std::vector<std::pair<QString, const QByteArray*>>& files) {
     std::vector<std::unique_ptr<platform::SaveFile>> saves;
     for (const auto& [name, bytes] : files) {
         auto f = std::make_unique<platform::SaveFile>(name);
@@ -733,7 +740,12 @@ int fromGtfs(const Args& a) {
     }
     for (auto& f : saves)
         if (!f->commit()) return bad(f->fileName(), Msg::tr("cannot write: %1").arg(saveReason(*f)));
+    return std::nullopt;
+}
 
+QString fromGtfsSummary(const Args& a, const std::vector<hy3::GtfsImport>& imports,
+                        const std::vector<GtfsOutput>& outputs, int firstNumber, const QString& yomiPath,
+                        const hy3::YomiMerge& yomi, int readings) {
     QString s;
     if (!a.haveRoute) {
         const hy3::GtfsImport& imp = imports.front();
@@ -762,17 +774,49 @@ int fromGtfs(const Args& a) {
     QSet<QString> names;
     for (const hy3::GtfsImport& imp : imports)
         for (const hy3::FareStop& stop : imp.stops) names.insert(stop.name);
-    const int without = int(names.size()) - int(readings.size());
+    const int without = int(names.size()) - readings;
     s += Msg::tr("readings: %1 added to yomi.csv, %2 already there kept, %3 names without a reading")
-             .arg(yomi->added)
-             .arg(yomi->kept)
+             .arg(yomi.added)
+             .arg(yomi.kept)
              .arg(without) + u'\n';
-    for (const Output& o : outputs) {
+    for (const GtfsOutput& o : outputs) {
         s += o.dia.isEmpty() ? Msg::tr("timetable: not written, no trip's times can be used") + u'\n'
                              : Msg::tr("timetable: %1, %2 trips").arg(o.diaPath).arg(o.diaTrips) + u'\n';
         for (const QString& why : o.diaSkipped) s += Msg::tr("  left out: %1").arg(why) + u'\n';
     }
-    putText(s);
+    return s;
+}
+
+int fromGtfs(const Args& a) {
+    int status = kOk;
+    auto feed = openFeed(a.files[0], &status);
+    if (!feed) return status;
+    hy3::GtfsImportOptions opt;
+    if (auto end = importOptions(a, &opt)) return *end;
+    std::vector<hy3::GtfsImport> imports;
+    int firstNumber = 0;
+    if (auto end = importPatterns(a, *feed, opt, &imports, &firstNumber)) return *end;
+
+    const QDir dir(a.out.isEmpty() ? QStringLiteral(".") : a.out);
+    std::vector<GtfsOutput> outputs;
+    std::vector<std::pair<QString, QString>> readings;
+    if (auto end = buildOutputs(a, imports, firstNumber, dir, &outputs, &readings)) return *end;
+
+    if (!a.out.isEmpty() && !QDir().mkpath(a.out)) return bad(a.out, Msg::tr("cannot make the folder"));
+    const QString yomiPath = dir.filePath(QStringLiteral("yomi.csv"));
+    std::optional<hy3::YomiMerge> yomi;
+    if (auto end = mergedReadingList(yomiPath, readings, &yomi)) return *end;
+
+    std::vector<std::pair<QString, const QByteArray*>> files;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        files.emplace_back(outputs[i].hyPath, &outputs[i].hy);
+        files.emplace_back(outputs[i].tpPath, &imports[i].announcements);
+        if (!outputs[i].dia.isEmpty()) files.emplace_back(outputs[i].diaPath, &outputs[i].dia);
+    }
+    files.emplace_back(yomiPath, &yomi->bytes);
+    if (auto end = writeAll(files)) return *end;
+
+    putText(fromGtfsSummary(a, imports, outputs, firstNumber, yomiPath, *yomi, int(readings.size())));
     std::fflush(stdout);
     return kOk;
 }
