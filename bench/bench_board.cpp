@@ -125,7 +125,9 @@ BENCHMARK(BM_ChimeiWindowScrollCpu)
     ->Args({5, 300})
     ->Args({200, 300})
     ->Args({5, 100})
-    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QTemporaryDir dir;

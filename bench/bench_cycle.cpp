@@ -29,7 +29,8 @@
 
 namespace {
 
-const QString kPlugin = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../sample/plugins/full.4SP"));
+const QString kPlugin =
+    QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../sample/plugins/full.4SP"));
 
 // The windows with route 301 set at section 1, made once.
 frmCtl& console() {
@@ -46,9 +47,9 @@ frmCtl& console() {
         o.Check3[k]->setChecked(true);
         o.Combo4[k]->setCurrentIndex(k);  // elements 1..4
     }
-    o.Combo4[4]->setCurrentIndex(149);   // data column: cell 150
-    o.Option2[0]->setChecked(true);       // step sound: always the one file ...
-    o.txtSelectSound[7]->clear();         // ... which is none
+    o.Combo4[4]->setCurrentIndex(149);  // data column: cell 150
+    o.Option2[0]->setChecked(true);     // step sound: always the one file ...
+    o.txtSelectSound[7]->clear();       // ... which is none
     o.chkUseSeiriPrev->setChecked(true);
     o.txtSeiriPlgDir->setText(kPlugin);
     if (!o.SetPlgin(kPlugin)) fprintf(stderr, "plug-in %s not usable\n", qPrintable(kPlugin));

@@ -42,7 +42,8 @@ void BM_EightyElements(benchmark::State& state) {
         ++step;
         benchmark::DoNotOptimize(board.back()->image().constBits());
     }
-    state.counters["elements/s"] = benchmark::Counter(double(state.iterations()) * kElements, benchmark::Counter::kIsRate);
+    state.counters["elements/s"] =
+        benchmark::Counter(double(state.iterations()) * kElements, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EightyElements)->Unit(benchmark::kMicrosecond);
 
@@ -91,7 +92,8 @@ BENCHMARK(BM_EightyQLCDNumbers)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     fonts::registerFaces();
     benchmark::Initialize(&argc, argv);

@@ -98,13 +98,12 @@ static void BM_DiaSteps60x(benchmark::State& state) {
         w.cboSpeed->setCurrentIndex(5);
         QElapsedTimer clock;
         std::vector<double> late;
-        const QMetaObject::Connection c =
-            QObject::connect(&forms::console(), &frmCtl::dataStepped, [&] {
-                // The stop left (0-based CurStop - 1) leaves at 07:00 + CurStop - 1 minutes,
-                // the first 2 s of timetable time after the start.
-                const double due = (2.0 + 60.0 * (DataIo::CurStop - 1)) * 1000.0 / 60.0;
-                late.push_back(double(clock.nsecsElapsed()) / 1e6 - due);
-            });
+        const QMetaObject::Connection c = QObject::connect(&forms::console(), &frmCtl::dataStepped, [&] {
+            // The stop left (0-based CurStop - 1) leaves at 07:00 + CurStop - 1 minutes,
+            // the first 2 s of timetable time after the start.
+            const double due = (2.0 + 60.0 * (DataIo::CurStop - 1)) * 1000.0 / 60.0;
+            late.push_back(double(clock.nsecsElapsed()) / 1e6 - due);
+        });
         clock.start();
         w.cmdStart_Click();
         QEventLoop loop;

@@ -30,17 +30,24 @@ QMap<QString, QByteArray> bigFeed() {
     QByteArray routes = "route_id,route_short_name,route_long_name,route_type\n";
     for (int r = 1; r <= kRoutes; ++r) routes += QStringLiteral("R%1,%1,第%1系統,3\n").arg(r).toUtf8();
     f["routes.txt"] = routes;
-    QByteArray trips = "route_id,service_id,trip_id,trip_headsign\n", times = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n";
+    QByteArray trips = "route_id,service_id,trip_id,trip_headsign\n",
+               times = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n";
     for (int t = 0; t < kTrips; ++t) {
         const int r = t % kRoutes + 1;
         trips += QStringLiteral("R%1,平日,T%2,停留所80\n").arg(r).arg(t).toUtf8();
         for (int s = 1; s <= kStopsPerRoute; ++s)
-            times += QStringLiteral("T%1,07:%2:00,07:%2:00,%3-%4,%4\n").arg(t).arg(s % 60, 2, 10, QLatin1Char('0')).arg(r).arg(s).toUtf8();
+            times += QStringLiteral("T%1,07:%2:00,07:%2:00,%3-%4,%4\n")
+                         .arg(t)
+                         .arg(s % 60, 2, 10, QLatin1Char('0'))
+                         .arg(r)
+                         .arg(s)
+                         .toUtf8();
     }
     f["trips.txt"] = trips;
     f["stop_times.txt"] = times;
     QByteArray attrs = "fare_id,price,currency_type,payment_method,transfers\n";
-    for (int d = 0; d < kStopsPerRoute; ++d) attrs += QStringLiteral("F%1,%2,JPY,0,0\n").arg(d).arg(170 + 10 * d).toUtf8();
+    for (int d = 0; d < kStopsPerRoute; ++d)
+        attrs += QStringLiteral("F%1,%2,JPY,0,0\n").arg(d).arg(170 + 10 * d).toUtf8();
     f["fare_attributes.txt"] = attrs;
     QByteArray rules = "fare_id,route_id,origin_id,destination_id,contains_id\n";
     int n = 0;
@@ -52,7 +59,10 @@ QMap<QString, QByteArray> bigFeed() {
     QByteArray tr = "table_name,field_name,language,translation,record_id,record_sub_id,field_value\n";
     for (int r = 1; r <= kRoutes; ++r)
         for (int s = 1; s <= kStopsPerRoute; ++s)
-            tr += QStringLiteral("stops,stop_name,ja-Hrkt,だい%1けいとう ていりゅうじょ%2,%1-%2,,\n").arg(r).arg(s).toUtf8();
+            tr += QStringLiteral("stops,stop_name,ja-Hrkt,だい%1けいとう ていりゅうじょ%2,%1-%2,,\n")
+                      .arg(r)
+                      .arg(s)
+                      .toUtf8();
     f["translations.txt"] = tr;
     return f;
 }

@@ -14,13 +14,11 @@
 
 namespace {
 
-QString samplePath(const char* name)
-{
+QString samplePath(const char* name) {
     return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../sample/plugins/%1").arg(name));
 }
 
-QImage preview(const reslib::PlgInfo& info)
-{
+QImage preview(const reslib::PlgInfo& info) {
     QImage img(info.width, info.height, QImage::Format_RGB32);
     img.fill(Qt::white);
     return img;
@@ -28,8 +26,7 @@ QImage preview(const reslib::PlgInfo& info)
 
 // What the console does once per stop: read the plug-in and draw the whole ticket
 // (the full sample: eleven texts, two NW-7 bar codes).
-void BM_DrawFullTicket(benchmark::State& state)
-{
+void BM_DrawFullTicket(benchmark::State& state) {
     const QString path = samplePath("full.4SP");
     reslib::PlgInfo info;
     if (!reslib::RQ4_GetPlgInfo(path, info)) {
@@ -48,8 +45,7 @@ void BM_DrawFullTicket(benchmark::State& state)
 }
 BENCHMARK(BM_DrawFullTicket)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawPlainTicket(benchmark::State& state)
-{
+void BM_DrawPlainTicket(benchmark::State& state) {
     const QString path = samplePath("plain.4SP");
     reslib::PlgInfo info;
     if (!reslib::RQ4_GetPlgInfo(path, info)) {
@@ -67,29 +63,27 @@ void BM_DrawPlainTicket(benchmark::State& state)
 BENCHMARK(BM_DrawPlainTicket)->Unit(benchmark::kMicrosecond);
 
 // The parts: reading and checking the file, and drawing an already parsed ticket.
-void BM_ParseFull(benchmark::State& state)
-{
+void BM_ParseFull(benchmark::State& state) {
     QFile f(samplePath("full.4SP"));
     if (!f.open(QIODevice::ReadOnly)) {
         state.SkipWithError("sample plug-in not found");
         return;
     }
     const QByteArray bytes = f.readAll();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(reslib::plugin::parse(bytes));
+    for (auto _ : state) benchmark::DoNotOptimize(reslib::plugin::parse(bytes));
 }
 BENCHMARK(BM_ParseFull)->Unit(benchmark::kMicrosecond);
 
-void BM_RenderFullParsed(benchmark::State& state)
-{
+void BM_RenderFullParsed(benchmark::State& state) {
     const auto p = reslib::plugin::load(samplePath("full.4SP"));
     if (!p) {
         state.SkipWithError("sample plug-in not found");
         return;
     }
     QImage img = preview(p->info);
-    const reslib::plugin::TicketData d{QStringLiteral("市役所前"), QStringLiteral("12-20-2026"),
-                                       QStringLiteral("08:15:30"), 12, 7, 5, 0, p->companies.value(0)};
+    const reslib::plugin::TicketData d{
+        QStringLiteral("市役所前"), QStringLiteral("12-20-2026"), QStringLiteral("08:15:30"), 12, 7, 5, 0,
+        p->companies.value(0)};
     for (auto _ : state) {
         img.fill(Qt::white);
         QPainter painter(&img);
@@ -100,10 +94,8 @@ BENCHMARK(BM_RenderFullParsed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     fonts::registerFaces();
     benchmark::Initialize(&argc, argv);

@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Forty characters with kanji.
-const QString kAnnouncement = QStringLiteral("次は、市役所前です。お降りの方は、お近くの降車ボタンを押して、お知らせください。");
+const QString kAnnouncement =
+    QStringLiteral("次は、市役所前です。お降りの方は、お近くの降車ボタンを押して、お知らせください。");
 
 // Notes when the mixed output first carries sound after being armed.
 std::atomic<bool> g_armed{false};
@@ -72,11 +73,22 @@ public:
 QByteArray shortWav() {
     const int n = 4410;  // 100 ms
     QByteArray b("RIFF", 4);
-    auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF)); };
-    auto u16 = [&](quint16 v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](quint16 v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    };
     u32(36 + n * 2);
     b.append("WAVEfmt ", 8);
-    u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(88200);
+    u16(2);
+    u16(16);
     b.append("data", 4);
     u32(n * 2);
     for (int i = 0; i < n; ++i) u16(quint16(qint16(8000 * std::sin(2 * M_PI * 440 * i / 44100.0))));

@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Forty characters with kanji.
-const QString kAnnouncement = QStringLiteral("次は、市役所前です。お降りの方は、お近くの降車ボタンを押して、お知らせください。");
+const QString kAnnouncement =
+    QStringLiteral("次は、市役所前です。お降りの方は、お近くの降車ボタンを押して、お知らせください。");
 
 std::atomic<bool> g_armed{false};
 std::atomic<Clock::rep> g_heard{0};
@@ -152,7 +153,10 @@ static void BM_EventLoopDuringSynthesis(benchmark::State& state) {
         QElapsedTimer tick;
         QTimer timer;
         timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] { late.push_back(double(tick.nsecsElapsed()) / 1e6 - 10); tick.restart(); });
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            late.push_back(double(tick.nsecsElapsed()) / 1e6 - 10);
+            tick.restart();
+        });
         tick.start();
         timer.start();
         e->speak(kAnnouncement + QString::number(n++));  // never in the cache

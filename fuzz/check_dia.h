@@ -7,8 +7,7 @@
 
 namespace fuzzcheck {
 
-inline void dia(const QByteArray& bytes)
-{
+inline void dia(const QByteArray& bytes) {
     const ::dia::Parsed p = ::dia::parse(bytes);
     int lines = 1;
     for (char c : bytes)

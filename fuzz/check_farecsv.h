@@ -8,8 +8,7 @@
 
 namespace fuzzcheck {
 
-inline void farecsv(const QByteArray& bytes)
-{
+inline void farecsv(const QByteArray& bytes) {
     for (const hy3::Encoding enc : {hy3::Encoding::Utf8, hy3::Encoding::Cp932}) {
         const hy3::CsvRead r = hy3::readCsv(bytes, enc);
         if (!r.ok) {
@@ -43,11 +42,9 @@ inline void farecsv(const QByteArray& bytes)
     FUZZ_CHECK(back.ok && back.stops == h.stops);
     // A file of no stops has a CSV form (the header) that is not a table to convert back.
     for (const hy3::Encoding enc : {hy3::Encoding::Utf8, hy3::Encoding::Cp932}) {
-        if (h.stops.empty())
-            break;
+        if (h.stops.empty()) break;
         const hy3::CsvWrite c = hy3::writeCsv(h.stops, {enc, enc == hy3::Encoding::Utf8, false});
-        if (!c.ok)
-            continue;  // a name with a line break has no CSV form
+        if (!c.ok) continue;  // a name with a line break has no CSV form
         const hy3::CsvRead cb = hy3::readCsv(c.bytes, enc);
         FUZZ_CHECK(cb.ok && cb.stops == h.stops);
     }

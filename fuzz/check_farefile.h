@@ -9,8 +9,7 @@
 
 namespace fuzzcheck {
 
-inline void farefile(const QByteArray& bytes)
-{
+inline void farefile(const QByteArray& bytes) {
     const QString folder = fuzzsupport::scratchDir();
     fuzzsupport::writeScratch(QStringLiteral("7.hy3"), bytes);
 
@@ -48,8 +47,7 @@ inline void farefile(const QByteArray& bytes)
         const DataIo::StopRecord& r = DataIo::FareTable[k];
         const hy3::FareStop& s = other.stops[size_t(k - 1)];
         FUZZ_CHECK(r.StopName == s.name && r.TicketNo == s.ticket);
-        for (int c = 1; c <= DataIo::kCells; ++c)
-            FUZZ_CHECK(r.Cells[c] == s.cells[size_t(c - 1)]);
+        for (int c = 1; c <= DataIo::kCells; ++c) FUZZ_CHECK(r.Cells[c] == s.cells[size_t(c - 1)]);
     }
     // Written back, it reads the same; a name that did not decode is refused by the writer.
     const hy3::Hy3Write w = hy3::writeHy3(other.stops);

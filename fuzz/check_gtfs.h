@@ -16,8 +16,7 @@ namespace fuzzcheck {
 
 namespace gtfsdetail {
 
-inline QMap<QString, QByteArray> unpack(const QByteArray& bytes)
-{
+inline QMap<QString, QByteArray> unpack(const QByteArray& bytes) {
     QMap<QString, QByteArray> files;
     QString name = QStringLiteral("stops.txt");
     QByteArray text;
@@ -34,8 +33,7 @@ inline QMap<QString, QByteArray> unpack(const QByteArray& bytes)
     return files;
 }
 
-inline void route(const hy3::GtfsFeed& feed, const QString& trip)
-{
+inline void route(const hy3::GtfsFeed& feed, const QString& trip) {
     for (const bool merge : {false, true}) {
         hy3::GtfsError e;
         const auto imp = hy3::importTrip(feed, {trip, merge}, &e);
@@ -71,8 +69,7 @@ inline void route(const hy3::GtfsFeed& feed, const QString& trip)
 
 }  // namespace gtfsdetail
 
-inline void gtfs(const QByteArray& bytes)
-{
+inline void gtfs(const QByteArray& bytes) {
     hy3::GtfsError e;
     std::optional<hy3::GtfsFeed> feed;
     if (bytes.startsWith("PK")) {

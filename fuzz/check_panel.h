@@ -16,8 +16,7 @@
 
 namespace fuzzcheck {
 
-inline void panel(const QByteArray& bytes)
-{
+inline void panel(const QByteArray& bytes) {
     static const bool ready = [] {
         static speech::ScopedEngineFactory noSpeech([] { return std::unique_ptr<speech::Engine>(); });
         platform::ScopedMsgBox box;

@@ -14,8 +14,7 @@
 namespace fuzzcheck {
 
 // The pictures beside the fuzzed file, written once.
-inline void writePictures()
-{
+inline void writePictures() {
     static const bool written = [] {
         QByteArray png;
         QBuffer b(&png);
@@ -31,8 +30,7 @@ inline void writePictures()
     (void)written;
 }
 
-inline void plugin(const QByteArray& bytes)
-{
+inline void plugin(const QByteArray& bytes) {
     namespace pl = reslib::plugin;
     writePictures();
     std::vector<pl::Fault> faults;
@@ -68,9 +66,9 @@ inline void plugin(const QByteArray& bytes)
     QImage dc(std::min(info.width, 400), std::min(info.height, 400), QImage::Format_RGB32);
     for (int company = -1; company < std::min(info.companyCount, 3); ++company) {
         dc.fill(Qt::white);
-        const int drawn = reslib::RQ4_DrawSeiriken(path, dc, QStringLiteral("駅前ターミナル"),
-                                                   QStringLiteral("R08.12.20"), QStringLiteral("12:34"),
-                                                   -99999, -32768, 32767, int16_t(company));
+        const int drawn =
+            reslib::RQ4_DrawSeiriken(path, dc, QStringLiteral("駅前ターミナル"), QStringLiteral("R08.12.20"),
+                                     QStringLiteral("12:34"), -99999, -32768, 32767, int16_t(company));
         FUZZ_CHECK(drawn == 1);
     }
 }

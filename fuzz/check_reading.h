@@ -14,8 +14,7 @@
 
 namespace fuzzcheck {
 
-inline void reading(const QByteArray& bytes)
-{
+inline void reading(const QByteArray& bytes) {
     static const std::unique_ptr<speech::Yomi> y = speech::Yomi::create(speech::defaultConfig().dictionaryDir);
     FUZZ_CHECK(y != nullptr);
     const qsizetype zero = bytes.indexOf('\0');

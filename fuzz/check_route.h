@@ -20,8 +20,7 @@
 
 namespace fuzzcheck {
 
-inline void route(const QByteArray& bytes)
-{
+inline void route(const QByteArray& bytes) {
     // The windows once, without a speech engine, with every information digit and the
     // preview switched on.
     static const bool ready = [] {
@@ -51,15 +50,13 @@ inline void route(const QByteArray& bytes)
     chimei::ScopedClock clock([&] { return now; });
     chimei::ScopedWaitEvents waits([&](int64_t due) {
         now = due == chimei::kNoDeadline ? now + 8'000'000 : std::max(now, due);
-        if (++frames == 40)
-            forms::board().ChimeiCtl->SetChimei(QStringLiteral("止"));
+        if (++frames == 40) forms::board().ChimeiCtl->SetChimei(QStringLiteral("止"));
     });
 
     frmCtl& ctl = forms::console();
     DataIo::RouteText = QStringLiteral("00007");
     DataIo::StartSection = 1;
-    if (!DataIo::ReadFareFile(fuzzsupport::scratchDir(), QStringLiteral("7"), 1))
-        return;
+    if (!DataIo::ReadFareFile(fuzzsupport::scratchDir(), QStringLiteral("7"), 1)) return;
     ctl.Check2->setChecked(bytes.size() % 2 == 1);  // the late-night fare doubles every fare
     const int n = DataIo::StopCount;
     for (int row : {1, 2, n / 2, n}) {

@@ -8,8 +8,7 @@
 
 namespace fuzzcheck {
 
-inline void settingsRecord(const QByteArray& bytes)
-{
+inline void settingsRecord(const QByteArray& bytes) {
     const IniRecord rec = mdlIniIo::fromBytes(bytes);
     QByteArray again;
     try {
@@ -24,8 +23,7 @@ inline void settingsRecord(const QByteArray& bytes)
     FUZZ_CHECK(again.size() >= 718 - 17 * 2);
 }
 
-inline void settings(const QByteArray& bytes)
-{
+inline void settings(const QByteArray& bytes) {
     settingsRecord(bytes);
     const QString path = fuzzsupport::writeScratch(QStringLiteral("dor4.in4"), bytes);
     mdlIniIo::ScopedIniFileName name(path);

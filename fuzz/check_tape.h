@@ -11,22 +11,19 @@ namespace fuzzcheck {
 namespace tapedetail {
 
 // Line ends: CR LF, LF or CR each end one line; a final line end adds none.
-inline qsizetype lineCount(const QByteArray& b)
-{
+inline qsizetype lineCount(const QByteArray& b) {
     qsizetype lines = 0;
     for (qsizetype i = 0; i < b.size(); ++i) {
         if (b[i] == '\n' || b[i] == '\r') {
             ++lines;
-            if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n')
-                ++i;
+            if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ++i;
         }
     }
     const bool unterminated = !b.isEmpty() && b.back() != '\n' && b.back() != '\r';
     return lines + (unterminated ? 1 : 0);
 }
 
-inline QByteArray quoted(const QByteArray& text)
-{
+inline QByteArray quoted(const QByteArray& text) {
     QByteArray q = text;
     q.replace('"', "\"\"");
     return '"' + q + '"';
@@ -34,8 +31,7 @@ inline QByteArray quoted(const QByteArray& text)
 
 }  // namespace tapedetail
 
-inline void tape(const QByteArray& bytes)
-{
+inline void tape(const QByteArray& bytes) {
     const QVector<mdlM_Tape::TapeRecord> records = mdlM_Tape::parseTapeFile(bytes);
     FUZZ_CHECK(records.size() == tapedetail::lineCount(bytes));
 
@@ -44,8 +40,7 @@ inline void tape(const QByteArray& bytes)
     for (const mdlM_Tape::TapeRecord& r : records) {
         FUZZ_CHECK(!r.Text.contains(u'\n') && !r.Text.contains(u'\r'));
         const auto text = cp932::tryEncode(r.Text);
-        if (!text)
-            continue;  // held a byte pair that does not decode
+        if (!text) continue;  // held a byte pair that does not decode
         again += tapedetail::quoted(*text) + ',' + QByteArray::number(r.StepFlag) + ',' +
                  QByteArray::number(r.SoundFlag) + "\r\n";
         expected.append(r);

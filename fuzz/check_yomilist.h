@@ -7,8 +7,7 @@
 
 namespace fuzzcheck {
 
-inline void yomilist(const QByteArray& bytes)
-{
+inline void yomilist(const QByteArray& bytes) {
     const yomi::List list = yomi::parseList(bytes);
     int lines = 1;
     for (char c : bytes)

@@ -17,8 +17,7 @@
 namespace fuzzsupport {
 
 // A harness stops at once, so libFuzzer keeps the input; the unit test reports and goes on.
-[[noreturn]] inline void fail(const char* what, const char* file, int line)
-{
+[[noreturn]] inline void fail(const char* what, const char* file, int line) {
 #ifdef DOR4_FUZZ_HARNESS
     std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
     std::abort();
@@ -28,18 +27,15 @@ namespace fuzzsupport {
 }
 
 // A folder for the readers that take a path; in memory where the system has a tmpfs.
-inline QString scratchDir()
-{
+inline QString scratchDir() {
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
                                  ? QStringLiteral("/dev/shm/dor4fuzz-XXXXXX")
                                  : QDir::tempPath() + QStringLiteral("/dor4fuzz-XXXXXX"));
-    if (!dir.isValid())
-        fail("scratch folder", __FILE__, __LINE__);
+    if (!dir.isValid()) fail("scratch folder", __FILE__, __LINE__);
     return dir.path();
 }
 
-inline QString writeScratch(const QString& name, const QByteArray& bytes)
-{
+inline QString writeScratch(const QString& name, const QByteArray& bytes) {
     const QString path = scratchDir() + u'/' + name;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
@@ -56,18 +52,16 @@ inline QString writeScratch(const QString& name, const QByteArray& bytes)
 
 #include "platform/fonts.h"
 
-#define DOR4_FUZZ_MAIN(check)                                                              \
-    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)                           \
-    {                                                                                      \
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);                                         \
-        setenv("SDL_AUDIODRIVER", "dummy", 0);                                             \
-        static QApplication app(*argc, *argv);                                             \
-        fonts::registerFaces();                                                            \
-        return 0;                                                                          \
-    }                                                                                      \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)                \
-    {                                                                                      \
-        check(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));           \
-        return 0;                                                                          \
+#define DOR4_FUZZ_MAIN(check)                                                    \
+    extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {               \
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);                               \
+        setenv("SDL_AUDIODRIVER", "dummy", 0);                                   \
+        static QApplication app(*argc, *argv);                                   \
+        fonts::registerFaces();                                                  \
+        return 0;                                                                \
+    }                                                                            \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {    \
+        check(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))); \
+        return 0;                                                                \
     }
 #endif

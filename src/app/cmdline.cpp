@@ -17,19 +17,16 @@ namespace cmdline {
 namespace {
 
 // Qt's own options, which QApplication takes off the command line itself.
-const QStringList kQtWithValue{"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                               "qwindowicon", "qwindowtitle", "display", "geometry", "style", "stylesheet", "session"};
+const QStringList kQtWithValue{
+    "platform", "platformpluginpath", "platformtheme", "plugin",     "qwindowgeometry", "qwindowicon", "qwindowtitle",
+    "display",  "geometry",           "style",         "stylesheet", "session"};
 const QStringList kQtFlags{"reverse", "nograb", "dograb", "sync", "widgetcount"};
 
 // The program's own options, one a line; usage() describes them.
 QList<QCommandLineOption> ownOptions() {
     return {
-        {{"s", "settings"}, {}, "FILE"},
-        {{"v", "verbose"}, {}},
-        {"board-size", {}, "PERCENT"},
-        {"board-screen", {}, "N"},
-        {{"h", "help"}, {}},
-        {"version", {}},
+        {{"s", "settings"}, {}, "FILE"}, {{"v", "verbose"}, {}}, {"board-size", {}, "PERCENT"},
+        {"board-screen", {}, "N"},       {{"h", "help"}, {}},    {"version", {}},
     };
 }
 
@@ -91,8 +88,10 @@ public:
             if (!ok || o.board.screen < 1 || o.board.screen > 64)
                 return fail(QStringLiteral("option '--board-screen' needs a screen number from 1"));
         }
-        if (p_.isSet(QStringLiteral("help"))) o.action = Action::Help;
-        else if (p_.isSet(QStringLiteral("version"))) o.action = Action::Version;
+        if (p_.isSet(QStringLiteral("help")))
+            o.action = Action::Help;
+        else if (p_.isSet(QStringLiteral("version")))
+            o.action = Action::Version;
         return o;
     }
 
@@ -180,9 +179,7 @@ QString usage(const QString& model) {
         .arg(model);
 }
 
-QString versionLine(const QString& model) {
-    return appinfo::versionLine(model);
-}
+QString versionLine(const QString& model) { return appinfo::versionLine(model); }
 
 std::optional<int> handle(int argc, char** argv, Options& out) {
     QStringList args;
@@ -195,9 +192,7 @@ std::optional<int> handle(int argc, char** argv, Options& out) {
     switch (out.action) {
         case Action::Help: put(stdout, usage(model)); return 0;
         case Action::Version: put(stdout, versionLine(model)); return 0;
-        default:
-            put(stderr, model + QStringLiteral(": ") + out.error + u'\n' + usage(model));
-            return 2;
+        default: put(stderr, model + QStringLiteral(": ") + out.error + u'\n' + usage(model)); return 2;
     }
 }
 
@@ -211,11 +206,12 @@ void apply(const Options& options) {
     if (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
         const bool made = QDir().mkpath(folder);
         if (!options.settingsFile.isEmpty())
-            put(stderr, appinfo::modelName() + QStringLiteral(": ") +
-                            (made ? QStringLiteral("created the folder %1 for the settings file")
-                                  : QStringLiteral("cannot create the folder %1 for the settings file; they will not be saved"))
-                                .arg(platform::escapeControls(QDir::toNativeSeparators(folder))) +
-                            u'\n');
+            put(stderr,
+                appinfo::modelName() + QStringLiteral(": ") +
+                    (made ? QStringLiteral("created the folder %1 for the settings file")
+                          : QStringLiteral("cannot create the folder %1 for the settings file; they will not be saved"))
+                        .arg(platform::escapeControls(QDir::toNativeSeparators(folder))) +
+                    u'\n');
     }
     if (options.verbose) {
         const QString file = settingsplace::file();

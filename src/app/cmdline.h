@@ -12,10 +12,10 @@ enum class Action { Run, Help, Version, Error };
 
 struct Options {
     Action action = Action::Run;
-    QString settingsFile;  // --settings FILE
-    bool verbose = false;  // --verbose
-    boardview::Wish board; // --board-size PERCENT|fit, --board-screen N
-    QString error;         // what was wrong, for Action::Error
+    QString settingsFile;   // --settings FILE
+    bool verbose = false;   // --verbose
+    boardview::Wish board;  // --board-size PERCENT|fit, --board-screen N
+    QString error;          // what was wrong, for Action::Error
 };
 
 // Reads the arguments after the program's name. Qt's own options (-platform, -display,

@@ -49,8 +49,10 @@ bool g_ending = false;
 bool g_starting = false;
 
 void endProgram() {
-    if (g_endProgram) g_endProgram();
-    else QCoreApplication::quit();
+    if (g_endProgram)
+        g_endProgram();
+    else
+        QCoreApplication::quit();
 }
 
 // Any attempt to close the console, its close box included, goes through the quit
@@ -95,7 +97,6 @@ ScopedEndProgram::~ScopedEndProgram() {
     g_ending = false;
     platform::resumeWaits();
 }
-
 
 void ResetAllDegit() {
     Form1& board = forms::board();
@@ -250,8 +251,7 @@ void installEndHandlers() {
         auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
             char buf[16];
-            while (::read(g_signalPipe[1], buf, sizeof buf) > 0) {
-            }
+            while (::read(g_signalPipe[1], buf, sizeof buf) > 0) {}
             if (g_starting) {
                 // Nothing loaded yet, so nothing to save: the file stays as it was.
                 std::fflush(nullptr);
@@ -267,16 +267,19 @@ void installEndHandlers() {
     }
     // The desktop's session is ending: save now, end once the manager has its answer.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, gui, [](QSessionManager&) {
-            if (g_ending) return;
-            if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
-                std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
-            QTimer::singleShot(0, [] {
+        QObject::connect(
+            gui, &QGuiApplication::commitDataRequest, gui,
+            [](QSessionManager&) {
                 if (g_ending) return;
-                shutDown();
-                if (!g_endProgram) endByDeadline();
-            });
-        }, Qt::DirectConnection);
+                if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
+                QTimer::singleShot(0, [] {
+                    if (g_ending) return;
+                    shutDown();
+                    if (!g_endProgram) endByDeadline();
+                });
+            },
+            Qt::DirectConnection);
     }
 }
 

@@ -82,8 +82,9 @@ void ChimeiWindow::applySize() {
         const QSize area = s ? s->availableGeometry().size() : QSize(800, 600);
         dots_ = std::max(1, int(std::floor(boardview::fitScale(area, dots + rim))));
     } else {
-        dots_ = std::max(1, int(std::lround(kScale * std::clamp(size_.percent, boardview::kMinPercent,
-                                                                 boardview::kMaxPercent) / 100.0)));
+        dots_ = std::max(
+            1, int(std::lround(kScale * std::clamp(size_.percent, boardview::kMinPercent, boardview::kMaxPercent) /
+                               100.0)));
     }
     setFixedSize((dots + rim) * dots_);
     window::setRegion(this, window::roundRectRegion(0, 0, width() + 1, height() + 1, 3 * margin(), 3 * margin()));

@@ -20,8 +20,8 @@ class ChimeiWindow : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kScale = 2;  // screen pixels a dot pixel at 100 %
-    static constexpr int kMargin = 6; // the rounded rim around the display at 100 %
+    static constexpr int kScale = 2;   // screen pixels a dot pixel at 100 %
+    static constexpr int kMargin = 6;  // the rounded rim around the display at 100 %
 
     explicit ChimeiWindow(ChimeiCtl_B* source, QWidget* parent = nullptr);
     ~ChimeiWindow() override;

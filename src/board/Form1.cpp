@@ -35,10 +35,10 @@ QTime clockNow() { return g_clock ? g_clock() : QTime::currentTime(); }
 
 // Design captions of a row: "１" to "１０", then "７", "８".
 QString designCaption(int col) {
-    static const QString kCaptions[12] = {
-        QStringLiteral("１"), QStringLiteral("２"), QStringLiteral("３"), QStringLiteral("４"),
-        QStringLiteral("５"), QStringLiteral("６"), QStringLiteral("７"), QStringLiteral("８"),
-        QStringLiteral("９"), QStringLiteral("１０"), QStringLiteral("７"), QStringLiteral("８")};
+    static const QString kCaptions[12] = {QStringLiteral("１"),   QStringLiteral("２"), QStringLiteral("３"),
+                                          QStringLiteral("４"),   QStringLiteral("５"), QStringLiteral("６"),
+                                          QStringLiteral("７"),   QStringLiteral("８"), QStringLiteral("９"),
+                                          QStringLiteral("１０"), QStringLiteral("７"), QStringLiteral("８")};
     return kCaptions[col - 1];
 }
 
@@ -46,8 +46,7 @@ QString designCaption(int col) {
 // laying the text out again on every paint costs more than the rest of the board.
 // At another display size the text is laid out at the scaled font size; font() stays the
 // design font that the numbering sets.
-class SeiriLabel : public QLabel
-{
+class SeiriLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
@@ -69,8 +68,10 @@ protected:
             cachedScale_ = scale_;
             font_ = font();
             if (scale_ != 1.0) {
-                if (font_.pointSizeF() > 0) font_.setPointSizeF(font_.pointSizeF() * scale_);
-                else if (font_.pixelSize() > 0) font_.setPixelSize(std::max(1, int(std::lround(font_.pixelSize() * scale_))));
+                if (font_.pointSizeF() > 0)
+                    font_.setPointSizeF(font_.pointSizeF() * scale_);
+                else if (font_.pixelSize() > 0)
+                    font_.setPixelSize(std::max(1, int(std::lround(font_.pixelSize() * scale_))));
             }
             color_ = color;
             size_ = size();
@@ -209,8 +210,10 @@ void Form1::rebuildPixmap() {
     const double s = scale_ * dpr;
     pixmapDpr_ = dpr;
     QImage img;
-    if (s == 1.0 || picture_.isNull()) img = picture_;
-    else if (picture_.cacheKey() == builtInKey_) img = panel::builtIn(s);
+    if (s == 1.0 || picture_.isNull())
+        img = picture_;
+    else if (picture_.cacheKey() == builtInKey_)
+        img = panel::builtIn(s);
     else
         img = picture_.scaled(std::max(1, int(std::lround(picture_.width() * s))),
                               std::max(1, int(std::lround(picture_.height() * s))), Qt::IgnoreAspectRatio,
@@ -360,8 +363,10 @@ void Form1::enterFullScreen(QScreen* target) {
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setScreen(s);
     setGeometry(s->geometry());
-    if (isVisible()) showFullScreen();
-    else setWindowState(windowState() | Qt::WindowFullScreen);
+    if (isVisible())
+        showFullScreen();
+    else
+        setWindowState(windowState() | Qt::WindowFullScreen);
     setTracking(true);
     hideCursor_->start();
     actLeave_->setEnabled(true);
@@ -382,8 +387,10 @@ void Form1::leaveFullScreen() {
     unsetCursor();
     setTracking(false);
     actLeave_->setEnabled(false);
-    if (isVisible()) showNormal();
-    else setWindowState(windowState() & ~Qt::WindowFullScreen);
+    if (isVisible())
+        showNormal();
+    else
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
     move(normalPos_);
     if (QScreen* s = QGuiApplication::screenAt(normalPos_)) setScreen(s);
     applyWindowSize();

@@ -22,8 +22,7 @@ class QTimer;
 class M_Degit;
 class ChimeiCtl_B;
 
-class Form1 : public QWidget
-{
+class Form1 : public QWidget {
     Q_OBJECT
 
 public:

@@ -38,10 +38,14 @@ QString numberText(int n, bool pad) {
 // The word label 1 carries from style 2 on (empty for 10, 11 and beyond).
 QString firstWord(int style) {
     switch (style) {
-        case 2: case 3: return QStringLiteral("な し");
-        case 4: case 5: return QStringLiteral("無 券");
-        case 6: case 7: return QStringLiteral("券なし");
-        case 8: case 9: return QStringLiteral("券無し");
+        case 2:
+        case 3: return QStringLiteral("な し");
+        case 4:
+        case 5: return QStringLiteral("無 券");
+        case 6:
+        case 7: return QStringLiteral("券なし");
+        case 8:
+        case 9: return QStringLiteral("券無し");
         default: return {};
     }
 }
@@ -51,8 +55,8 @@ void setLabel(int index, const QString& text) { label(index)->setText(text); }
 void showError(int code, const QString& description) {
     const QString crlf = QStringLiteral("\r\n");
     const QString text = QStringLiteral("エラーです！") + crlf + crlf + QStringLiteral("コード：") +
-                         QString::number(code) + crlf + crlf + QStringLiteral("内容：") + description + crlf +
-                         crlf + QStringLiteral("モジュール：IniIO-SeirikenNumSet( )");
+                         QString::number(code) + crlf + crlf + QStringLiteral("内容：") + description + crlf + crlf +
+                         QStringLiteral("モジュール：IniIO-SeirikenNumSet( )");
     platform::msgBox(text, platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("エラー！"));
 }
 
@@ -83,9 +87,7 @@ void SeirikenNumSet(int16_t& style, int16_t& pad) {
         } else {
             for (int n = 1; n <= 79; ++n) setLabel(n + 1, numberText(n + 1, wide));
         }
-    } catch (const RunError& e) {
-        showError(e.code, e.description);
-    } catch (const std::exception& e) {
+    } catch (const RunError& e) { showError(e.code, e.description); } catch (const std::exception& e) {
         showError(5, QString::fromLocal8Bit(e.what()));
     }
 }

@@ -7,9 +7,9 @@ class frmOption;
 
 namespace forms {
 
-Form1& board();       // the fare board, src/board
-frmCtl& console();    // the operator console, src/console
-frmOption& options(); // the options dialog, src/options
+Form1& board();        // the fare board, src/board
+frmCtl& console();     // the operator console, src/console
+frmOption& options();  // the options dialog, src/options
 
 // Whether a window has been created yet (creation order matters at start-up).
 bool hasBoard();

@@ -22,16 +22,14 @@ constexpr int kWidth = 736, kHeight = 307;
 
 // Pixel extent of a column (labels and elements together) and of a row.
 int colLeftPx(int c) { return std::min(twips::px(degitLeft(c)), twips::px(labelLeft(c))); }
-int colRightPx(int c) {
-    return std::max(twips::px(degitLeft(c)), twips::px(labelLeft(c))) + twips::px(kDegitW);
-}
+int colRightPx(int c) { return std::max(twips::px(degitLeft(c)), twips::px(labelLeft(c))) + twips::px(kDegitW); }
 int rowTopPx(int r) { return twips::px(labelTop(r)); }
 int rowBottomPx(int r) { return twips::px(degitTop(r)) + twips::px(kDegitH); }
 
 // An unlit digit "8": seven bars in a 13 × 20 cell.
 void drawEight(QPainter& p, int x, int y, const QColor& c) {
     const QRect bars[] = {
-        {x + 3, y + 1, 7, 2},  {x + 3, y + 9, 7, 2},  {x + 3, y + 17, 7, 2},   // top, middle, bottom
+        {x + 3, y + 1, 7, 2},  {x + 3, y + 9, 7, 2},   {x + 3, y + 17, 7, 2},  // top, middle, bottom
         {x + 1, y + 3, 2, 6},  {x + 10, y + 3, 2, 6},                          // upper left, right
         {x + 1, y + 11, 2, 6}, {x + 10, y + 11, 2, 6},                         // lower left, right
     };

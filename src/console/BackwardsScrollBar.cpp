@@ -19,11 +19,11 @@ void BackwardsScrollBar::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && !held_) {
         SliderAction action = SliderNoAction;
         switch (hitAt(e->position().toPoint())) {
-        case QStyle::SC_ScrollBarSubLine: action = SliderSingleStepAdd; break;  // left arrow: towards the maximum
-        case QStyle::SC_ScrollBarAddLine: action = SliderSingleStepSub; break;
-        case QStyle::SC_ScrollBarSubPage: action = SliderPageStepAdd; break;
-        case QStyle::SC_ScrollBarAddPage: action = SliderPageStepSub; break;
-        default: break;
+            case QStyle::SC_ScrollBarSubLine: action = SliderSingleStepAdd; break;  // left arrow: towards the maximum
+            case QStyle::SC_ScrollBarAddLine: action = SliderSingleStepSub; break;
+            case QStyle::SC_ScrollBarSubPage: action = SliderPageStepAdd; break;
+            case QStyle::SC_ScrollBarAddPage: action = SliderPageStepSub; break;
+            default: break;
         }
         if (action != SliderNoAction) {
             held_ = true;

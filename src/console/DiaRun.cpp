@@ -81,12 +81,14 @@ bool DiaRun::start(const dia::Timetable& table, int tripIndex, int startSeconds,
         return false;
     }
     if (DataIo::StopCount != table.stopCount()) {
-        *why = dia::describe({0, dia::FaultKind::RowCount, {QString::number(table.stopCount()), QString::number(DataIo::StopCount)}},
-                             dia::Lang::Ja);
+        *why = dia::describe(
+            {0, dia::FaultKind::RowCount, {QString::number(table.stopCount()), QString::number(DataIo::StopCount)}},
+            dia::Lang::Ja);
         return false;
     }
     if (startSeconds > t.times[size_t(last)]) {
-        *why = QStringLiteral("便 %1 は %2 に終点に着いています。").arg(t.label, dia::formatTime(t.times[size_t(last)]));
+        *why =
+            QStringLiteral("便 %1 は %2 に終点に着いています。").arg(t.label, dia::formatTime(t.times[size_t(last)]));
         return false;
     }
     // A run going is replaced: the new one starts from its own trip's place.
@@ -286,12 +288,12 @@ void DiaRun::depart() {
 void DiaRun::doAction(Action a, bool silent) {
     const Acting acting(acting_);
     switch (silent && a == Action::Announce ? Action::Skip : a) {
-    case Action::Announce: ctl_.cmdTapeNext_Click(); break;
-    case Action::Skip:
-        mdlM_Tape::TapeSeek(mdlM_Tape::TapePos() + 1);
-        if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) ctl_.Command2_Click(1);
-        break;
-    case Action::Step: ctl_.Command2_Click(1); break;
+        case Action::Announce: ctl_.cmdTapeNext_Click(); break;
+        case Action::Skip:
+            mdlM_Tape::TapeSeek(mdlM_Tape::TapePos() + 1);
+            if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) ctl_.Command2_Click(1);
+            break;
+        case Action::Step: ctl_.Command2_Click(1); break;
     }
 }
 

@@ -91,7 +91,7 @@ private:
     dia::Timetable table_;
     int trip_ = -1;
     int speed_ = 1;
-    qint64 runBaseMs_ = 0;   // run time at wallBaseMs_
+    qint64 runBaseMs_ = 0;  // run time at wallBaseMs_
     qint64 wallBaseMs_ = 0;
     qint64 wakeAt_ = -1;
 
@@ -104,5 +104,5 @@ private:
     // for the next time of the timetable instead of following at once.
     qint64 dueOverride_ = -1;
     bool pausedByErase_ = false;
-    bool acting_ = false;       // the run itself is working the console
+    bool acting_ = false;  // the run itself is working the console
 };

@@ -5,9 +5,7 @@
 #include <QRegion>
 #include <QResizeEvent>
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void PictureBox::setBackColor(const QColor& c) {
     back_ = c;

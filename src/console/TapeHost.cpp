@@ -16,9 +16,7 @@ namespace {
 // Reaches the windows through their accessors each time, so it outlives a torn-down console.
 class FormsHost final : public mdlM_Tape::Host {
 public:
-    mdlM_Tape::PreSoundOptions preSoundOptions() override {
-        return forms::options().preSoundOptions();
-    }
+    mdlM_Tape::PreSoundOptions preSoundOptions() override { return forms::options().preSoundOptions(); }
     void setGroupCaption(const QString& caption) override { forms::console().grpM_Tape->setTitle(caption); }
     void setGroupEnabled(bool enabled) override { forms::console().grpM_Tape->setEnabled(enabled); }
     void enableButtons() override {

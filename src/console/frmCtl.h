@@ -51,23 +51,23 @@ public:
     std::array<QFrame*, 2> Frame1{};
 
     // Keypad panel Frame1[1].
-    QLabel* Label9 = nullptr;               // the frame around the two displays
-    std::array<QLabel*, 3> Label2{};        // [0] route display, [1] "-", [2] section display
+    QLabel* Label9 = nullptr;                       // the frame around the two displays
+    std::array<QLabel*, 3> Label2{};                // [0] route display, [1] "-", [2] section display
     std::array<QPushButton*, 12> CommandButton1{};  // [0]..[9] digits, [10] "系統", [11] "区間"
 
     // List panel Frame1[0].
-    QLabel* Label5 = nullptr;               // "系統設定"
-    QLabel* Label6 = nullptr;               // "系　統"
-    QLabel* Label7 = nullptr;               // "区間"
-    std::array<QListWidget*, 5> List2{};    // route digits, left to right
-    PictureBox* Picture1 = nullptr;         // black separator between the two list groups
-    std::array<QListWidget*, 3> List3{};    // section digits, left to right
+    QLabel* Label5 = nullptr;             // "系統設定"
+    QLabel* Label6 = nullptr;             // "系　統"
+    QLabel* Label7 = nullptr;             // "区間"
+    std::array<QListWidget*, 5> List2{};  // route digits, left to right
+    PictureBox* Picture1 = nullptr;       // black separator between the two list groups
+    std::array<QListWidget*, 3> List3{};  // section digits, left to right
 
     // "リセット": [0] on the list panel, [1] on the keypad panel.
     std::array<QPushButton*, 2> Command1{};
 
-    QPushButton* Check1 = nullptr;          // "表示消去", checkable
-    std::array<QPushButton*, 2> Command2{}; // [0] "データ戻し", [1] "データ送り"
+    QPushButton* Check1 = nullptr;           // "表示消去", checkable
+    std::array<QPushButton*, 2> Command2{};  // [0] "データ戻し", [1] "データ送り"
 
     // Voice group.
     QGroupBox* grpM_Tape = nullptr;
@@ -88,9 +88,9 @@ public:
     std::array<QScrollBar*, 2> HScroll1{};  // inverted: the minimum stands at the right end
     QCheckBox* Check2 = nullptr;            // "深夜料金"
 
-    QPushButton* Command4 = nullptr;        // "設定..."
-    QPushButton* Command8 = nullptr;        // "ﾊﾞｰｼﾞｮﾝ"
-    QPushButton* Check4 = nullptr;          // ">>" / "<<", checkable: preview open
+    QPushButton* Command4 = nullptr;  // "設定..."
+    QPushButton* Command8 = nullptr;  // "ﾊﾞｰｼﾞｮﾝ"
+    QPushButton* Check4 = nullptr;    // ">>" / "<<", checkable: preview open
 
     // Preview area (right of kPreviewLeft).
     QLabel* Label4 = nullptr;               // "整理券プレビュー"
@@ -124,9 +124,9 @@ public:
     static QString keyListText();
 
     // ---- console state ---------------------------------------------------------------
-    int16_t KeyTarget = 0;      // -1: digit keys fill the route display, 0: the section display
-    int16_t EntryMode = 0;      // 0: keypad panel in front, 1: list panel in front
-    QString HeldTicketDate;     // ticket date taken at route set
+    int16_t KeyTarget = 0;   // -1: digit keys fill the route display, 0: the section display
+    int16_t EntryMode = 0;   // 0: keypad panel in front, 1: list panel in front
+    QString HeldTicketDate;  // ticket date taken at route set
 
     // ---- operations ------------------------------------------------------------------
     // Runs once, right after the console is created: board caption, keypad shapes. The
@@ -204,11 +204,11 @@ public:
 
 signals:
     // What the operator does, as a timetable run needs to know it.
-    void routeSetClicked();            // "リセット", whatever its outcome
-    void routeSetDone();               // a route set that succeeded, at its end
-    void dataStepped();                // a data step that moved the current stop
-    void announcementStepped();        // "送り" or "戻し"
-    void displayErased(bool erased);   // "表示消去" on or off
+    void routeSetClicked();           // "リセット", whatever its outcome
+    void routeSetDone();              // a route set that succeeded, at its end
+    void dataStepped();               // a data step that moved the current stop
+    void announcementStepped();       // "送り" or "戻し"
+    void displayErased(bool erased);  // "表示消去" on or off
 
 protected:
     bool event(QEvent* event) override;

@@ -136,7 +136,8 @@ void frmCtl::connectHandlers() {
         if (on) Option4_Click(id);
     });
     for (int i = 0; i < 3; ++i) {
-        connect(Option4[i], &QPushButton::pressed, this, [this, i] { backlightPressedOn_[i] = Option4[i]->isChecked(); });
+        connect(Option4[i], &QPushButton::pressed, this,
+                [this, i] { backlightPressedOn_[i] = Option4[i]->isChecked(); });
         connect(Option4[i], &QPushButton::clicked, this, [this, i] {
             if (backlightPressedOn_[i]) Option4_Click(i);
             backlightPressedOn_[i] = false;
@@ -387,7 +388,8 @@ void frmCtl::updateTips() {
     const QString stateTip = !routeSet ? noRoute : erased ? whileErased : QString();
     for (QWidget* w : {static_cast<QWidget*>(Command2[0]), static_cast<QWidget*>(Command2[1])}) w->setToolTip(stateTip);
     Check1->setToolTip(routeSet ? QString() : noRoute);
-    for (QWidget* w : {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]), static_cast<QWidget*>(Frame6)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]), static_cast<QWidget*>(Frame6)})
         w->setToolTip(erased ? whileErased : QString());
 
     // The group's reason shows over its buttons while they have none of their own.
@@ -409,12 +411,12 @@ void frmCtl::updateTips() {
     }
     const int pos = mdlM_Tape::TapePos();
     const int count = mdlM_Tape::TapeCount();
-    cmdTapeNext->setToolTip(pos + 1 <= count
-                                ? QStringLiteral("次に放送: ") + announcementText(pos + 1, QStringLiteral("（データも送ります）"))
-                                : QStringLiteral("最後の放送まで進みました（全 %1 行）").arg(count));
-    cmdTapeBack->setToolTip(pos - 1 >= 1
-                                ? QStringLiteral("戻して放送: ") + announcementText(pos - 1, QStringLiteral("（データも戻します）"))
-                                : QStringLiteral("これより前の放送はありません"));
+    cmdTapeNext->setToolTip(pos + 1 <= count ? QStringLiteral("次に放送: ") +
+                                                   announcementText(pos + 1, QStringLiteral("（データも送ります）"))
+                                             : QStringLiteral("最後の放送まで進みました（全 %1 行）").arg(count));
+    cmdTapeBack->setToolTip(pos - 1 >= 1 ? QStringLiteral("戻して放送: ") +
+                                               announcementText(pos - 1, QStringLiteral("（データも戻します）"))
+                                         : QStringLiteral("これより前の放送はありません"));
 }
 
 // ---- the board for a stop --------------------------------------------------------------
@@ -494,9 +496,9 @@ void frmCtl::Check1_Click() {
         board.Timer1->stop();
         for (M_Degit* d : board.TimeDegit) d->setValue(QString());
     }
-    for (QWidget* w : {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]),
-                       static_cast<QWidget*>(Command2[0]), static_cast<QWidget*>(Command2[1]),
-                       static_cast<QWidget*>(Frame6)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]), static_cast<QWidget*>(Command2[0]),
+          static_cast<QWidget*>(Command2[1]), static_cast<QWidget*>(Frame6)})
         w->setEnabled(!erase);
     if (erase) {
         grpM_Tape->setEnabled(false);

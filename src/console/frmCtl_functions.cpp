@@ -47,17 +47,18 @@ constexpr int kErrInvalidPicture = 481;
 
 QString errorText(int number) {
     switch (number) {
-    case 7:
-    case 28:
-    case 51:
-        return QStringLiteral("　内部的なエラーです。かざぐるま舎へ報告してください。エラー場所：frmCtl.Option4_Click()");
-    case 53:
-    case 75:
-    case 76: return QStringLiteral("　画像ファイルが見つからないか、指定している場所が不正です。");
-    case 57:
-    case 68: return QStringLiteral("　デバイスエラーもしくは準備が出来ていません。");
-    case 481: return QStringLiteral("　指定した画像の内容が不正です。この部分では扱えません。");
-    default: return {};
+        case 7:
+        case 28:
+        case 51:
+            return QStringLiteral(
+                "　内部的なエラーです。かざぐるま舎へ報告してください。エラー場所：frmCtl.Option4_Click()");
+        case 53:
+        case 75:
+        case 76: return QStringLiteral("　画像ファイルが見つからないか、指定している場所が不正です。");
+        case 57:
+        case 68: return QStringLiteral("　デバイスエラーもしくは準備が出来ていません。");
+        case 481: return QStringLiteral("　指定した画像の内容が不正です。この部分では扱えません。");
+        default: return {};
     }
 }
 
@@ -170,8 +171,9 @@ void frmCtl::Option4_Click(int index) {
     }
 
     if (error != 0)
-        platform::msgBox(QStringLiteral("エラーです。\r\n\r\nエラーコード：") + QString::number(error) + errorText(error),
-                         platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("エラー"), this);
+        platform::msgBox(
+            QStringLiteral("エラーです。\r\n\r\nエラーコード：") + QString::number(error) + errorText(error),
+            platform::MsgButtons::Ok, platform::MsgIcon::Critical, QStringLiteral("エラー"), this);
 
     board.setLabelColor(colour);
 }
@@ -254,8 +256,7 @@ void frmCtl::Command4_Click() {
 QString frmCtl::versionText() const {
     const QString eol = QStringLiteral("\r\n");
     return QStringLiteral("型番：") + appinfo::modelName() + eol + QStringLiteral("バージョン：") +
-           appinfo::versionText() +
-           eol + eol + QStringLiteral("ナナホシDor4") + eol + QStringLiteral("(C) ") +
+           appinfo::versionText() + eol + eol + QStringLiteral("ナナホシDor4") + eol + QStringLiteral("(C) ") +
            QString::number(now().date().year()) + eol + eol + QStringLiteral("設定ファイル：") +
            QDir::toNativeSeparators(mdlIniIo::iniFileName()) + eol;
 }

@@ -35,9 +35,8 @@ protected:
         if (top != ctl_ && !(forms::hasBoard() && top == &forms::board())) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         // A scroll bar that has the keyboard keeps its arrows and page keys.
-        if (qobject_cast<QAbstractSlider*>(watched) &&
-            (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_PageUp ||
-             key->key() == Qt::Key_PageDown))
+        if (qobject_cast<QAbstractSlider*>(watched) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                                                        key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown))
             return false;
         QAbstractButton* b = ctl_->keyButton(key->key(), key->modifiers());
         if (!b) return false;
@@ -59,22 +58,22 @@ QAbstractButton* frmCtl::keyButton(int key, Qt::KeyboardModifiers modifiers) con
     auto keypad = [&](int i) -> QAbstractButton* { return keypadInFront ? CommandButton1[size_t(i)] : nullptr; };
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad(key - Qt::Key_0);
     switch (key) {
-    case Qt::Key_R:
-    case Qt::Key_Slash: return keypad(10);
-    case Qt::Key_S:
-    case Qt::Key_Asterisk: return keypad(11);
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return Command1[keypadInFront ? 1 : 0];
-    case Qt::Key_Right:
-    case Qt::Key_PageDown: return Command2[1];
-    case Qt::Key_Left:
-    case Qt::Key_PageUp: return Command2[0];
-    case Qt::Key_Space: return cmdTapeNext;
-    case Qt::Key_Backspace: return cmdTapeBack;
-    case Qt::Key_Escape: return cmdTapeStop;
-    case Qt::Key_E: return Check1;
-    case Qt::Key_N: return Check2;
-    default: return nullptr;
+        case Qt::Key_R:
+        case Qt::Key_Slash: return keypad(10);
+        case Qt::Key_S:
+        case Qt::Key_Asterisk: return keypad(11);
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return Command1[keypadInFront ? 1 : 0];
+        case Qt::Key_Right:
+        case Qt::Key_PageDown: return Command2[1];
+        case Qt::Key_Left:
+        case Qt::Key_PageUp: return Command2[0];
+        case Qt::Key_Space: return cmdTapeNext;
+        case Qt::Key_Backspace: return cmdTapeBack;
+        case Qt::Key_Escape: return cmdTapeStop;
+        case Qt::Key_E: return Check1;
+        case Qt::Key_N: return Check2;
+        default: return nullptr;
     }
 }
 
@@ -110,7 +109,8 @@ void frmCtl::setUpOperatorKeys() {
             diaPlaced_ = true;
             w->reload();  // its size follows the trips' names
             w->adjustSize();
-            w->move(window::ontoScreen(frameGeometry().topLeft() - QPoint(w->frameGeometry().width() + 8, 0), w->size()));
+            w->move(
+                window::ontoScreen(frameGeometry().topLeft() - QPoint(w->frameGeometry().width() + 8, 0), w->size()));
         }
         w->show();
         w->raise();
@@ -119,9 +119,10 @@ void frmCtl::setUpOperatorKeys() {
     connect(MnuCtlKeys, &QAction::triggered, this, [this] {
         // Where the announcements stand, as the tooltips of 送り and 戻し say it.
         const QString group = grpM_Tape->toolTip();
-        const QString tape = !group.isEmpty() ? QStringLiteral("放送：") + group
-                                              : QStringLiteral("送り：%1\r\n戻し：%2").arg(cmdTapeNext->toolTip(),
-                                                                                        cmdTapeBack->toolTip());
+        const QString tape =
+            !group.isEmpty()
+                ? QStringLiteral("放送：") + group
+                : QStringLiteral("送り：%1\r\n戻し：%2").arg(cmdTapeNext->toolTip(), cmdTapeBack->toolTip());
         platform::msgBox(keyListText() + QStringLiteral("\r\n\r\n") + tape, platform::MsgButtons::Ok,
                          platform::MsgIcon::Information, QStringLiteral("操作キー一覧"), this);
     });

@@ -86,9 +86,8 @@ frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
         refresh();
     });
     connect(&run_, &DiaRun::changed, this, [this] { refresh(); });
-    connect(&run_, &DiaRun::ended, this, [this](const QString& why) {
-        showMessage(why.isEmpty() ? QStringLiteral("終点に着きました。") : why);
-    });
+    connect(&run_, &DiaRun::ended, this,
+            [this](const QString& why) { showMessage(why.isEmpty() ? QStringLiteral("終点に着きました。") : why); });
     connect(&ctl_, &frmCtl::routeSetDone, this, [this] {
         if (!starting_ && isVisible()) reload();
     });
@@ -122,8 +121,7 @@ bool frmDia::reload() {
         refresh();
         return false;
     }
-    const QString path =
-        dia::pathFor(forms::options().Text2[0]->text(), DataIo::RouteNumberText(DataIo::RouteText));
+    const QString path = dia::pathFor(forms::options().Text2[0]->text(), DataIo::RouteNumberText(DataIo::RouteText));
     dia::Parsed parsed;
     QString error;
     QString message;
@@ -133,7 +131,8 @@ bool frmDia::reload() {
         message = QStringLiteral("ダイヤファイルを読めません：%1（%2）").arg(shownPath(path), error);
     } else {
         if (parsed.ok() && parsed.table.stopCount() != DataIo::StopCount)
-            parsed.faults.push_back({0, dia::FaultKind::RowCount,
+            parsed.faults.push_back({0,
+                                     dia::FaultKind::RowCount,
                                      {QString::number(parsed.table.stopCount()), QString::number(DataIo::StopCount)}});
         if (parsed.ok()) {
             table_ = std::move(parsed.table);
@@ -262,7 +261,8 @@ void frmDia::refresh() {
         return;
     }
     const qint64 now = run_.runMs();
-    lblClock->setText(dia::formatTime(int(now / 1000)) + (st == DiaRun::State::Paused ? QStringLiteral("（一時停止中）") : QString()));
+    lblClock->setText(dia::formatTime(int(now / 1000)) +
+                      (st == DiaRun::State::Paused ? QStringLiteral("（一時停止中）") : QString()));
     const int next = run_.nextStop();
     const qint64 left = std::max<qint64>(0, run_.nextStepMs() - now) / 1000;
     const QString leftText = left >= 60 ? QStringLiteral("あと %1分%2秒").arg(left / 60).arg(left % 60)

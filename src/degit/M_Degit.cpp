@@ -48,7 +48,8 @@ struct Pixels {
     qsizetype stride;
     int width;
     int height;
-    explicit Pixels(QImage& img) : bits(img.bits()), stride(img.bytesPerLine()), width(img.width()), height(img.height()) {}
+    explicit Pixels(QImage& img)
+        : bits(img.bits()), stride(img.bytesPerLine()), width(img.width()), height(img.height()) {}
     QRgb* row(int y) const { return reinterpret_cast<QRgb*>(bits + y * stride); }
 };
 
@@ -349,7 +350,8 @@ void M_Degit::ensureFaceMasks() {
     const int cls = degitSize_ >= 1 && degitSize_ <= 3 ? degitSize_ : 0;
     const qreal dpr = devicePixelRatioF();
     // The cells in device pixels: the logical cell at the screen's density.
-    const QSize cell(int(std::lround(cellPixels(cls, scale_) * dpr)), int(std::lround(heightPixels(cls, scale_) * dpr)));
+    const QSize cell(int(std::lround(cellPixels(cls, scale_) * dpr)),
+                     int(std::lround(heightPixels(cls, scale_) * dpr)));
     if (masks_ && masks_->cellW == cell.width() && masks_->cellH == cell.height() && masksStyle_ == degitStyle_ &&
         masksClass_ == cls)
         return;
@@ -385,8 +387,10 @@ void M_Degit::DrawDegit(const QVariant& value) {
             if (isZero || isEmpty) v = zero;
             break;
         case 2:
-            if (isMinusOne) v = zero;
-            else if (isZero) v = blank;
+            if (isMinusOne)
+                v = zero;
+            else if (isZero)
+                v = blank;
             break;
         case 3:
             if (isZero || isMinusOne || isEmpty) v = zero;
@@ -395,8 +399,10 @@ void M_Degit::DrawDegit(const QVariant& value) {
     }
 
     QString text;
-    if (const auto num = numericOf(v); num && fillZero_ >= 1) text = filled(*num, fillZero_);
-    else text = textOf(v);
+    if (const auto num = numericOf(v); num && fillZero_ >= 1)
+        text = filled(*num, fillZero_);
+    else
+        text = textOf(v);
     if (shift_ >= 1) text += QString(shift_, QLatin1Char(' '));
 
     const QRgb back = bgr::toRgb(backColor_);
@@ -425,8 +431,10 @@ void M_Degit::DrawDegit(const QVariant& value) {
     bool offGrid = false;
     for (qsizetype j = 0; j < t.size(); ++j) {
         const int x = x0 + int(j) * cw;
-        if (x >= 0 && x % cw == 0 && x / cw < drawn) cellChar[x / cw] = t[j];
-        else offGrid = true;
+        if (x >= 0 && x % cw == 0 && x / cw < drawn)
+            cellChar[x / cw] = t[j];
+        else
+            offGrid = true;
     }
     const Pixels px(image_);
     for (int i = 0; i < drawn; ++i) {
@@ -452,8 +460,10 @@ void M_Degit::paintEvent(QPaintEvent* e) {
     const qreal dpr = image_.devicePixelRatio();
     const QRect r = e->rect();
     // A point and a source rectangle: the plain copy, never the scaling path.
-    if (dpr == 1) p.drawImage(r.topLeft(), image_, r);
-    else p.drawImage(QPointF(r.topLeft()), image_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    if (dpr == 1)
+        p.drawImage(r.topLeft(), image_, r);
+    else
+        p.drawImage(QPointF(r.topLeft()), image_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }
 
 void M_Degit::resizeEvent(QResizeEvent*) {
@@ -483,8 +493,10 @@ std::shared_ptr<const M_Degit::FaceMasks> M_Degit::sharedMasks(int style, int si
     const Key key{style, size, bold, cell.width(), cell.height()};
     if (auto it = table.constFind(key); it != table.constEnd()) return *it;
     for (auto it = table.begin(); it != table.end();) {
-        if (it->use_count() == 1) it = table.erase(it);
-        else ++it;
+        if (it->use_count() == 1)
+            it = table.erase(it);
+        else
+            ++it;
     }
     const SizeClass& c = kClasses[size];
     auto m = std::make_shared<FaceMasks>();

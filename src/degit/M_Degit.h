@@ -19,8 +19,7 @@
 #include <cstdint>
 #include <memory>
 
-class M_Degit : public QWidget
-{
+class M_Degit : public QWidget {
     Q_OBJECT
 
 public:
@@ -36,31 +35,31 @@ public:
     ~M_Degit() override;
 
     int32_t BaseForeColor() const { return baseForeColor_; }
-    void setBaseForeColor(int32_t color);           // redraws
+    void setBaseForeColor(int32_t color);  // redraws
     int32_t DegitForeColor() const { return degitForeColor_; }
-    void setDegitForeColor(int32_t color);          // redraws
+    void setDegitForeColor(int32_t color);  // redraws
     int FillZero() const { return fillZero_; }
-    void setFillZero(int n);                        // above Keta -> Keta; no redraw
+    void setFillZero(int n);  // above Keta -> Keta; no redraw
     int ZeroMode() const { return zeroMode_; }
-    void setZeroMode(int mode);                     // 4 or above -> 0; no redraw
+    void setZeroMode(int mode);  // 4 or above -> 0; no redraw
     int Shift() const { return shift_; }
-    void setShift(int n);                           // into 0..Keta-1; no redraw
+    void setShift(int n);  // into 0..Keta-1; no redraw
     int Keta() const { return keta_; }
-    void setKeta(int n);                            // outside 1..15 -> 4; resizes, redraws
+    void setKeta(int n);  // outside 1..15 -> 4; resizes, redraws
     int DegitSize() const { return degitSize_; }
-    void setDegitSize(int n);                       // outside 1..3 -> 0; resizes, redraws
+    void setDegitSize(int n);  // outside 1..3 -> 0; resizes, redraws
     int DegitStyle() const { return degitStyle_; }
-    void setDegitStyle(int n);                      // redraws
+    void setDegitStyle(int n);  // redraws
     QVariant Value() const { return value_; }
-    void setValue(const QVariant& v);               // redraws
+    void setValue(const QVariant& v);  // redraws
     void setValue(int n) { setValue(QVariant(n)); }
     void setValue(double d) { setValue(QVariant(d)); }
     void setValue(const QString& s) { setValue(QVariant(s)); }
     void setValue(const char* s) { setValue(QVariant(QString::fromUtf8(s))); }
     bool UserSet() const { return userSet_; }
-    void setUserSet(bool on);                       // no redraw
+    void setUserSet(bool on);  // no redraw
     int32_t BackColor() const { return backColor_; }
-    void setBackColor(int32_t color);               // redraws
+    void setBackColor(int32_t color);  // redraws
     QWidget* hwnd() { return this; }
 
     // Lamp test (true: every place lit "8") or blank (false), keeping the zero rule,

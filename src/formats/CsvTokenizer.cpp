@@ -156,7 +156,7 @@ private:
     qsizetype line_;
     Record<Text>* const out_;
     const Options& o_;
-    bool keep_ = true;  // false once a bound is passed: the rest is read, not kept
+    bool keep_ = true;      // false once a bound is passed: the rest is read, not kept
     qsizetype reused_ = 0;  // fields left from the last record
     qsizetype count_ = 0;   // fields of this record so far
 };

@@ -21,10 +21,10 @@ QString RouteText;
 
 QString describe(TableResult r) {
     switch (r) {
-    case TableResult::Ok: return {};
-    case TableResult::OutOfRange: return QStringLiteral("運賃テーブルの範囲外に書き込もうとしました。");
-    case TableResult::Overflow: return QStringLiteral("運賃テーブルに格納できない大きさの値です。");
-    case TableResult::TypeMismatch: return QStringLiteral("運賃テーブルに格納できない形式の値です。");
+        case TableResult::Ok: return {};
+        case TableResult::OutOfRange: return QStringLiteral("運賃テーブルの範囲外に書き込もうとしました。");
+        case TableResult::Overflow: return QStringLiteral("運賃テーブルに格納できない大きさの値です。");
+        case TableResult::TypeMismatch: return QStringLiteral("運賃テーブルに格納できない形式の値です。");
     }
     return {};
 }
@@ -83,10 +83,12 @@ QString fileLine(const QString& path) {
     return QStringLiteral("\r\n") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 QString lookedFor(const QString& route, const QString& path) {
-    return QStringLiteral("\r\n系統 %1 のファイル：%2").arg(route, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return QStringLiteral("\r\n系統 %1 のファイル：%2")
+        .arg(route, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 QString tooManyRecords() {
-    return QStringLiteral("指定した系統はデータの数が301を超えています...\r\n  解決法：データの数を301以下にして下さい.");
+    return QStringLiteral(
+        "指定した系統はデータの数が301を超えています...\r\n  解決法：データの数を301以下にして下さい.");
 }
 QString truncated() {
     return QStringLiteral(
@@ -113,11 +115,11 @@ Parsed parse(const QString& path, int startSection) {
     // Bytes after the most a file's records can take are not ours to judge.
     platform::ReadResult read = platform::readFile(path, hy3::kMaxRecordBytes, platform::Oversize::Head);
     switch (read.fault) {
-    case platform::ReadFault::None:
-    case platform::ReadFault::TooLarge: break;
-    case platform::ReadFault::NotFound:
-    case platform::ReadFault::NotRegular: return {K::NotFound, {}};
-    default: return {K::CannotRead, {}};
+        case platform::ReadFault::None:
+        case platform::ReadFault::TooLarge: break;
+        case platform::ReadFault::NotFound:
+        case platform::ReadFault::NotRegular: return {K::NotFound, {}};
+        default: return {K::CannotRead, {}};
     }
     const QByteArray bytes = std::move(read.bytes);
 
@@ -139,13 +141,13 @@ bool ReadFareFile(const QString& folder, const QString& routeNumberText, int16_t
     const QString path = paths::resolveNoCase(paths::join(folder, routeNumberText + QStringLiteral(".hy3")));
     Parsed p = parse(path, startSection);
     switch (p.kind) {
-    case K::Ok: break;
-    case K::NotFound: platform::msgBox(msg::notFound() + msg::lookedFor(routeNumberText, path)); return false;
-    case K::CannotRead: platform::msgBox(msg::cannotRead() + msg::fileLine(path)); return false;
-    case K::Zero: platform::msgBox(msg::zeroRecords() + msg::fileLine(path)); return false;
-    case K::Section: platform::msgBox(msg::sectionTooLarge() + msg::fileLine(path)); return false;
-    case K::TooMany: platform::msgBox(msg::tooManyRecords() + msg::fileLine(path)); return false;
-    case K::Truncated: platform::msgBox(msg::truncated() + msg::fileLine(path)); return false;
+        case K::Ok: break;
+        case K::NotFound: platform::msgBox(msg::notFound() + msg::lookedFor(routeNumberText, path)); return false;
+        case K::CannotRead: platform::msgBox(msg::cannotRead() + msg::fileLine(path)); return false;
+        case K::Zero: platform::msgBox(msg::zeroRecords() + msg::fileLine(path)); return false;
+        case K::Section: platform::msgBox(msg::sectionTooLarge() + msg::fileLine(path)); return false;
+        case K::TooMany: platform::msgBox(msg::tooManyRecords() + msg::fileLine(path)); return false;
+        case K::Truncated: platform::msgBox(msg::truncated() + msg::fileLine(path)); return false;
     }
 
     // The file was whole and fits: clear first, so rows above N never keep an older route.

@@ -53,12 +53,12 @@ bool ReadFareFile(const QString& folder, const QString& routeNumberText, int16_t
 
 // The message texts the reader shows.
 namespace msg {
-QString zeroRecords();     // N = 0
-QString sectionTooLarge(); // N - 1 < section
-QString notFound();        // no such file
-QString tooManyRecords();  // more than 301 records
-QString truncated();       // shorter than its count says
-QString cannotRead();      // any other failure while opening or reading
+QString zeroRecords();      // N = 0
+QString sectionTooLarge();  // N - 1 < section
+QString notFound();         // no such file
+QString tooManyRecords();   // more than 301 records
+QString truncated();        // shorter than its count says
+QString cannotRead();       // any other failure while opening or reading
 // What a box adds after its text so the user can find the file: a line with the full
 // path, and for a missing file the route number with it.
 QString fileLine(const QString& path);

@@ -203,46 +203,53 @@ QByteArray write(const Timetable& table) {
 
 QString describe(const Fault& f, Lang lang) {
     const bool ja = lang == Lang::Ja;
-    const QString where = f.line > 0 ? (ja ? QStringLiteral("%1行目：").arg(f.line) : QStringLiteral("line %1: ").arg(f.line))
-                                     : QString();
+    const QString where = f.line > 0
+                              ? (ja ? QStringLiteral("%1行目：").arg(f.line) : QStringLiteral("line %1: ").arg(f.line))
+                              : QString();
     const QStringList& d = f.args;
     QString what;
     switch (f.kind) {
-    case FaultKind::Empty:
-        what = ja ? QStringLiteral("見出しの行がありません") : QStringLiteral("no header line");
-        break;
-    case FaultKind::BadHeader:
-        what = ja ? QStringLiteral("見出しは「番号,停留所,便名…」の形で、便名は空でなく重複しないこと（%1）").arg(d.value(0))
-                  : QStringLiteral("the header must be: number,stop,trip… with trip names neither empty nor repeated (%1)")
-                        .arg(d.value(0));
-        break;
-    case FaultKind::BadQuotes:
-        what = ja ? QStringLiteral("引用符（\"）が閉じていません") : QStringLiteral("unbalanced double quotes");
-        break;
-    case FaultKind::TooManyFields:
-        what = ja ? QStringLiteral("見出しより列が多いです（%1列）").arg(d.value(0))
-                  : QStringLiteral("more fields than the header (%1)").arg(d.value(0));
-        break;
-    case FaultKind::BadRow:
-        what = ja ? QStringLiteral("番号「%1」は %2 のはずです").arg(d.value(0), d.value(1))
-                  : QStringLiteral("row number \"%1\" should be %2").arg(d.value(0), d.value(1));
-        break;
-    case FaultKind::BadTime:
-        what = ja ? QStringLiteral("便 %1 の時刻「%2」は hh:mm か hh:mm:ss ではありません").arg(d.value(0), d.value(1))
-                  : QStringLiteral("trip %1: time \"%2\" is not hh:mm or hh:mm:ss").arg(d.value(0), d.value(1));
-        break;
-    case FaultKind::TimeGoesBack:
-        what = ja ? QStringLiteral("便 %1 の時刻 %3 が前の停留所の %2 より前です").arg(d.value(0), d.value(1), d.value(2))
-                  : QStringLiteral("trip %1: %3 is earlier than %2 at a stop before").arg(d.value(0), d.value(1), d.value(2));
-        break;
-    case FaultKind::NoTimes:
-        what = ja ? QStringLiteral("便 %1 に時刻がひとつもありません").arg(d.value(0))
-                  : QStringLiteral("trip %1 has no times").arg(d.value(0));
-        break;
-    case FaultKind::RowCount:
-        what = ja ? QStringLiteral("停留所が %1 行ありますが、運賃データは %2 停留所です").arg(d.value(0), d.value(1))
-                  : QStringLiteral("%1 stops, but the fare file has %2").arg(d.value(0), d.value(1));
-        break;
+        case FaultKind::Empty:
+            what = ja ? QStringLiteral("見出しの行がありません") : QStringLiteral("no header line");
+            break;
+        case FaultKind::BadHeader:
+            what = ja ? QStringLiteral("見出しは「番号,停留所,便名…」の形で、便名は空でなく重複しないこと（%1）")
+                            .arg(d.value(0))
+                      : QStringLiteral(
+                            "the header must be: number,stop,trip… with trip names neither empty nor repeated (%1)")
+                            .arg(d.value(0));
+            break;
+        case FaultKind::BadQuotes:
+            what = ja ? QStringLiteral("引用符（\"）が閉じていません") : QStringLiteral("unbalanced double quotes");
+            break;
+        case FaultKind::TooManyFields:
+            what = ja ? QStringLiteral("見出しより列が多いです（%1列）").arg(d.value(0))
+                      : QStringLiteral("more fields than the header (%1)").arg(d.value(0));
+            break;
+        case FaultKind::BadRow:
+            what = ja ? QStringLiteral("番号「%1」は %2 のはずです").arg(d.value(0), d.value(1))
+                      : QStringLiteral("row number \"%1\" should be %2").arg(d.value(0), d.value(1));
+            break;
+        case FaultKind::BadTime:
+            what =
+                ja ? QStringLiteral("便 %1 の時刻「%2」は hh:mm か hh:mm:ss ではありません").arg(d.value(0), d.value(1))
+                   : QStringLiteral("trip %1: time \"%2\" is not hh:mm or hh:mm:ss").arg(d.value(0), d.value(1));
+            break;
+        case FaultKind::TimeGoesBack:
+            what = ja ? QStringLiteral("便 %1 の時刻 %3 が前の停留所の %2 より前です")
+                            .arg(d.value(0), d.value(1), d.value(2))
+                      : QStringLiteral("trip %1: %3 is earlier than %2 at a stop before")
+                            .arg(d.value(0), d.value(1), d.value(2));
+            break;
+        case FaultKind::NoTimes:
+            what = ja ? QStringLiteral("便 %1 に時刻がひとつもありません").arg(d.value(0))
+                      : QStringLiteral("trip %1 has no times").arg(d.value(0));
+            break;
+        case FaultKind::RowCount:
+            what =
+                ja ? QStringLiteral("停留所が %1 行ありますが、運賃データは %2 停留所です").arg(d.value(0), d.value(1))
+                   : QStringLiteral("%1 stops, but the fare file has %2").arg(d.value(0), d.value(1));
+            break;
     }
     return where + what;
 }

@@ -49,9 +49,12 @@ QString readingAsKatakana(const QString& reading) {
     out.reserve(folded.size());
     for (QChar c : folded) {
         const char16_t u = c.unicode();
-        if (hiragana(u)) out += QChar(char16_t(u + 0x60));
-        else if (katakana(u)) out += c;
-        else return {};
+        if (hiragana(u))
+            out += QChar(char16_t(u + 0x60));
+        else if (katakana(u))
+            out += c;
+        else
+            return {};
     }
     return out;
 }
@@ -75,8 +78,8 @@ struct Lines {
     static QString str(std::u16string_view v) { return QString::fromUtf16(v.data(), qsizetype(v.size())); }
     QStringView view(std::u16string_view v) const { return QStringView(v.data(), qsizetype(v.size())); }
     void add(const QString& w, const QString& r, qsizetype lineAt, qsizetype lineLen, int line) {
-        rows.push_back({quint32(chars.size()), quint16(w.size()), quint16(r.size()), quint32(lineAt), quint32(lineLen),
-                        line});
+        rows.push_back(
+            {quint32(chars.size()), quint16(w.size()), quint16(r.size()), quint32(lineAt), quint32(lineLen), line});
         chars.append(reinterpret_cast<const char16_t*>(w.utf16()), size_t(w.size()));
         chars.append(reinterpret_cast<const char16_t*>(r.utf16()), size_t(r.size()));
     }
@@ -176,15 +179,20 @@ List parseList(const QByteArray& bytes, const EntrySink& take) {
         lines.add(written, reading, lineStart, line.size(), lineNo);
     }
     const std::vector<bool> drop = duplicates(lines, &list.bad);
-    std::stable_sort(list.bad.begin(), list.bad.end(), [](const BadLine& a, const BadLine& b) { return a.line < b.line; });
+    std::stable_sort(list.bad.begin(), list.bad.end(),
+                     [](const BadLine& a, const BadLine& b) { return a.line < b.line; });
     for (size_t k = 0; k < lines.rows.size(); ++k)
-        if (!drop[k]) take(lines.view(lines.written(lines.rows[k])), lines.view(lines.reading(lines.rows[k])), lines.rows[k].line);
+        if (!drop[k])
+            take(lines.view(lines.written(lines.rows[k])), lines.view(lines.reading(lines.rows[k])),
+                 lines.rows[k].line);
     return list;
 }
 
 List parseList(const QByteArray& bytes) {
     QVector<Entry> entries;
-    List list = parseList(bytes, [&](QStringView w, QStringView r, int) { entries.append({w.toString(), r.toString()}); });
+    List list = parseList(bytes, [&](QStringView w, QStringView r, int) {
+        entries.append({w.toString(), r.toString()});
+    });
     list.entries = std::move(entries);
     return list;
 }
@@ -213,8 +221,12 @@ bool readListFile(const QString& path, const EntrySink& take, List* list, QStrin
 
 bool readListFile(const QString& path, List* list, QString* error) {
     QVector<Entry> entries;
-    if (!readListFile(path, [&](QStringView w, QStringView r, int) { entries.append({w.toString(), r.toString()}); },
-                      list, error))
+    if (!readListFile(
+            path,
+            [&](QStringView w, QStringView r, int) {
+                entries.append({w.toString(), r.toString()});
+            },
+            list, error))
         return false;
     list->entries = std::move(entries);
     return true;

@@ -48,7 +48,10 @@ Hy3Read fail(Hy3Fault fault, int count, int record, qint64 offset, QString messa
 }
 
 QString truncated(const char* what, qint64 need, qint64 left) {
-    return QStringLiteral("file ends inside the %1: %2 bytes needed, %3 left").arg(QLatin1String(what)).arg(need).arg(left);
+    return QStringLiteral("file ends inside the %1: %2 bytes needed, %3 left")
+        .arg(QLatin1String(what))
+        .arg(need)
+        .arg(left);
 }
 
 }  // namespace
@@ -94,7 +97,8 @@ Hy3Read refuseBadNames(Hy3Read read, const QByteArray& bytes) {
     for (const FareStop& s : read.stops) {
         ++k;
         if (s.name.contains(QChar(0xFFFD)))
-            return fail(Hy3Fault::BadName, read.count, k, offset + 2, QStringLiteral("stop name is not valid code page 932 text"));
+            return fail(Hy3Fault::BadName, read.count, k, offset + 2,
+                        QStringLiteral("stop name is not valid code page 932 text"));
         offset += 2 + qFromLittleEndian<quint16>(bytes.constData() + offset) + 2 + 2 * kCellCount;
     }
     return read;

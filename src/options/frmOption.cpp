@@ -32,8 +32,7 @@ constexpr int kButtonRowTop = 5100;     // twips: OK and キャンセル, under 
 
 // Captions of the form are wrapped inside the control, as the form designer does;
 // Qt's check boxes, option buttons and push buttons draw one line only.
-void drawWrapped(QAbstractButton* b, QStyle::ControlElement element, QStyle::SubElement contents,
-                 int flags) {
+void drawWrapped(QAbstractButton* b, QStyle::ControlElement element, QStyle::SubElement contents, int flags) {
     QStylePainter p(b);
     QStyleOptionButton opt;
     opt.initFrom(b);
@@ -128,9 +127,7 @@ QLineEdit* textBox(QWidget* parent, int l, int t, int w, int h = 300) {
     return x;
 }
 
-QComboBox* combo(QWidget* parent, int l, int t, int w, int h = 300) {
-    return place(new QComboBox(parent), l, t, w, h);
-}
+QComboBox* combo(QWidget* parent, int l, int t, int w, int h = 300) { return place(new QComboBox(parent), l, t, w, h); }
 
 ColorButton* colorButton(QWidget* parent, int32_t color, int l, int t, int w = 600, int h = 300) {
     auto* x = place(new ColorButton(parent), l, t, w, h);
@@ -153,16 +150,16 @@ void fillNumbers(QComboBox* box, int last) {
 }
 
 const QStringList& soundFilter() {
-    static const QStringList f{QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("*.wav"),
-                               QStringLiteral("MP3サウンド(*.mp3)"), QStringLiteral("*.mp3"),
+    static const QStringList f{QStringLiteral("Waveサウンド(*.wav)"),   QStringLiteral("*.wav"),
+                               QStringLiteral("MP3サウンド(*.mp3)"),    QStringLiteral("*.mp3"),
                                QStringLiteral("MIDIシーケンス(*.mid)"), QStringLiteral("*.mid")};
     return f;
 }
 
 const QStringList& panelFilter() {
     static const QStringList f{QStringLiteral("ビットマップ(*.bmp)"), QStringLiteral("*.bmp"),
-                               QStringLiteral("GIF画像(*.gif)"), QStringLiteral("*.gif"),
-                               QStringLiteral("JPEG画像(*.jpg)"), QStringLiteral("*.jpg")};
+                               QStringLiteral("GIF画像(*.gif)"),      QStringLiteral("*.gif"),
+                               QStringLiteral("JPEG画像(*.jpg)"),     QStringLiteral("*.jpg")};
     return f;
 }
 
@@ -207,11 +204,13 @@ frmOption::frmOption(QWidget* parent)
     f.setPixelSize(12);
     setFont(f);
 
-    static const char* const kSelector[6] = {"運賃データと　放送用データ", "パネルと整理券番号表示",
-                                             "デジタル部品と情報用数字", "停名の設定", "サウンド",
-                                             "　　整理券　　　プレビュー"};
-    static const char* const kPage[6] = {"運賃データと放送用データ", "パネルと整理券番号表示",
-                                         "デジタル部品と情報用数字", "停名の設定",
+    static const char* const kSelector[6] = {
+        "運賃データと　放送用データ", "パネルと整理券番号表示", "デジタル部品と情報用数字", "停名の設定", "サウンド",
+        "　　整理券　　　プレビュー"};
+    static const char* const kPage[6] = {"運賃データと放送用データ",
+                                         "パネルと整理券番号表示",
+                                         "デジタル部品と情報用数字",
+                                         "停名の設定",
                                          "サウンド（鳴らさなくてもいい項目にはファイル名を入れないで下さい）",
                                          "整理券プレビュー"};
     option1Group_ = new QButtonGroup(this);
@@ -224,9 +223,9 @@ frmOption::frmOption(QWidget* parent)
     // The stop-name page is kept out of reach; its values still come and go through
     // the settings file and are applied.
     Option1[3]->setEnabled(false);
-    Option1[3]->setToolTip(QStringLiteral(
-        "この機種の本体には停名の表示がないため、このページは開けません。停名の色と書体は"
-        "設定ファイルから読み込まれ、停留所名表示器に使われます"));
+    Option1[3]->setToolTip(
+        QStringLiteral("この機種の本体には停名の表示がないため、このページは開けません。停名の色と書体は"
+                       "設定ファイルから読み込まれ、停留所名表示器に使われます"));
 
     buildPage0();
     buildPage1();
@@ -261,7 +260,8 @@ frmOption::~frmOption() = default;
 void frmOption::buildPage0() {
     QGroupBox* p = Frame1[0];
     const int top[2] = {480, 1800};
-    static const char* const kLabel[2] = {"運賃データ(*.hy3)のあるフォルダー：", "放送用データ(*****Tp.csv)のあるフォルダー："};
+    static const char* const kLabel[2] = {"運賃データ(*.hy3)のあるフォルダー：",
+                                          "放送用データ(*****Tp.csv)のあるフォルダー："};
     static const char* const kOpen[2] = {"上記運賃データの場所をエクスプローラで開く",
                                          "上記放送用データの場所をエクスプローラで開く"};
     for (int n = 0; n < 2; ++n) {
@@ -275,8 +275,9 @@ void frmOption::buildPage0() {
 void frmOption::buildPage1() {
     QGroupBox* p = Frame1[1];
     Check1 = check(p, QStringLiteral("整理券番号自動表示機能を使用"), 240, 270, 4500, 285);
-    Label15 = label(p, QStringLiteral("※ユーザーパネルに直接番号をデザインしている場合には上記チェックをOFFにしてください。"),
-                    480, 570, 7300, 390, true);
+    Label15 =
+        label(p, QStringLiteral("※ユーザーパネルに直接番号をデザインしている場合には上記チェックをOFFにしてください。"),
+              480, 570, 7300, 390, true);
 
     Frame3 = frame(p, QString(), 120, 960, 7760, 1560);
     Frame3->setEnabled(false);  // follows Check1, which starts clear
@@ -321,19 +322,20 @@ void frmOption::buildPage1() {
     QPalette yellow = Label12->palette();
     yellow.setColor(QPalette::Window, QColor(255, 255, 0));
     Label12->setPalette(yellow);
-    Label5[1] = label(p,
-                      QStringLiteral("※ユーザーパネルには、現在の機種に対応の画像をご使用ください。大きいパネルの場合、"
-                                     "はみ出た部分（右・下）が切り取られます。逆に小さいパネルの場合は左上から表示され、"
-                                     "余白部分はグレーになりますのでご注意ください。"),
-                      180, 4365, 6360, 570, true);
+    Label5[1] =
+        label(p,
+              QStringLiteral("※ユーザーパネルには、現在の機種に対応の画像をご使用ください。大きいパネルの場合、"
+                             "はみ出た部分（右・下）が切り取られます。逆に小さいパネルの場合は左上から表示され、"
+                             "余白部分はグレーになりますのでご注意ください。"),
+              180, 4365, 6360, 570, true);
     Label5[0] = label(p, QString(), 0, 0, 0, 0);
     Label5[0]->hide();
 }
 
 void frmOption::buildPage2() {
     QGroupBox* p = Frame1[2];
-    Frame5[0] = frame(p, QStringLiteral("デジタル部品の背景色と文字色（時計つきの場合はこの部分も同色となります）"), 120, 300,
-                      7760, 1500);
+    Frame5[0] = frame(p, QStringLiteral("デジタル部品の背景色と文字色（時計つきの場合はこの部分も同色となります）"),
+                      120, 300, 7760, 1500);
     static const char* const kColor[3] = {"背景色：", "未発光時の文字色：", "発光時の文字色："};
     static const int32_t kDegitColor[3] = {0x808080, 0x969696, 0x72D2F8};
     for (int n = 0; n < 3; ++n) {
@@ -383,9 +385,9 @@ void frmOption::buildPage3() {
     }
     Label9 = label(p, QStringLiteral("フォントオプション："), 240, 1320, 2400, 255);
     Combo3 = combo(p, 240, 1620, 4500);
-    Combo3->addItems({QStringLiteral("ゴシック体"), QStringLiteral("明朝体"),
-                      QStringLiteral("漢字はゴシック、それ以外は明朝"), QStringLiteral("漢字は明朝、それ以外はゴシック"),
-                      QStringLiteral("英数字はゴシック、それ以外は明朝")});
+    Combo3->addItems(
+        {QStringLiteral("ゴシック体"), QStringLiteral("明朝体"), QStringLiteral("漢字はゴシック、それ以外は明朝"),
+         QStringLiteral("漢字は明朝、それ以外はゴシック"), QStringLiteral("英数字はゴシック、それ以外は明朝")});
     Combo3->setCurrentIndex(-1);
     Check4 = check(p, QStringLiteral("太字（表示の不具合はサポート対象外）"), 240, 2100, 5000, 285);
 }
@@ -403,8 +405,9 @@ void frmOption::buildPage4() {
 
     // Both sound frames are built alike: the play mode, one sound always, or one of
     // three chosen by a value.
-    static const char* const kFrame2[2] = {"放送前のサウンド：※音声合成放送機能が有効でない場合は以下の設定は意味を持ちません。",
-                                           "送り・戻し時のサウンド"};
+    static const char* const kFrame2[2] = {
+        "放送前のサウンド：※音声合成放送機能が有効でない場合は以下の設定は意味を持ちません。",
+        "送り・戻し時のサウンド"};
     for (int n = 0; n < 2; ++n) Frame2[n] = frame(p, QString::fromUtf8(kFrame2[n]), 120, 1320, 7760, 3240);
     buildStepSounds(Frame2[1]);
     buildAnnouncementSounds(Frame2[0]);
@@ -438,7 +441,8 @@ void frmOption::buildRouteSetSounds(QGroupBox* p) {
 
 void frmOption::buildStepSounds(QGroupBox* s) {
     Frame8 = frame(s, QStringLiteral("再生方法"), 120, 210, 7520, 780);
-    Option6[0] = option(Frame8, QStringLiteral("同期再生(サウンドが完全に再生された後で運賃切り替え)"), 120, 210, 7200, 255);
+    Option6[0] =
+        option(Frame8, QStringLiteral("同期再生(サウンドが完全に再生された後で運賃切り替え)"), 120, 210, 7200, 255);
     Option6[1] = option(Frame8, QStringLiteral("非同期再生(サウンドを再生しながら運賃切り替え)"), 120, 480, 7200, 255);
     Option6[1]->setChecked(true);
     group(this, {Option6[0], Option6[1]});
@@ -465,7 +469,8 @@ void frmOption::buildStepSounds(QGroupBox* s) {
 
 void frmOption::buildAnnouncementSounds(QGroupBox* a) {
     Frame9 = frame(a, QStringLiteral("再生方法"), 120, 210, 7520, 780);
-    Option7[0] = option(Frame9, QStringLiteral("同期再生(サウンドが完全に再生された後で放送開始)"), 120, 210, 7200, 255);
+    Option7[0] =
+        option(Frame9, QStringLiteral("同期再生(サウンドが完全に再生された後で放送開始)"), 120, 210, 7200, 255);
     Option7[1] = option(Frame9, QStringLiteral("非同期再生(サウンドを再生しながら放送開始)"), 120, 480, 7200, 255);
     Option7[0]->setChecked(true);
     group(this, {Option7[0], Option7[1]});
@@ -495,8 +500,9 @@ void frmOption::buildPage5() {
     chkUseSeiriPrev = check(p, QStringLiteral("整理券プレビュー機能を使用する"), 240, 270, 4500, 285);
 
     Frame10 = frame(p, QStringLiteral("整理券プラグイン設定"), 120, 540, 7760, 2880);
-    Label2 = label(Frame10, QStringLiteral("整理券プラグイン（整理券プレビューを使用しない場合は、何も入れないでください）："), 120,
-                   240, 7520, 255);
+    Label2 = label(Frame10,
+                   QStringLiteral("整理券プラグイン（整理券プレビューを使用しない場合は、何も入れないでください）："),
+                   120, 240, 7520, 255);
     txtSeiriPlgDir = textBox(Frame10, 120, 540, 6600);
     Command1 = button(Frame10, QStringLiteral("..."), 6780, 540, 420, 300);
     Command11 = button(Frame10, QStringLiteral("×"), 7260, 540, 360, 300);
@@ -514,15 +520,17 @@ void frmOption::buildPage5() {
     Frame10->setEnabled(false);
     Frame10->hide();
 
-    Frame7 = frame(p, QStringLiteral("日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）"), 120, 3450, 7760,
-                   1500);
-    Option4[0] = option(Frame7, QStringLiteral("システムの日付を使用（整理券印字と同時に日付を更新、デフォルト）"), 120, 240,
-                        7520, 270);
-    Option4[1] = option(Frame7, QStringLiteral("システムの日付を使用（系統設定した時点の日付を保持）"), 120, 510, 7520, 270);
-    Label14 = label(Frame7,
-                    QStringLiteral("系統設定した際の日付が保持され、日付が途中で変わっても次回系統設定するまで整理券の日付変更を"
-                                   "行いません。"),
-                    420, 760, 7200, 380, true);
+    Frame7 = frame(p, QStringLiteral("日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）"), 120,
+                   3450, 7760, 1500);
+    Option4[0] = option(Frame7, QStringLiteral("システムの日付を使用（整理券印字と同時に日付を更新、デフォルト）"), 120,
+                        240, 7520, 270);
+    Option4[1] =
+        option(Frame7, QStringLiteral("システムの日付を使用（系統設定した時点の日付を保持）"), 120, 510, 7520, 270);
+    Label14 = label(
+        Frame7,
+        QStringLiteral("系統設定した際の日付が保持され、日付が途中で変わっても次回系統設定するまで整理券の日付変更を"
+                       "行いません。"),
+        420, 760, 7200, 380, true);
     Option4[2] = option(Frame7, QStringLiteral("右記の日付に固定"), 120, 1140, 2220, 285);
     Label10 = label(Frame7, QString(), 2400, 1125, 1440, 300);
     Label10->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -568,10 +576,10 @@ void frmOption::AddComboItem() {
         const char* prefix;
         int last;
     };
-    static const Entry kEntries[12] = {{"1,2,3...", 80},          {"0,1,2...", 79},          {"「なし」、1,2...", 79},
-                                       {"「なし」、2,3...", 80},   {"「無券」、1,2...", 79},   {"「無券」、2,3...", 80},
-                                       {"「券なし」、1,2...", 79}, {"「券なし」、2,3...", 80}, {"「券無し」、1,2...", 79},
-                                       {"「券無し」、2,3...", 80}, {"(無地)、1,2...", 79},     {"(無地)、2,3...", 80}};
+    static const Entry kEntries[12] = {
+        {"1,2,3...", 80},           {"0,1,2...", 79},           {"「なし」、1,2...", 79},   {"「なし」、2,3...", 80},
+        {"「無券」、1,2...", 79},   {"「無券」、2,3...", 80},   {"「券なし」、1,2...", 79}, {"「券なし」、2,3...", 80},
+        {"「券無し」、1,2...", 79}, {"「券無し」、2,3...", 80}, {"(無地)、1,2...", 79},     {"(無地)、2,3...", 80}};
     Combo2->clear();
     for (int i = 0; i < 12; ++i) {
         QString text = QString::fromUtf8(kEntries[i].prefix) + u' ' + QString::number(kEntries[i].last);
@@ -606,8 +614,9 @@ void frmOption::Check1_Click() {
 // A control that cannot be used says in its tooltip what makes it usable.
 void frmOption::explainDisabled() {
     auto tip = [](QWidget* w, const char* box) {
-        w->setToolTip(w->isEnabled() ? QString()
-                                     : QStringLiteral("「%1」にチェックを入れると使えます").arg(QString::fromUtf8(box)));
+        w->setToolTip(w->isEnabled()
+                          ? QString()
+                          : QStringLiteral("「%1」にチェックを入れると使えます").arg(QString::fromUtf8(box)));
     };
     tip(Frame3, "整理券番号自動表示機能を使用");
     tip(Combo4[0], "停留所の順番");
@@ -645,7 +654,9 @@ void frmOption::Option3_Click(int) {
 
 // ---- choosers ----------------------------------------------------------------------
 
-QString frmOption::GetPathString() { return reslib::Rq3FolderDlg(this, QStringLiteral("フォルダーを選択してください")); }
+QString frmOption::GetPathString() {
+    return reslib::Rq3FolderDlg(this, QStringLiteral("フォルダーを選択してください"));
+}
 
 void frmOption::Command3_Click(int index) {
     const QString path = GetPathString();
@@ -665,7 +676,8 @@ void frmOption::Command10_Click(int index) {
     else if (!window::openFolder(path))
         why = QStringLiteral("フォルダーを開けません。\n\n%1\n\nファイルマネージャーを起動できませんでした。")
                   .arg(QFileInfo(path).absoluteFilePath());
-    if (!why.isEmpty()) platform::msgBox(why, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, QString(), this);
+    if (!why.isEmpty())
+        platform::msgBox(why, platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, QString(), this);
 }
 
 void frmOption::cmdSelectSound_Click(int index) {
@@ -701,4 +713,3 @@ void frmOption::Command4_Click() {
     SetProp();
     hide();
 }
-

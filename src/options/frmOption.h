@@ -41,8 +41,7 @@ private:
     int32_t color_ = 0;
 };
 
-class frmOption : public QDialog
-{
+class frmOption : public QDialog {
     Q_OBJECT
 
 public:
@@ -53,38 +52,38 @@ public:
     // Page selectors (push-like, one exclusive group) and the six overlapping pages.
     std::array<QPushButton*, 6> Option1{};
     std::array<QGroupBox*, 6> Frame1{};
-    QPushButton* Command4 = nullptr;  // "OK"
-    QPushButton* cmdCancel = nullptr; // "キャンセル": back to the state the dialog opened with
+    QPushButton* Command4 = nullptr;   // "OK"
+    QPushButton* cmdCancel = nullptr;  // "キャンセル": back to the state the dialog opened with
 
     // ---- page 0: data folders --------------------------------------------------------
     std::array<QLabel*, 2> Label3{};
-    std::array<QLineEdit*, 2> Text2{};         // [0] fare data, [1] announcement data
-    std::array<QPushButton*, 2> Command3{};    // "..." folder choosers
-    std::array<QPushButton*, 2> Command10{};   // open the folder in the file manager
+    std::array<QLineEdit*, 2> Text2{};        // [0] fare data, [1] announcement data
+    std::array<QPushButton*, 2> Command3{};   // "..." folder choosers
+    std::array<QPushButton*, 2> Command10{};  // open the folder in the file manager
 
     // ---- page 1: panel and ticket-number labels -------------------------------------
-    QCheckBox* Check1 = nullptr;               // automatic ticket-number labels
-    QGroupBox* Frame3 = nullptr;               // enabled while Check1 is checked
+    QCheckBox* Check1 = nullptr;  // automatic ticket-number labels
+    QGroupBox* Frame3 = nullptr;  // enabled while Check1 is checked
     QLabel* Label15 = nullptr;
-    std::array<QLabel*, 6> Label4{};           // [1]..[5]
-    std::array<ColorButton*, 3> Command5{};    // label colour at OFF, ON1, ON2
-    QComboBox* Combo2 = nullptr;               // numbering style
-    QCheckBox* Check2 = nullptr;               // pad one-digit numbers with 0
-    QGroupBox* Frame4 = nullptr;               // "本体パネル"
+    std::array<QLabel*, 6> Label4{};         // [1]..[5]
+    std::array<ColorButton*, 3> Command5{};  // label colour at OFF, ON1, ON2
+    QComboBox* Combo2 = nullptr;             // numbering style
+    QCheckBox* Check2 = nullptr;             // pad one-digit numbers with 0
+    QGroupBox* Frame4 = nullptr;             // "本体パネル"
     // [0] built-in automatically, [1] one by one; per state: OFF [7] built-in / [6] user,
     // ON1 [3] / [2], ON2 [4] / [5].
     std::array<QRadioButton*, 8> Option3{};
-    std::array<QGroupBox*, 3> Frame6{};        // per-state picture choice, OFF, ON1, ON2
+    std::array<QGroupBox*, 3> Frame6{};  // per-state picture choice, OFF, ON1, ON2
     std::array<QLineEdit*, 3> txtSelectPanel{};
-    std::array<QPushButton*, 3> Command6{};    // "..." picture choosers
-    std::array<QLabel*, 2> Label5{};           // [1]
-    QLabel* Label12 = nullptr;                 // yellow band under Label5[1]
+    std::array<QPushButton*, 3> Command6{};  // "..." picture choosers
+    std::array<QLabel*, 2> Label5{};         // [1]
+    QLabel* Label12 = nullptr;               // yellow band under Label5[1]
 
     // ---- page 2: digit colours and information digits ------------------------------
     std::array<QGroupBox*, 2> Frame5{};
-    std::array<ColorButton*, 3> Command8{};    // element background, unlit, lit
+    std::array<ColorButton*, 3> Command8{};  // element background, unlit, lit
     std::array<QLabel*, 4> Label6{};
-    M_Degit* M_Degit1 = nullptr;               // preview of the three colours
+    M_Degit* M_Degit1 = nullptr;  // preview of the three colours
     // [0] stop order, [1] ticket number, [2] route number, [3] data column, [4] count from 0
     std::array<QCheckBox*, 5> Check3{};
     // [0]..[3] price element 1..80 for Check3[0]..[3]; [4] the data column 1..150
@@ -92,11 +91,11 @@ public:
     QLabel* Label7 = nullptr;
 
     // ---- page 3: stop-name display (its selector stays disabled) -------------------
-    std::array<ColorButton*, 2> Command9{};    // background, text
+    std::array<ColorButton*, 2> Command9{};  // background, text
     std::array<QLabel*, 2> Label8{};
     QLabel* Label9 = nullptr;
-    QComboBox* Combo3 = nullptr;               // face rule, nothing selected at first
-    QCheckBox* Check4 = nullptr;               // bold
+    QComboBox* Combo3 = nullptr;  // face rule, nothing selected at first
+    QCheckBox* Check4 = nullptr;  // bold
 
     // ---- page 4: sounds --------------------------------------------------------------
     // [0] route set, [1] reset, [7] step always, [8]..[10] step by value 1..3,
@@ -104,32 +103,32 @@ public:
     std::array<QLineEdit*, 11> txtSelectSound{};
     std::array<QPushButton*, 11> cmdSelectSound{};
     std::array<QLabel*, 12> Label1{};
-    std::array<QPushButton*, 2> Option5{};     // bring Frame2[1] / Frame2[0] to the front
-    std::array<QGroupBox*, 2> Frame2{};        // [1] data step, [0] pre-announcement
+    std::array<QPushButton*, 2> Option5{};  // bring Frame2[1] / Frame2[0] to the front
+    std::array<QGroupBox*, 2> Frame2{};     // [1] data step, [0] pre-announcement
     QGroupBox* Frame8 = nullptr;
-    std::array<QRadioButton*, 2> Option6{};    // data step: [0] sync, [1] async
+    std::array<QRadioButton*, 2> Option6{};  // data step: [0] sync, [1] async
     // [0] step always, [1] step by column, [2] pre always, [3] pre by flag
     std::array<QRadioButton*, 4> Option2{};
-    QComboBox* Combo1 = nullptr;               // data column 1..150
+    QComboBox* Combo1 = nullptr;  // data column 1..150
     QGroupBox* Frame9 = nullptr;
-    std::array<QRadioButton*, 2> Option7{};    // pre-announcement: [0] sync, [1] async
+    std::array<QRadioButton*, 2> Option7{};  // pre-announcement: [0] sync, [1] async
 
     // ---- page 5: ticket preview ------------------------------------------------------
     QCheckBox* chkUseSeiriPrev = nullptr;
     QGroupBox* Frame10 = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* txtSeiriPlgDir = nullptr;
-    QPushButton* Command1 = nullptr;           // choose a plug-in
-    QPushButton* Command11 = nullptr;          // clear the plug-in
+    QPushButton* Command1 = nullptr;   // choose a plug-in
+    QPushButton* Command11 = nullptr;  // clear the plug-in
     QLabel* Label11 = nullptr;
-    QListWidget* List1 = nullptr;              // the plug-in's capabilities
+    QListWidget* List1 = nullptr;  // the plug-in's capabilities
     QLabel* Label13 = nullptr;
-    QPlainTextEdit* txtPlginComment = nullptr; // the plug-in's remarks
+    QPlainTextEdit* txtPlginComment = nullptr;  // the plug-in's remarks
     QGroupBox* Frame7 = nullptr;
-    std::array<QRadioButton*, 3> Option4{};    // date: [0] at printing, [1] at route set, [2] fixed
+    std::array<QRadioButton*, 3> Option4{};  // date: [0] at printing, [1] at route set, [2] fixed
     QLabel* Label14 = nullptr;
-    QLabel* Label10 = nullptr;                 // the fixed date "yyyy/mm/dd"
-    QPushButton* Command7 = nullptr;           // "日付選択..."
+    QLabel* Label10 = nullptr;        // the fixed date "yyyy/mm/dd"
+    QPushButton* Command7 = nullptr;  // "日付選択..."
 
     // The colour chooser's custom colours (the settings file keeps a copy).
     std::array<int32_t, 17> CustomColors{};
@@ -141,11 +140,11 @@ public:
 
     // The data-step sound settings (Option2(0)/(1), txtSelectSound(7)..(10), Combo1, Option6).
     struct StepSoundOptions {
-        bool always = true;        // Option2(0): always alwaysFile; otherwise by a fare column
-        QString alwaysFile;        // txtSelectSound(7)
-        int column = 1;            // Combo1: the fare column 1..150 that chooses the sound
-        QString valueFile[3];      // txtSelectSound(8)..(10) for the values 1..3
-        bool sync = false;         // Option6(0)
+        bool always = true;    // Option2(0): always alwaysFile; otherwise by a fare column
+        QString alwaysFile;    // txtSelectSound(7)
+        int column = 1;        // Combo1: the fare column 1..150 that chooses the sound
+        QString valueFile[3];  // txtSelectSound(8)..(10) for the values 1..3
+        bool sync = false;     // Option6(0)
         // The file for a column value: the always file, or by value 1..3; empty for none.
         QString fileFor(int columnValue) const;
     };
@@ -154,8 +153,8 @@ public:
     // The information digits drawn over the fares, in the order they are written.
     enum class InfoDigit { StopOrder = 0, TicketNo = 1, Route = 2, Column = 3 };
     struct InfoDigitOptions {
-        bool shown = false;        // Check3(k)
-        int element = 0;           // Combo4(k): the price element 1..80, 0 when none is chosen
+        bool shown = false;  // Check3(k)
+        int element = 0;     // Combo4(k): the price element 1..80, 0 when none is chosen
     };
     InfoDigitOptions infoDigit(InfoDigit which) const;
     bool stopOrderFromZero() const;  // Check3(4)
@@ -208,7 +207,6 @@ public:
 
     // The page in front (0..5).
     int currentPage() const { return page_; }
-
 
 public slots:
     // Esc and the window's close cancel.

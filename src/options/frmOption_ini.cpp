@@ -34,8 +34,7 @@ void setOption(QRadioButton* o, int16_t v) {
 }
 
 void setListIndex(QComboBox* c, int16_t v, const char* name) {
-    if (v < -1 || v >= c->count())
-        throw badValue(QStringLiteral("%1.ListIndex = %2").arg(QLatin1String(name)).arg(v));
+    if (v < -1 || v >= c->count()) throw badValue(QStringLiteral("%1.ListIndex = %2").arg(QLatin1String(name)).arg(v));
     c->setCurrentIndex(v);
 }
 
@@ -191,7 +190,9 @@ struct TextField {
 };
 
 template <auto Array, int N>
-QLineEdit* at(frmOption& o) { return (o.*Array)[N]; }
+QLineEdit* at(frmOption& o) {
+    return (o.*Array)[N];
+}
 
 const TextField kTextFields[] = {
     {nullptr, at<&frmOption::Text2, 0>, 0, 0, -1, "運賃データ(*.hy3)のあるフォルダー"},
@@ -215,8 +216,9 @@ const TextField kTextFields[] = {
 }  // namespace
 
 bool frmOption::TextsFitFile() {
-    static const char* const kPage[6] = {"運賃データと放送用データ", "パネルと整理券番号表示", "デジタル部品と情報用数字",
-                                         "停名の設定", "サウンド", "整理券プレビュー"};
+    static const char* const kPage[6] = {
+        "運賃データと放送用データ", "パネルと整理券番号表示", "デジタル部品と情報用数字", "停名の設定", "サウンド",
+        "整理券プレビュー"};
     for (const TextField& f : kTextFields) {
         QLineEdit* box = f.box ? this->*f.box : f.element(*this);
         const std::optional<QByteArray> bytes = mdlIniIo::encodeText(mdlIniIo::Ini.ReadTexts[f.fileText], box->text());
@@ -225,9 +227,10 @@ bool frmOption::TextsFitFile() {
                                    : QStringLiteral("に、設定ファイルに保存できない文字が含まれています。");
         Option1[f.page]->setChecked(true);
         if (f.soundPage >= 0) Option5[f.soundPage]->setChecked(true);
-        platform::msgBox(QStringLiteral("「%1」ページの「%2」").arg(QString::fromUtf8(kPage[f.page]), QString::fromUtf8(f.where)) +
-                             what + QStringLiteral("\r\n入力し直してください。"),
-                         platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, {}, this);
+        platform::msgBox(
+            QStringLiteral("「%1」ページの「%2」").arg(QString::fromUtf8(kPage[f.page]), QString::fromUtf8(f.where)) +
+                what + QStringLiteral("\r\n入力し直してください。"),
+            platform::MsgButtons::Ok, platform::MsgIcon::Exclamation, {}, this);
         box->setFocus();
         box->selectAll();
         return false;

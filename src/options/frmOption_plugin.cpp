@@ -37,13 +37,14 @@ bool frmOption::SetPlgin(const QString& plgFile) {
     List1->addItem(QStringLiteral("バーコード印字 ") + yesNo(info.printsBarcode == 1));
     if (info.printsBarcode == 1) {
         List1->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.barcodeCount));
-        List1->addItem(QStringLiteral("バーコード系統方式 ") +
-                       (info.barcodeScheme == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
+        List1->addItem(QStringLiteral("バーコード系統方式 ") + (info.barcodeScheme == 1
+                                                                    ? QStringLiteral("---> 連番式")
+                                                                    : QStringLiteral("---> 系統番号＋往復フラグ")));
         // A plug-in that leaves max_route out sets no upper bound; "1 ～ 0" would read as none at all.
         const QString maxRoute = info.maxRoute > 0 ? QString::number(info.maxRoute) : QStringLiteral("上限なし");
         List1->addItem(QStringLiteral("設定可能な系統範囲 ") + QStringLiteral("---> 1 ～ ") + maxRoute);
-        List1->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.firstStop) + QStringLiteral(" ～ ") +
-                       QString::number(info.lastStop));
+        List1->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.firstStop) +
+                       QStringLiteral(" ～ ") + QString::number(info.lastStop));
     }
     List1->addItem(QStringLiteral("社名切り替え:") + yesNo(info.companyCount >= 1));
 
@@ -54,8 +55,9 @@ bool frmOption::SetPlgin(const QString& plgFile) {
 }
 
 void frmOption::Command1_Click() {
-    const QString path = reslib::Rq3FileDlg(this, 0, {QStringLiteral("整理券プラグイン(*.4SP)"), QStringLiteral("*.4SP")},
-                                            QString(), QStringLiteral("プラグインの選択"));
+    const QString path =
+        reslib::Rq3FileDlg(this, 0, {QStringLiteral("整理券プラグイン(*.4SP)"), QStringLiteral("*.4SP")}, QString(),
+                           QStringLiteral("プラグインの選択"));
     // The chooser refuses a path the settings file (code page 932) cannot hold.
     if (path.isEmpty()) return;
 
@@ -68,8 +70,8 @@ void frmOption::Command1_Click() {
                      platform::MsgIcon::Critical, QStringLiteral("プラグインロードエラー"), this);
     // The box cannot say where the file is wrong; the remarks box can.
     const QString fault = reslib::plugin::firstFault(path);
-    txtPlginComment->setPlainText(QStringLiteral("%1 を読み込めませんでした。\n%2")
-                                      .arg(QFileInfo(path).fileName(), fault));
+    txtPlginComment->setPlainText(
+        QStringLiteral("%1 を読み込めませんでした。\n%2").arg(QFileInfo(path).fileName(), fault));
 }
 
 // Clearing leaves the console's company list and preview size as they are.

@@ -155,9 +155,8 @@ void frmOption::takeOpeningState() {
     // A plug-in chosen here fills the console's company list and sizes its preview at once.
     if (forms::hasConsole()) {
         frmCtl& ctl = forms::console();
-        r.push_back([c = ctl.Combo1, items = itemsOf(ctl.Combo1), i = ctl.Combo1->currentIndex()] {
-            putItems(c, items, i);
-        });
+        r.push_back(
+            [c = ctl.Combo1, items = itemsOf(ctl.Combo1), i = ctl.Combo1->currentIndex()] { putItems(c, items, i); });
         r.push_back([p = ctl.picSeirikenPrev, s = ctl.picSeirikenPrev->size()] { p->resize(s); });
     }
     openingState_ = std::move(r);

@@ -46,7 +46,8 @@ QString keepFailedFile(const QString& path, const QByteArray& bytes) {
     const QString bak = path + QStringLiteral(".bak");
     const platform::SaveResult saved = platform::saveFile(bak, bytes);
     if (saved.ok)
-        return QStringLiteral("読み込めなかった設定ファイルを %1 として残しました。").arg(QDir::toNativeSeparators(bak)) +
+        return QStringLiteral("読み込めなかった設定ファイルを %1 として残しました。")
+                   .arg(QDir::toNativeSeparators(bak)) +
                crlf();
     return QStringLiteral("読み込めなかった設定ファイルを残せませんでした。終了時に上書きされます。(%1)")
                .arg(saved.reason) +
@@ -59,10 +60,12 @@ void removeStaleTemps(const QString& path) {
     const QFileInfo fi(path);
     const QString prefix = fi.fileName() + u'.';
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-    for (const QFileInfo& t : QDir(fi.absolutePath()).entryInfoList({prefix + QStringLiteral("??????")},
-                                                                    QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+    for (const QFileInfo& t :
+         QDir(fi.absolutePath())
+             .entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         const QString tail = t.fileName().mid(prefix.size());
-        const bool random = std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
+        const bool random =
+            std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
         if (random && t.lastModified().toUTC() < before) QFile::remove(t.absoluteFilePath());
     }
 }
@@ -72,7 +75,8 @@ IniError fileError(QFileDevice::FileError err, const QString& detail) {
     switch (err) {
         case QFileDevice::OpenError:
         case QFileDevice::PermissionsError: return {75, QStringLiteral("パス名が無効です。(%1)").arg(detail)};
-        case QFileDevice::ResourceError: return {61, QStringLiteral("ディスクの空き容量が不足しています。(%1)").arg(detail)};
+        case QFileDevice::ResourceError:
+            return {61, QStringLiteral("ディスクの空き容量が不足しています。(%1)").arg(detail)};
         case QFileDevice::ReadError:
         case QFileDevice::WriteError: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(detail)};
         default: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(detail)};
@@ -81,8 +85,8 @@ IniError fileError(QFileDevice::FileError err, const QString& detail) {
 
 IniError readError(const platform::ReadResult& r) {
     switch (r.fault) {
-    case platform::ReadFault::CannotOpen: return {75, QStringLiteral("パス名が無効です。(%1)").arg(r.reason)};
-    default: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(r.reason)};
+        case platform::ReadFault::CannotOpen: return {75, QStringLiteral("パス名が無効です。(%1)").arg(r.reason)};
+        default: return {57, QStringLiteral("デバイス I/O エラーです。(%1)").arg(r.reason)};
     }
 }
 
@@ -138,7 +142,8 @@ void writeInPlace(const QString& path, const QByteArray& bytes) {
         done += n;
     }
     if (!file.resize(bytes.size()) || !file.flush()) throw fileError(file.error(), file.errorString());
-    if (::fsync(file.handle()) != 0) throw fileError(QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fsync(file.handle()) != 0)
+        throw fileError(QFileDevice::WriteError, QString::fromLocal8Bit(std::strerror(errno)));
     file.close();
     if (file.error() != QFileDevice::NoError) throw fileError(file.error(), file.errorString());
 }
@@ -153,7 +158,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         if (file.refused()) throw fileError(QFileDevice::OpenError, file.errorString());
         const IniError e = fileError(file.error(), file.errorString());
         const QFileInfo fi(path);
-        if (fi.isFile() && fi.isWritable() && !QFileInfo(fi.absolutePath()).isWritable()) return writeInPlace(path, bytes);
+        if (fi.isFile() && fi.isWritable() && !QFileInfo(fi.absolutePath()).isWritable())
+            return writeInPlace(path, bytes);
         throw e;
     }
     qint64 done = 0;
@@ -191,9 +197,7 @@ std::optional<IniError> WriteIni() {
         if (path.isEmpty()) throw IniError{52, QStringLiteral("ファイル名または番号が不正です。")};
         writeFile(path, bytes);
         return std::nullopt;
-    } catch (const IniError& e) {
-        return e;
-    }
+    } catch (const IniError& e) { return e; }
 }
 
 bool SaveIni() {
@@ -249,9 +253,7 @@ void LoadIni() {
         ctl.SetCtrlDataInfo();
         board.SetFormInfo();
         options.SetProp();
-    } catch (const IniError& e) {
-        loadFailed(e, bytes ? keepFailedFile(path, *bytes) : QString());
-    }
+    } catch (const IniError& e) { loadFailed(e, bytes ? keepFailedFile(path, *bytes) : QString()); }
 }
 
 }  // namespace mdlIniIo

@@ -47,9 +47,12 @@ std::optional<QByteArray> tryEncode(const QString& text) {
     QByteArray out = enc.encode(text);
     if (enc.hasError()) return std::nullopt;
     for (char& b : out) {  // undo the rotation (see isRotated)
-        if (b == '\x1A') b = '\x1C';
-        else if (b == '\x1C') b = '\x7F';
-        else if (b == '\x7F') b = '\x1A';
+        if (b == '\x1A')
+            b = '\x1C';
+        else if (b == '\x1C')
+            b = '\x7F';
+        else if (b == '\x7F')
+            b = '\x1A';
     }
     // ICU substitutes silently for some characters; a round trip tells.
     if (decode(out) != text) return std::nullopt;

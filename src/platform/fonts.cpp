@@ -9,12 +9,9 @@ namespace fonts {
 
 namespace {
 const std::pair<QString, QString> kMap[] = {
-    {kGothic, QStringLiteral("IPAGothic")},
-    {kMincho, QStringLiteral("IPAMincho")},
-    {kPGothic, QStringLiteral("IPAPGothic")},
-    {kDegitA, QStringLiteral("DSEG7 Classic")},
-    {kDegitB, QStringLiteral("DSEG7 Modern")},
-    {kDegitC, QStringLiteral("DSEG7 Classic Mini")},
+    {kGothic, QStringLiteral("IPAGothic")},    {kMincho, QStringLiteral("IPAMincho")},
+    {kPGothic, QStringLiteral("IPAPGothic")},  {kDegitA, QStringLiteral("DSEG7 Classic")},
+    {kDegitB, QStringLiteral("DSEG7 Modern")}, {kDegitC, QStringLiteral("DSEG7 Classic Mini")},
 };
 bool g_reported = false;
 }  // namespace

@@ -16,11 +16,11 @@ QString sysReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); 
 
 ReadFault openFault(int err) {
     switch (err) {
-    case ENOENT:
-    case ENOTDIR: return ReadFault::NotFound;
-    case ENXIO:  // a FIFO or socket without a peer
-    case ENODEV: return ReadFault::NotRegular;
-    default: return ReadFault::CannotOpen;
+        case ENOENT:
+        case ENOTDIR: return ReadFault::NotFound;
+        case ENXIO:  // a FIFO or socket without a peer
+        case ENODEV: return ReadFault::NotRegular;
+        default: return ReadFault::CannotOpen;
     }
 }
 
@@ -69,7 +69,7 @@ ReadResult readFile(const QString& path, qint64 cap, Oversize oversize) {
         if (oversize == Oversize::Refuse) return r;
     }
     // The size can change while reading: the cap, not the size, bounds the read.
-    const qint64 want = std::min<qint64>(cap, st.st_size) ;
+    const qint64 want = std::min<qint64>(cap, st.st_size);
     r.bytes.resize(qsizetype(want));
     qint64 done = 0;
     for (;;) {

@@ -46,8 +46,7 @@ QString dataDir() { return dataDirFor(appinfo::exeDir(), appinfo::modelName()); 
 
 QString dataDirFor(const QString& exe, const QString& model) {
     if (exe.isEmpty() || model.isEmpty() || QFileInfo(exe).fileName() != QStringLiteral("bin")) return {};
-    const QString dir =
-        QDir::cleanPath(QDir(exe).filePath(QStringLiteral(DOR4_DATADIR_FROM_BINDIR) + u'/' + model));
+    const QString dir = QDir::cleanPath(QDir(exe).filePath(QStringLiteral(DOR4_DATADIR_FROM_BINDIR) + u'/' + model));
     return QFileInfo(dir).isDir() ? dir : QString();
 }
 

@@ -17,8 +17,8 @@ namespace settingsplace {
 
 // The facts the rule looks at.
 struct Facts {
-    QString exeDir;         // the executable's folder
-    QString model;          // the executable's name, the model number
+    QString exeDir;  // the executable's folder
+    QString model;   // the executable's name, the model number
     bool exeDirWritable = true;
     QString dataDir;        // the installed data folder, empty when there is none
     QString xdgConfigHome;  // $XDG_CONFIG_HOME as set, possibly empty

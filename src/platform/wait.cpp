@@ -14,7 +14,7 @@ std::function<void()> g_doEvents;
 // Set from a signal handler: lock-free, so safe there.
 std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-}
+}  // namespace
 
 void interruptWaits() { g_interrupted.store(true, std::memory_order_relaxed); }
 void resumeWaits() { g_interrupted.store(false, std::memory_order_relaxed); }

@@ -28,8 +28,10 @@ QRegion roundRectRegion(int x1, int y1, int x2, int y2, int w, int h) {
         // Distance of this row's centre from the nearer corner ellipse's centre line.
         double dy = 0;
         double yc = row + 0.5;
-        if (yc < ry) dy = ry - yc;
-        else if (yc > height - ry) dy = yc - (height - ry);
+        if (yc < ry)
+            dy = ry - yc;
+        else if (yc > height - ry)
+            dy = yc - (height - ry);
         int inset = 0;
         if (dy > 0) {
             double t = 1.0 - (dy * dy) / (ry * ry);
@@ -42,8 +44,10 @@ QRegion roundRectRegion(int x1, int y1, int x2, int y2, int w, int h) {
 
 void setRegion(QWidget* w, const QRegion& region) {
     if (!w) return;
-    if (region.isEmpty()) w->clearMask();
-    else w->setMask(region);
+    if (region.isEmpty())
+        w->clearMask();
+    else
+        w->setMask(region);
 }
 
 namespace {
@@ -68,7 +72,8 @@ protected:
             }
             case QEvent::MouseMove: {
                 auto* me = static_cast<QMouseEvent*>(ev);
-                if (manual_ && (me->buttons() & Qt::LeftButton)) top->move(me->globalPosition().toPoint() - grabOffset_);
+                if (manual_ && (me->buttons() & Qt::LeftButton))
+                    top->move(me->globalPosition().toPoint() - grabOffset_);
                 return false;
             }
             case QEvent::MouseButtonRelease:

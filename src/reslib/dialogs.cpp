@@ -36,8 +36,8 @@ QDialogButtonBox* okCancel(QDialog& dlg, bool withCancel) {
 // when chosen, rather than mangled later when saved.
 QString acceptablePath(const QString& path) {
     if (path.isEmpty() || cp932::canEncode(path)) return path;
-    platform::msgBox(QStringLiteral("この名前には使用できない文字が含まれています。\n") + path, platform::MsgButtons::Ok,
-                     platform::MsgIcon::Exclamation);
+    platform::msgBox(QStringLiteral("この名前には使用できない文字が含まれています。\n") + path,
+                     platform::MsgButtons::Ok, platform::MsgIcon::Exclamation);
     return {};
 }
 
@@ -181,7 +181,8 @@ int Rq3ChooseColor(QWidget* owner, int32_t& color, CustomColors& custom) {
     dlg.setOption(QColorDialog::DontUseNativeDialog);
     const bool chosen = dlg.exec() == QDialog::Accepted;
     // Custom colours the user defined survive a cancel, as with the system chooser.
-    for (int i = 0; i < n && i < 16; ++i) custom[i] = static_cast<int32_t>(bgr::fromColor(QColorDialog::customColor(i)));
+    for (int i = 0; i < n && i < 16; ++i)
+        custom[i] = static_cast<int32_t>(bgr::fromColor(QColorDialog::customColor(i)));
     if (!chosen) return 0;
     color = static_cast<int32_t>(bgr::fromColor(dlg.selectedColor()));
     return 1;

@@ -77,7 +77,7 @@ struct Dlg111Call {
 };
 struct ChooseColorCall {
     QWidget* owner = nullptr;
-    int32_t color = 0;     // in/out
+    int32_t color = 0;      // in/out
     CustomColors custom{};  // in/out
 };
 struct FileDlgCall {
@@ -99,9 +99,7 @@ template <class Call, class Result>
 class ScopedDialog {
 public:
     using Handler = std::function<Result(Call&)>;
-    explicit ScopedDialog(Handler handler = {}) : handler_(std::move(handler)), previous_(current_) {
-        current_ = this;
-    }
+    explicit ScopedDialog(Handler handler = {}) : handler_(std::move(handler)), previous_(current_) { current_ = this; }
     ~ScopedDialog() { current_ = previous_; }
     ScopedDialog(const ScopedDialog&) = delete;
     ScopedDialog& operator=(const ScopedDialog&) = delete;

@@ -11,32 +11,29 @@
 
 namespace reslib {
 
-int32_t PlgInfo::field(int i) const
-{
+int32_t PlgInfo::field(int i) const {
     switch (i) {
-    case 0: return reserved;
-    case 1: return width;
-    case 2: return height;
-    case 3: return printsDate;
-    case 4: return printsTime;
-    case 5: return printsRoute;
-    case 6: return printsStop;
-    case 7: return printsBarcode;
-    case 8: return barcodeCount;
-    case 9: return maxRoute;
-    case 10: return barcodeScheme;
-    case 11: return firstStop;
-    case 12: return lastStop;
-    case 13: return companyCount;
-    default: return 0;
+        case 0: return reserved;
+        case 1: return width;
+        case 2: return height;
+        case 3: return printsDate;
+        case 4: return printsTime;
+        case 5: return printsRoute;
+        case 6: return printsStop;
+        case 7: return printsBarcode;
+        case 8: return barcodeCount;
+        case 9: return maxRoute;
+        case 10: return barcodeScheme;
+        case 11: return firstStop;
+        case 12: return lastStop;
+        case 13: return companyCount;
+        default: return 0;
     }
 }
 
-int RQ4_GetPlgInfo(const QString& path, PlgInfo& info)
-{
+int RQ4_GetPlgInfo(const QString& path, PlgInfo& info) {
     const auto p = plugin::load(path);
-    if (!p)
-        return 0;
+    if (!p) return 0;
     info = p->info;
     return 1;
 }
@@ -45,11 +42,9 @@ namespace {
 
 // Both text boxes take plain text the same way.
 template <typename Box>
-int setRemarks(const QString& path, Box* box)
-{
+int setRemarks(const QString& path, Box* box) {
     const auto p = plugin::load(path);
-    if (!p || !box)
-        return 0;
+    if (!p || !box) return 0;
     box->setPlainText(p->remarks);
     return 1;
 }
@@ -60,11 +55,9 @@ int RQ4_SetPlgComment(const QString& path, QPlainTextEdit* box) { return setRema
 
 int RQ4_SetPlgComment(const QString& path, QTextEdit* box) { return setRemarks(path, box); }
 
-int RQ4_SetCorpAddList(const QString& path, QComboBox* list)
-{
+int RQ4_SetCorpAddList(const QString& path, QComboBox* list) {
     const auto p = plugin::load(path);
-    if (!p || !list)
-        return 0;
+    if (!p || !list) return 0;
     // Adding names chooses none: an empty list stays without a choice.
     const int chosen = list->currentIndex();
     list->addItems(p->companies);
@@ -74,13 +67,10 @@ int RQ4_SetCorpAddList(const QString& path, QComboBox* list)
 
 int RQ4_DrawSeiriken(const QString& path, QImage& dc, const QString& stopName, const QString& dateText,
                      const QString& timeText, int32_t route, int16_t ticketNo, int16_t stopIndex,
-                     int16_t companyIndex)
-{
-    if (dc.isNull())
-        return 0;
+                     int16_t companyIndex) {
+    if (dc.isNull()) return 0;
     QPainter painter(&dc);
-    if (!painter.isActive())
-        return 0;
+    if (!painter.isActive()) return 0;
     const auto p = plugin::load(path);
     if (!p) {
         plugin::renderError(painter, dc.rect(), path);

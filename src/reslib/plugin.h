@@ -14,20 +14,20 @@ namespace reslib {
 
 // What a plug-in can do, fourteen signed 32-bit fields in this order.
 struct PlgInfo {
-    int32_t reserved = 0;      // 0: not read
-    int32_t width = 0;         // 1: preview width in pixels
-    int32_t height = 0;        // 2: preview height in pixels
-    int32_t printsDate = 0;    // 3: 1 = prints the date
-    int32_t printsTime = 0;    // 4: 1 = prints the time
-    int32_t printsRoute = 0;   // 5: 1 = prints the route number
-    int32_t printsStop = 0;    // 6: 1 = prints the stop name
-    int32_t printsBarcode = 0; // 7: 1 = prints bar codes
-    int32_t barcodeCount = 0;  // 8: number of bar codes
-    int32_t maxRoute = 0;      // 9: highest route number that can be set
-    int32_t barcodeScheme = 0; // 10: 1 = sequential numbering, 2 = route number plus direction flag
-    int32_t firstStop = 0;     // 11: first stop number recognised
-    int32_t lastStop = 0;      // 12: last stop number recognised
-    int32_t companyCount = 0;  // 13: number of company names (0: no company switch)
+    int32_t reserved = 0;       // 0: not read
+    int32_t width = 0;          // 1: preview width in pixels
+    int32_t height = 0;         // 2: preview height in pixels
+    int32_t printsDate = 0;     // 3: 1 = prints the date
+    int32_t printsTime = 0;     // 4: 1 = prints the time
+    int32_t printsRoute = 0;    // 5: 1 = prints the route number
+    int32_t printsStop = 0;     // 6: 1 = prints the stop name
+    int32_t printsBarcode = 0;  // 7: 1 = prints bar codes
+    int32_t barcodeCount = 0;   // 8: number of bar codes
+    int32_t maxRoute = 0;       // 9: highest route number that can be set
+    int32_t barcodeScheme = 0;  // 10: 1 = sequential numbering, 2 = route number plus direction flag
+    int32_t firstStop = 0;      // 11: first stop number recognised
+    int32_t lastStop = 0;       // 12: last stop number recognised
+    int32_t companyCount = 0;   // 13: number of company names (0: no company switch)
 
     static constexpr int kFields = 14;
     // Field i (0..13) as numbered above; 0 for any other i.
@@ -53,7 +53,6 @@ int RQ4_SetCorpAddList(const QString& path, QComboBox* list);
 // A plug-in that cannot be read draws a short error text instead and returns 0; nothing
 // here opens a box. companyIndex is the chosen entry of the company list, -1 for none.
 int RQ4_DrawSeiriken(const QString& path, QImage& dc, const QString& stopName, const QString& dateText,
-                     const QString& timeText, int32_t route, int16_t ticketNo, int16_t stopIndex,
-                     int16_t companyIndex);
+                     const QString& timeText, int32_t route, int16_t ticketNo, int16_t stopIndex, int16_t companyIndex);
 
 }  // namespace reslib

@@ -20,7 +20,7 @@ struct Symbology {
     const char* name;
     int id;
     Chars chars;
-    int maxLength; // what libzint takes at most; 0 where it depends on the characters
+    int maxLength;  // what libzint takes at most; 0 where it depends on the characters
 };
 constexpr std::array kSymbologies{
     Symbology{"codabar", BARCODE_CODABAR, Chars::Codabar, 60},
@@ -33,41 +33,37 @@ constexpr std::array kSymbologies{
     Symbology{"datamatrix", BARCODE_DATAMATRIX, Chars::Latin1, 0},
 };
 
-const Symbology* find(const QString& name)
-{
+const Symbology* find(const QString& name) {
     const QString n = name.toLower();
     for (const Symbology& s : kSymbologies)
-        if (n == QLatin1String(s.name))
-            return &s;
+        if (n == QLatin1String(s.name)) return &s;
     return nullptr;
 }
 
 bool isStartStop(QChar c) { return QStringView(u"ABCDabcd").contains(c); }
 
 // Whether c may stand inside the data (for NW-7: between its start and stop letters).
-bool allowed(Chars set, QChar c)
-{
+bool allowed(Chars set, QChar c) {
     const char16_t u = c.unicode();
     const bool digit = u >= u'0' && u <= u'9';
     switch (set) {
-    case Chars::Codabar: return digit || QStringView(u"-$:/.+").contains(c);
-    case Chars::Code39:
-        return digit || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || QStringView(u" -.$/+%").contains(c);
-    case Chars::Digits: return digit;
-    case Chars::Ean: return digit || u == u'+';
-    case Chars::Latin1: return u >= 1 && u <= 0xFF;
+        case Chars::Codabar: return digit || QStringView(u"-$:/.+").contains(c);
+        case Chars::Code39:
+            return digit || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || QStringView(u" -.$/+%").contains(c);
+        case Chars::Digits: return digit;
+        case Chars::Ean: return digit || u == u'+';
+        case Chars::Latin1: return u >= 1 && u <= 0xFF;
     }
     return false;
 }
 
-QString allowedText(Chars set)
-{
+QString allowedText(Chars set) {
     switch (set) {
-    case Chars::Codabar: return tr("数字と - $ : / . +、両端に A, B, C, D のどれか");
-    case Chars::Code39: return tr("英数字、空白と - . $ / + %");
-    case Chars::Digits: return tr("数字");
-    case Chars::Ean: return tr("数字（追加コードの + も）");
-    case Chars::Latin1: return tr("英数字と記号（ASCII と Latin-1 の文字）");
+        case Chars::Codabar: return tr("数字と - $ : / . +、両端に A, B, C, D のどれか");
+        case Chars::Code39: return tr("英数字、空白と - . $ / + %");
+        case Chars::Digits: return tr("数字");
+        case Chars::Ean: return tr("数字（追加コードの + も）");
+        case Chars::Latin1: return tr("英数字と記号（ASCII と Latin-1 の文字）");
     }
     return {};
 }
@@ -75,27 +71,25 @@ QString allowedText(Chars set)
 QString shownChar(QChar c) { return c == u' ' ? tr("空白") : tr("「%1」").arg(c); }
 
 // Every character a placeholder can put into the data.
-QString charsOf(const Template::Piece& p, const BarcodeBounds& b)
-{
+QString charsOf(const Template::Piece& p, const BarcodeBounds& b) {
     switch (p.field) {
-    case F::Literal: return p.text;
-    case F::Date: return QStringLiteral("0123456789-/");
-    case F::Time: return QStringLiteral("0123456789:");
-    case F::Company: return b.companies.join(QString());
-    default: return QStringLiteral("0123456789");
+        case F::Literal: return p.text;
+        case F::Date: return QStringLiteral("0123456789-/");
+        case F::Time: return QStringLiteral("0123456789:");
+        case F::Company: return b.companies.join(QString());
+        default: return QStringLiteral("0123456789");
     }
 }
 
-QString nameOf(F field)
-{
+QString nameOf(F field) {
     switch (field) {
-    case F::Stop: return QStringLiteral("{stop}");
-    case F::Era: return QStringLiteral("{era}");
-    case F::Weekday: return QStringLiteral("{weekday}");
-    case F::Date: return QStringLiteral("{date}");
-    case F::Time: return QStringLiteral("{time}");
-    case F::Company: return QStringLiteral("{company}");
-    default: return tr("数の差し込み");
+        case F::Stop: return QStringLiteral("{stop}");
+        case F::Era: return QStringLiteral("{era}");
+        case F::Weekday: return QStringLiteral("{weekday}");
+        case F::Date: return QStringLiteral("{date}");
+        case F::Time: return QStringLiteral("{time}");
+        case F::Company: return QStringLiteral("{company}");
+        default: return tr("数の差し込み");
     }
 }
 
@@ -104,12 +98,10 @@ struct Encoded {
     QString reason;
 };
 
-Encoded encode(int symbology, const QString& text)
-{
+Encoded encode(int symbology, const QString& text) {
     const QByteArray data = text.toLatin1();
     std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
-    if (!s)
-        return {ZINT_ERROR_MEMORY, {}};
+    if (!s) return {ZINT_ERROR_MEMORY, {}};
     s->symbology = symbology;
     s->input_mode = DATA_MODE;
     const int r = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
@@ -117,16 +109,14 @@ Encoded encode(int symbology, const QString& text)
 }
 
 // The longest values a ticket can give each placeholder; both date forms the console passes.
-std::array<TicketData, 2> longestTickets(const BarcodeBounds& b)
-{
+std::array<TicketData, 2> longestTickets(const BarcodeBounds& b) {
     TicketData d;
-    d.route = b.maxRoute > 0 ? b.maxRoute : 99999; // the console takes five digits
+    d.route = b.maxRoute > 0 ? b.maxRoute : 99999;  // the console takes five digits
     d.ticketNo = 32767;
     d.stopIndex = b.lastStop > 0 ? b.lastStop : 32767;
     d.timeText = QStringLiteral("23:59:59");
     for (const QString& c : b.companies)
-        if (c.size() > d.company.size())
-            d.company = c;
+        if (c.size() > d.company.size()) d.company = c;
     // 2048 is 令和30年: two digits of the era's year.
     TicketData us = d, jp = d;
     us.dateText = QStringLiteral("12-28-2048");
@@ -134,8 +124,7 @@ std::array<TicketData, 2> longestTickets(const BarcodeBounds& b)
     return {us, jp};
 }
 
-TicketData typicalTicket(const BarcodeBounds& b)
-{
+TicketData typicalTicket(const BarcodeBounds& b) {
     TicketData d;
     d.route = 1;
     d.ticketNo = 1;
@@ -148,22 +137,18 @@ TicketData typicalTicket(const BarcodeBounds& b)
 
 }  // namespace
 
-int symbologyFor(const QString& name)
-{
+int symbologyFor(const QString& name) {
     const Symbology* s = find(name);
     return s ? s->id : 0;
 }
 
 namespace internal {
 
-QString barcodeFault(const QString& symbologyName, const Template& data, const BarcodeBounds& bounds)
-{
+QString barcodeFault(const QString& symbologyName, const Template& data, const BarcodeBounds& bounds) {
     const Symbology* sym = find(symbologyName);
-    if (!sym)
-        return {};
+    if (!sym) return {};
     const QString name = symbologyName.toLower();
-    if (data.pieces.empty())
-        return tr("バーコードに入れるデータを書いてください");
+    if (data.pieces.empty()) return tr("バーコードに入れるデータを書いてください");
     // Japanese never reaches a bar code: the data is carried as Latin-1.
     for (const Template::Piece& p : data.pieces)
         if (p.field == F::Stop || p.field == F::Era || p.field == F::Weekday)
@@ -175,8 +160,8 @@ QString barcodeFault(const QString& symbologyName, const Template& data, const B
         const Template::Piece& first = pieces.front();
         const Template::Piece& last = pieces.back();
         const bool starts = first.field == F::Literal && isStartStop(first.text.front());
-        const bool ends = last.field == F::Literal && isStartStop(last.text.back())
-                          && (pieces.size() > 1 || last.text.size() > 1);
+        const bool ends =
+            last.field == F::Literal && isStartStop(last.text.back()) && (pieces.size() > 1 || last.text.size() > 1);
         if (!starts || !ends)
             return tr("%1 は A, B, C, D のどれかで始め、どれかで終えてください（例: A{route:3}{index:3}A）").arg(name);
     }
@@ -184,15 +169,13 @@ QString barcodeFault(const QString& symbologyName, const Template& data, const B
         const Template::Piece& p = pieces[i];
         QString chars = charsOf(p, bounds);
         // NW-7's start and stop letters are checked above.
-        if (codabar && i == pieces.size() - 1)
-            chars.chop(1);
-        if (codabar && i == 0)
-            chars.remove(0, 1);
+        if (codabar && i == pieces.size() - 1) chars.chop(1);
+        if (codabar && i == 0) chars.remove(0, 1);
         for (const QChar c : chars) {
-            if (allowed(sym->chars, c))
-                continue;
+            if (allowed(sym->chars, c)) continue;
             if (p.field == F::Literal)
-                return tr("%1 は %2 に使えない文字です（使えるのは %3）").arg(shownChar(c), name, allowedText(sym->chars));
+                return tr("%1 は %2 に使えない文字です（使えるのは %3）")
+                    .arg(shownChar(c), name, allowedText(sym->chars));
             if (p.field == F::Company)
                 return tr("{company} に入る社名の %1 は %2 に使えません（使えるのは %3）")
                     .arg(shownChar(c), name, allowedText(sym->chars));
@@ -203,8 +186,7 @@ QString barcodeFault(const QString& symbologyName, const Template& data, const B
 
     for (const TicketData& d : longestTickets(bounds)) {
         const QString longest = expand(data, d);
-        if (encode(sym->id, longest).result != ZINT_ERROR_TOO_LONG)
-            continue;
+        if (encode(sym->id, longest).result != ZINT_ERROR_TOO_LONG) continue;
         if (sym->maxLength > 0)
             return tr("長すぎます: 最長で %1 文字になり、%2 は %3 文字までです")
                 .arg(longest.size())

@@ -6,8 +6,7 @@
 
 namespace reslib::plugin {
 
-DateParts dateParts(const QString& dateText, const QString& timeText)
-{
+DateParts dateParts(const QString& dateText, const QString& timeText) {
     DateParts out;
     static const QRegularExpression us(QStringLiteral("^(\\d{1,2})-(\\d{1,2})-(\\d{4})$"));
     static const QRegularExpression jp(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));

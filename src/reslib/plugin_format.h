@@ -19,11 +19,11 @@ namespace reslib::plugin {
 
 // Largest file read at all; anything longer is not a plug-in.
 constexpr qint64 kMaxFileBytes = limits::kMaxPluginFileBytes;
-constexpr int kMaxSize = 2000;      // preview width and height, pixels
-constexpr int kMaxItems = 256;      // drawing items in one file
+constexpr int kMaxSize = 2000;  // preview width and height, pixels
+constexpr int kMaxItems = 256;  // drawing items in one file
 constexpr int kMaxCompanies = 64;
 constexpr int kMaxBarcodes = 16;
-constexpr qint64 kMaxPictureBytes = 1024 * 1024; // one [image] file
+constexpr qint64 kMaxPictureBytes = 1024 * 1024;  // one [image] file
 // What the console shows of the preview: the picture box's width, and its height down to
 // the company list. A larger ticket is clipped there.
 constexpr int kUsableWidth = 220;
@@ -32,13 +32,28 @@ constexpr int kUsableHeight = 118;
 // A text with placeholders, split once when the file is read.
 struct Template {
     enum class Field {
-        Literal, Stop, Date, Time, Route, Ticket, Index, Company,
-        Year, Month, Day, Era, EraYear, Weekday, Hour, Minute, Second
+        Literal,
+        Stop,
+        Date,
+        Time,
+        Route,
+        Ticket,
+        Index,
+        Company,
+        Year,
+        Month,
+        Day,
+        Era,
+        EraYear,
+        Weekday,
+        Hour,
+        Minute,
+        Second
     };
     struct Piece {
         Field field = Field::Literal;
-        QString text;  // Literal only
-        int width = 0; // zero-padded width of a number, 0 for none
+        QString text;   // Literal only
+        int width = 0;  // zero-padded width of a number, 0 for none
     };
     std::vector<Piece> pieces;
 };
@@ -51,8 +66,8 @@ struct TicketData {
     int32_t route = 0;
     int ticketNo = 0;
     int stopIndex = 0;
-    int companyIndex = -1; // chosen company, 0-based; -1 (or out of range) for none
-    QString company;       // its name, empty for none
+    int companyIndex = -1;  // chosen company, 0-based; -1 (or out of range) for none
+    QString company;        // its name, empty for none
 };
 
 QString expand(const Template& t, const TicketData& d);
@@ -61,9 +76,9 @@ QString expand(const Template& t, const TicketData& d);
 // (mm-dd-yyyy or yyyy/mm/dd) and hh:mm:ss; parts that cannot be read stay empty/-1.
 struct DateParts {
     int year = -1, month = -1, day = -1;
-    QString era;      // 令和, 平成, 昭和, 大正, 明治; empty before 明治
-    int eraYear = -1; // 1 for the first year
-    QString weekday;  // 日 月 火 水 木 金 土
+    QString era;       // 令和, 平成, 昭和, 大正, 明治; empty before 明治
+    int eraYear = -1;  // 1 for the first year
+    QString weekday;   // 日 月 火 水 木 金 土
     int hour = -1, minute = -1, second = -1;
 };
 DateParts dateParts(const QString& dateText, const QString& timeText);
@@ -71,20 +86,20 @@ DateParts dateParts(const QString& dateText, const QString& timeText);
 struct Item {
     enum class Kind { Text, Line, Rect, Barcode, Ellipse, Picture };
     Kind kind = Kind::Text;
-    QRect box;           // text, rect, ellipse, picture, barcode
-    QPoint from, to;     // line
-    int thickness = 1;   // line, rect outline
-    bool fill = false;   // rect, ellipse
-    bool stretch = false; // picture: fill the box instead of keeping the picture's shape
-    QImage picture;      // picture
-    int size = 12;       // text pixel size
-    bool mincho = false; // text face
+    QRect box;             // text, rect, ellipse, picture, barcode
+    QPoint from, to;       // line
+    int thickness = 1;     // line, rect outline
+    bool fill = false;     // rect, ellipse
+    bool stretch = false;  // picture: fill the box instead of keeping the picture's shape
+    QImage picture;        // picture
+    int size = 12;         // text pixel size
+    bool mincho = false;   // text face
     bool bold = false;
     Qt::Alignment align = Qt::AlignLeft;
     QColor color = Qt::black;
-    int symbology = 0;   // barcode: zint symbology
-    Template content;    // text template or bar-code data
-    int company = -1;    // -1: always; 0: only with no company chosen; k: only with company k (1-based)
+    int symbology = 0;  // barcode: zint symbology
+    Template content;   // text template or bar-code data
+    int company = -1;   // -1: always; 0: only with no company chosen; k: only with company k (1-based)
 };
 
 struct Plugin {
@@ -96,9 +111,9 @@ struct Plugin {
 
 // A fault in a plug-in file: where it is, which key, and what was expected there.
 struct Fault {
-    int line = 0; // 1-based; 0 for the file as a whole
-    QString key;  // the key, section or placeholder at fault; may be empty
-    QString text; // what was expected
+    int line = 0;  // 1-based; 0 for the file as a whole
+    QString key;   // the key, section or placeholder at fault; may be empty
+    QString text;  // what was expected
     bool operator==(const Fault&) const = default;
 };
 // 「12行目 align: left, center, right のどれかを書いてください」
@@ -107,8 +122,7 @@ QString faultText(const Fault& f);
 // Empty optional for anything that is not a valid plug-in; never throws, never crashes.
 // faults, when given, receives every fault found, in line order. Pictures of [image]
 // items are read from folder (the plug-in's own); with no folder they are faults.
-std::optional<Plugin> parse(const QByteArray& bytes, std::vector<Fault>* faults = nullptr,
-                            const QString& folder = {});
+std::optional<Plugin> parse(const QByteArray& bytes, std::vector<Fault>* faults = nullptr, const QString& folder = {});
 // Reads at most kMaxFileBytes + 1 bytes of the file, then parses.
 std::optional<Plugin> load(const QString& path, std::vector<Fault>* faults = nullptr);
 // The text of the first fault of the file, empty when it loads.

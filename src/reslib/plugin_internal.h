@@ -15,15 +15,15 @@ inline QString tr(const char* text) { return QCoreApplication::translate("reslib
 constexpr int kMaxTemplateChars = 500;
 
 struct TemplateError {
-    QString where; // the placeholder or brace at fault
+    QString where;  // the placeholder or brace at fault
     QString text;
 };
 std::variant<Template, TemplateError> parseTemplate(const QString& s);
 
 // What a plug-in's own header and lists bound of the values a bar code can carry.
 struct BarcodeBounds {
-    int maxRoute = 0; // 0: no bound written
-    int lastStop = 0; // 0: no bound written
+    int maxRoute = 0;  // 0: no bound written
+    int lastStop = 0;  // 0: no bound written
     QStringList companies;
 };
 // Why the data can never be drawn in the symbology (the character, the length); empty

@@ -109,7 +109,9 @@ public:
     }
 
     void setReadingList(const QVector<yomi::Entry>& entries) override { yomi_->setReadingList(entries); }
-    void setReadingTable(std::shared_ptr<const ReadingTable> table) override { yomi_->setReadingTable(std::move(table)); }
+    void setReadingTable(std::shared_ptr<const ReadingTable> table) override {
+        yomi_->setReadingTable(std::move(table));
+    }
 
     int state() override {
         if (failed_) return -1;
@@ -358,8 +360,10 @@ private:
         VoiceSettings s = wanted.clamped();
         if (s.voice.isEmpty()) s.voice = install_.voices.front().name;
         if (espeakVoice(s.voice)) {
-            if (EspeakEngine* e = espeak()) e->apply(s);
-            else s.voice = install_.voices.front().name;
+            if (EspeakEngine* e = espeak())
+                e->apply(s);
+            else
+                s.voice = install_.voices.front().name;
         }
         settings_ = s;
     }
@@ -367,8 +371,10 @@ private:
     std::shared_ptr<Yomi> yomi() {
         if (!yomi_) {
             yomi_ = Yomi::create(config_.dictionaryDir);
-            if (yomi_ && table_) yomi_->setReadingTable(table_);
-            else if (yomi_) yomi_->setReadingList(entries_);
+            if (yomi_ && table_)
+                yomi_->setReadingTable(table_);
+            else if (yomi_)
+                yomi_->setReadingList(entries_);
         }
         return yomi_;
     }
@@ -389,7 +395,11 @@ private:
     double gain() const { return std::min(settings_.volume / 100.0, 1.41); }
 
     QString keyFor(const QString& text) const {
-        return QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f").arg(settings_.voice).arg(settings_.rate).arg(settings_.pitch).arg(settings_.volume) +
+        return QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f")
+                   .arg(settings_.voice)
+                   .arg(settings_.rate)
+                   .arg(settings_.pitch)
+                   .arg(settings_.volume) +
                text;
     }
 
@@ -413,8 +423,9 @@ private:
         if (!job->synthesis) return nullptr;
         Job* raw = job.get();
         // Queued: done may come from inside a call of this engine.
-        QObject::connect(job->synthesis.get(), &jtalk::Synthesis::done, job->synthesis.get(),
-                         [this, raw] { finishedJob(raw); }, Qt::QueuedConnection);
+        QObject::connect(
+            job->synthesis.get(), &jtalk::Synthesis::done, job->synthesis.get(), [this, raw] { finishedJob(raw); },
+            Qt::QueuedConnection);
         job->synthesis->start();
         return job;
     }
@@ -429,7 +440,8 @@ private:
             cache_.insert(cache_.begin(), std::move(c));
             // A few announcements, and never more than a few minutes of speech in all.
             size_t total = 0, keep = 0;
-            while (keep < cache_.size() && keep < kCacheSize && (keep == 0 || total + cache_[keep].pcm.size() <= kCacheSamples))
+            while (keep < cache_.size() && keep < kCacheSize &&
+                   (keep == 0 || total + cache_[keep].pcm.size() <= kCacheSamples))
                 total += cache_[keep++].pcm.size();
             cache_.resize(keep);
         }

@@ -65,17 +65,20 @@ QString keyOf(const QString& kanaIn, QVector<int>* origin) {
         const QChar prev = key.isEmpty() ? QChar() : key.back();
         const QChar pv = prev.isNull() ? QChar() : vowelOf(prev);
         switch (c.unicode()) {
-        case u'ヲ': c = u'オ'; break;
-        case u'ヅ': c = u'ズ'; break;
-        case u'ヂ': c = u'ジ'; break;
-        case u'ヰ': c = u'イ'; break;
-        case u'ヱ': c = u'エ'; break;
-        case u'ヮ': c = u'ワ'; break;
-        default: break;
+            case u'ヲ': c = u'オ'; break;
+            case u'ヅ': c = u'ズ'; break;
+            case u'ヂ': c = u'ジ'; break;
+            case u'ヰ': c = u'イ'; break;
+            case u'ヱ': c = u'エ'; break;
+            case u'ヮ': c = u'ワ'; break;
+            default: break;
         }
-        if (c == u'ー' && !pv.isNull()) c = pv;
-        else if (c == u'ウ' && pv == u'オ') c = u'オ';
-        else if (c == u'イ' && pv == u'エ') c = u'エ';
+        if (c == u'ー' && !pv.isNull())
+            c = pv;
+        else if (c == u'ウ' && pv == u'オ')
+            c = u'オ';
+        else if (c == u'イ' && pv == u'エ')
+            c = u'エ';
         key += c;
         if (origin) origin->append(int(i));
     }
@@ -148,8 +151,8 @@ Places defaultPlaces() {
 
 std::optional<Install> find(const Places& places, QString* why) {
     Install in;
-    in.program = QFileInfo(places.program).isAbsolute() ? places.program
-                                                         : QStandardPaths::findExecutable(places.program);
+    in.program =
+        QFileInfo(places.program).isAbsolute() ? places.program : QStandardPaths::findExecutable(places.program);
     if (in.program.isEmpty() || !QFileInfo(in.program).isExecutable()) {
         *why = QStringLiteral("%1 is not installed (Debian package open-jtalk)").arg(places.program);
         return std::nullopt;
@@ -204,8 +207,10 @@ QString spoken(const QVector<Word>& words) {
         if (w.pron == u"、") {
             const QChar mark = std::any_of(w.surface.begin(), w.surface.end(), endsSentence) ? u'。' : u'、';
             if (out.isEmpty()) continue;
-            if (out.endsWith(u'、')) out.back() = mark;
-            else if (!out.endsWith(u'。')) out += mark;
+            if (out.endsWith(u'、'))
+                out.back() = mark;
+            else if (!out.endsWith(u'。'))
+                out += mark;
         } else {
             out += w.pron;
         }
@@ -240,16 +245,20 @@ QString steered(const QString& text, const QVector<Word>& analysis, const QStrin
     for (int j = 0; j <= m; ++j) at(0, j) = quint16(j);
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= m; ++j)
-            at(i, j) = quint16(std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (p[i - 1] == y[j - 1] ? 0 : 1)}));
+            at(i, j) = quint16(
+                std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (p[i - 1] == y[j - 1] ? 0 : 1)}));
     // map[i]: where position i of p falls in y (the reading's extra characters at a word's
     // end go with that word).
     std::vector<int> map(size_t(n) + 1, 0);
     map[size_t(n)] = m;
     for (int i = n, j = m; i > 0 || j > 0;) {
         map[size_t(i)] = std::max(map[size_t(i)], j);
-        if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + (p[i - 1] == y[j - 1] ? 0 : 1)) --i, --j;
-        else if (i > 0 && at(i, j) == at(i - 1, j) + 1) --i;
-        else --j;
+        if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + (p[i - 1] == y[j - 1] ? 0 : 1))
+            --i, --j;
+        else if (i > 0 && at(i, j) == at(i - 1, j) + 1)
+            --i;
+        else
+            --j;
         if (i == 0) map[0] = 0;
     }
     map[0] = 0;
@@ -375,8 +384,12 @@ std::vector<short> assemble(const std::vector<std::vector<short>>& parts, int ra
 
 Synthesis::Synthesis(const Install& install, QString voiceFile, Options options, QStringList pieces, Reader reader,
                      QObject* parent)
-    : QObject(parent), install_(install), voiceFile_(std::move(voiceFile)), options_(options),
-      pieces_(std::move(pieces)), reader_(std::move(reader)) {}
+    : QObject(parent),
+      install_(install),
+      voiceFile_(std::move(voiceFile)),
+      options_(options),
+      pieces_(std::move(pieces)),
+      reader_(std::move(reader)) {}
 
 Synthesis::~Synthesis() {
     if (process_) {
@@ -451,8 +464,10 @@ void Synthesis::ran() {
     limit_->stop();
     const QString tag = QString::number(runs_ - 1);
     const bool exited = process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
-    const platform::ReadResult wav = platform::readFile(dir_->filePath(tag + QStringLiteral(".wav")), limits::kMaxSoundFileBytes);
-    const platform::ReadResult trace = platform::readFile(dir_->filePath(tag + QStringLiteral(".txt")), limits::kMaxTextFileBytes);
+    const platform::ReadResult wav =
+        platform::readFile(dir_->filePath(tag + QStringLiteral(".wav")), limits::kMaxSoundFileBytes);
+    const platform::ReadResult trace =
+        platform::readFile(dir_->filePath(tag + QStringLiteral(".txt")), limits::kMaxTextFileBytes);
     std::vector<short> pcm;
     int r = 0;
     const QString piece = pieces_[index_];

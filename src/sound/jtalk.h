@@ -132,7 +132,7 @@ private:
     QProcess* process_ = nullptr;
     QTimer* limit_ = nullptr;
     int index_ = 0;
-    QString line_;           // the text of the run under way
+    QString line_;  // the text of the run under way
     QString reading_;
     int readingOf_ = -1;
     bool steering_ = false;  // the run under way is a steered one

@@ -17,42 +17,41 @@ struct Row {
 // reads right. リャ, リュ, リョ, ツィ, キェ, ヒェ and フュ are the voice's faults, written
 // here as the other contracted morae are.
 const Row kMorae[] = {
-    {u"ア", "", "a"}, {u"イ", "", "i"}, {u"ウ", "", "u"}, {u"エ", "", "e"}, {u"オ", "", "o"},
-    {u"カ", "k", "a"}, {u"キ", "k", "i"}, {u"ク", "k", "u"}, {u"ケ", "k", "e"}, {u"コ", "k", "o"},
-    {u"ガ", "g", "a"}, {u"ギ", "g", "i"}, {u"グ", "g", "u"}, {u"ゲ", "g", "e"}, {u"ゴ", "g", "o"},
-    {u"サ", "s", "a"}, {u"シ", "s\\", "i"}, {u"ス", "s", "u"}, {u"セ", "s", "e"}, {u"ソ", "s", "o"},
-    {u"ザ", "z", "a"}, {u"ジ", "d_z\\", "i"}, {u"ズ", "z", "u"}, {u"ゼ", "z", "e"}, {u"ゾ", "z", "o"},
-    {u"タ", "t", "a"}, {u"チ", "t_s\\", "i"}, {u"ツ", "t_s", "u"}, {u"テ", "t", "e"}, {u"ト", "t", "o"},
-    {u"ダ", "d", "a"}, {u"ヂ", "d_z\\", "i"}, {u"ヅ", "z", "u"}, {u"デ", "d", "e"}, {u"ド", "d", "o"},
-    {u"ナ", "n", "a"}, {u"ニ", "n", "i"}, {u"ヌ", "n", "u"}, {u"ネ", "n", "e"}, {u"ノ", "n", "o"},
-    {u"ハ", "h", "a"}, {u"ヒ", "C", "i"}, {u"フ", "p\\", "u"}, {u"ヘ", "h", "e"}, {u"ホ", "h", "o"},
-    {u"バ", "b", "a"}, {u"ビ", "b", "i"}, {u"ブ", "b", "u"}, {u"ベ", "b", "e"}, {u"ボ", "b", "o"},
-    {u"パ", "p", "a"}, {u"ピ", "p", "i"}, {u"プ", "p", "u"}, {u"ペ", "p", "e"}, {u"ポ", "p", "o"},
-    {u"マ", "m", "a"}, {u"ミ", "m", "i"}, {u"ム", "m", "u"}, {u"メ", "m", "e"}, {u"モ", "m", "o"},
-    {u"ヤ", "j", "a"}, {u"ユ", "j", "u"}, {u"ヨ", "j", "o"},
-    {u"ラ", "r`", "a"}, {u"リ", "r`", "i"}, {u"ル", "r`", "u"}, {u"レ", "r`", "e"}, {u"ロ", "r`", "o"},
-    {u"ワ", "w", "a"}, {u"ヰ", "", "i"}, {u"ヱ", "w", "e"}, {u"ヲ", "", "o"},
-    {u"ヴ", "v", "u"},
-    {u"キャ", "k_j", "a"}, {u"キュ", "k_j", "u"}, {u"キョ", "k_j", "o"},
-    {u"ギャ", "g_j", "a"}, {u"ギュ", "g_j", "u"}, {u"ギョ", "g_j", "o"},
-    {u"シャ", "s\\", "a"}, {u"シュ", "s\\", "u"}, {u"ショ", "s\\", "o"}, {u"シェ", "s\\", "e"},
-    {u"ジャ", "d_z\\", "a"}, {u"ジュ", "d_z\\", "u"}, {u"ジョ", "d_z\\", "o"}, {u"ジェ", "d_z\\", "e"},
-    {u"チャ", "t_s\\", "a"}, {u"チュ", "t_s\\", "u"}, {u"チョ", "t_s\\", "o"}, {u"チェ", "t_s\\", "e"},
-    {u"ヂャ", "d_z\\", "a"}, {u"ヂュ", "d_z\\", "u"}, {u"ヂョ", "d_z\\", "o"},
-    {u"ニャ", "n_j", "a"}, {u"ニュ", "n_j", "u"}, {u"ニョ", "n_j", "o"},
-    {u"ヒャ", "C", "a"}, {u"ヒュ", "C", "u"}, {u"ヒョ", "C", "o"}, {u"ヒェ", "C", "e"},
-    {u"ビャ", "b_j", "a"}, {u"ビュ", "b_j", "u"}, {u"ビョ", "b_j", "o"},
-    {u"ピャ", "p_j", "a"}, {u"ピュ", "p_j", "u"}, {u"ピョ", "p_j", "o"},
-    {u"ミャ", "m_j", "a"}, {u"ミュ", "m_j", "u"}, {u"ミョ", "m_j", "o"},
-    {u"リャ", "r`_j", "a"}, {u"リュ", "r`_j", "u"}, {u"リョ", "r`_j", "o"},
-    {u"キェ", "k_j", "e"}, {u"フュ", "C", "u"},
-    {u"ファ", "p\\", "a"}, {u"フィ", "p\\", "i"}, {u"フェ", "p\\", "e"}, {u"フォ", "p\\", "o"},
-    {u"ティ", "t", "i"}, {u"ディ", "d", "i"}, {u"トゥ", "t", "u"}, {u"ドゥ", "d", "u"},
-    {u"テュ", "t_j", "u"}, {u"デュ", "d_j", "u"},
-    {u"ウィ", "w", "i"}, {u"ウェ", "w", "e"}, {u"ウォ", "w", "o"},
-    {u"ヴァ", "v", "a"}, {u"ヴィ", "v", "i"}, {u"ヴェ", "v", "e"}, {u"ヴォ", "v", "o"},
-    {u"ツァ", "t_s", "a"}, {u"ツィ", "t_s", "i"}, {u"ツェ", "t_s", "e"}, {u"ツォ", "t_s", "o"},
-    {u"イェ", "j", "e"}, {u"クァ", "k", "a"}, {u"グァ", "g", "a"},
+    {u"ア", "", "a"},        {u"イ", "", "i"},        {u"ウ", "", "u"},        {u"エ", "", "e"},
+    {u"オ", "", "o"},        {u"カ", "k", "a"},       {u"キ", "k", "i"},       {u"ク", "k", "u"},
+    {u"ケ", "k", "e"},       {u"コ", "k", "o"},       {u"ガ", "g", "a"},       {u"ギ", "g", "i"},
+    {u"グ", "g", "u"},       {u"ゲ", "g", "e"},       {u"ゴ", "g", "o"},       {u"サ", "s", "a"},
+    {u"シ", "s\\", "i"},     {u"ス", "s", "u"},       {u"セ", "s", "e"},       {u"ソ", "s", "o"},
+    {u"ザ", "z", "a"},       {u"ジ", "d_z\\", "i"},   {u"ズ", "z", "u"},       {u"ゼ", "z", "e"},
+    {u"ゾ", "z", "o"},       {u"タ", "t", "a"},       {u"チ", "t_s\\", "i"},   {u"ツ", "t_s", "u"},
+    {u"テ", "t", "e"},       {u"ト", "t", "o"},       {u"ダ", "d", "a"},       {u"ヂ", "d_z\\", "i"},
+    {u"ヅ", "z", "u"},       {u"デ", "d", "e"},       {u"ド", "d", "o"},       {u"ナ", "n", "a"},
+    {u"ニ", "n", "i"},       {u"ヌ", "n", "u"},       {u"ネ", "n", "e"},       {u"ノ", "n", "o"},
+    {u"ハ", "h", "a"},       {u"ヒ", "C", "i"},       {u"フ", "p\\", "u"},     {u"ヘ", "h", "e"},
+    {u"ホ", "h", "o"},       {u"バ", "b", "a"},       {u"ビ", "b", "i"},       {u"ブ", "b", "u"},
+    {u"ベ", "b", "e"},       {u"ボ", "b", "o"},       {u"パ", "p", "a"},       {u"ピ", "p", "i"},
+    {u"プ", "p", "u"},       {u"ペ", "p", "e"},       {u"ポ", "p", "o"},       {u"マ", "m", "a"},
+    {u"ミ", "m", "i"},       {u"ム", "m", "u"},       {u"メ", "m", "e"},       {u"モ", "m", "o"},
+    {u"ヤ", "j", "a"},       {u"ユ", "j", "u"},       {u"ヨ", "j", "o"},       {u"ラ", "r`", "a"},
+    {u"リ", "r`", "i"},      {u"ル", "r`", "u"},      {u"レ", "r`", "e"},      {u"ロ", "r`", "o"},
+    {u"ワ", "w", "a"},       {u"ヰ", "", "i"},        {u"ヱ", "w", "e"},       {u"ヲ", "", "o"},
+    {u"ヴ", "v", "u"},       {u"キャ", "k_j", "a"},   {u"キュ", "k_j", "u"},   {u"キョ", "k_j", "o"},
+    {u"ギャ", "g_j", "a"},   {u"ギュ", "g_j", "u"},   {u"ギョ", "g_j", "o"},   {u"シャ", "s\\", "a"},
+    {u"シュ", "s\\", "u"},   {u"ショ", "s\\", "o"},   {u"シェ", "s\\", "e"},   {u"ジャ", "d_z\\", "a"},
+    {u"ジュ", "d_z\\", "u"}, {u"ジョ", "d_z\\", "o"}, {u"ジェ", "d_z\\", "e"}, {u"チャ", "t_s\\", "a"},
+    {u"チュ", "t_s\\", "u"}, {u"チョ", "t_s\\", "o"}, {u"チェ", "t_s\\", "e"}, {u"ヂャ", "d_z\\", "a"},
+    {u"ヂュ", "d_z\\", "u"}, {u"ヂョ", "d_z\\", "o"}, {u"ニャ", "n_j", "a"},   {u"ニュ", "n_j", "u"},
+    {u"ニョ", "n_j", "o"},   {u"ヒャ", "C", "a"},     {u"ヒュ", "C", "u"},     {u"ヒョ", "C", "o"},
+    {u"ヒェ", "C", "e"},     {u"ビャ", "b_j", "a"},   {u"ビュ", "b_j", "u"},   {u"ビョ", "b_j", "o"},
+    {u"ピャ", "p_j", "a"},   {u"ピュ", "p_j", "u"},   {u"ピョ", "p_j", "o"},   {u"ミャ", "m_j", "a"},
+    {u"ミュ", "m_j", "u"},   {u"ミョ", "m_j", "o"},   {u"リャ", "r`_j", "a"},  {u"リュ", "r`_j", "u"},
+    {u"リョ", "r`_j", "o"},  {u"キェ", "k_j", "e"},   {u"フュ", "C", "u"},     {u"ファ", "p\\", "a"},
+    {u"フィ", "p\\", "i"},   {u"フェ", "p\\", "e"},   {u"フォ", "p\\", "o"},   {u"ティ", "t", "i"},
+    {u"ディ", "d", "i"},     {u"トゥ", "t", "u"},     {u"ドゥ", "d", "u"},     {u"テュ", "t_j", "u"},
+    {u"デュ", "d_j", "u"},   {u"ウィ", "w", "i"},     {u"ウェ", "w", "e"},     {u"ウォ", "w", "o"},
+    {u"ヴァ", "v", "a"},     {u"ヴィ", "v", "i"},     {u"ヴェ", "v", "e"},     {u"ヴォ", "v", "o"},
+    {u"ツァ", "t_s", "a"},   {u"ツィ", "t_s", "i"},   {u"ツェ", "t_s", "e"},   {u"ツォ", "t_s", "o"},
+    {u"イェ", "j", "e"},     {u"クァ", "k", "a"},     {u"グァ", "g", "a"},
 };
 
 const QHash<QString, MoraPhonemes>& table() {
@@ -148,35 +147,37 @@ QString wordPhonemes(QStringView katakana, QStringView sep) {
         const Unit& x = u[i];
         const Unit* next = i + 1 < u.size() ? &u[i + 1] : nullptr;
         switch (x.kind) {
-        case Unit::Mora:
-            // A bare vowel after the same vowel lengthens it, as the voice reads オオ and イイ.
-            if (x.p.onset.isEmpty() && !ph.empty() && ph.back().second && ph.back().first == x.p.vowel) {
-                ph.back().first += u':';
+            case Unit::Mora:
+                // A bare vowel after the same vowel lengthens it, as the voice reads オオ and イイ.
+                if (x.p.onset.isEmpty() && !ph.empty() && ph.back().second && ph.back().first == x.p.vowel) {
+                    ph.back().first += u':';
+                    break;
+                }
+                // A palatal onset is the consonant and the voice's separate _j.
+                if (x.p.onset.size() > 2 && x.p.onset.endsWith(u"_j")) {
+                    ph.push_back({x.p.onset.chopped(2), false});
+                    ph.push_back({QStringLiteral("_j"), false});
+                } else if (!x.p.onset.isEmpty()) {
+                    ph.push_back({x.p.onset, false});
+                }
+                ph.push_back({x.p.vowel, true});
+                break;
+            case Unit::Long:
+                // Lengthens the vowel before it; after ン or ッ or at the start it has no sound.
+                if (!ph.empty() && ph.back().second && !ph.back().first.endsWith(u':') && ph.back().first != u"u~")
+                    ph.back().first += u':';
+                break;
+            case Unit::Sokuon:
+                if (next && next->kind == Unit::Mora)
+                    ph.push_back({geminate(next->p.onset), false});
+                else
+                    ph.push_back({QStringLiteral("?"), false});
+                break;
+            case Unit::Nasal: {
+                const QString n = next && next->kind == Unit::Mora ? nasal(next->p.onset, false) : nasal({}, true);
+                ph.push_back({n, n == u"u~"});
                 break;
             }
-            // A palatal onset is the consonant and the voice's separate _j.
-            if (x.p.onset.size() > 2 && x.p.onset.endsWith(u"_j")) {
-                ph.push_back({x.p.onset.chopped(2), false});
-                ph.push_back({QStringLiteral("_j"), false});
-            } else if (!x.p.onset.isEmpty()) {
-                ph.push_back({x.p.onset, false});
-            }
-            ph.push_back({x.p.vowel, true});
-            break;
-        case Unit::Long:
-            // Lengthens the vowel before it; after ン or ッ or at the start it has no sound.
-            if (!ph.empty() && ph.back().second && !ph.back().first.endsWith(u':') && ph.back().first != u"u~")
-                ph.back().first += u':';
-            break;
-        case Unit::Sokuon:
-            if (next && next->kind == Unit::Mora) ph.push_back({geminate(next->p.onset), false});
-            else ph.push_back({QStringLiteral("?"), false});
-            break;
-        case Unit::Nasal: {
-            const QString n = next && next->kind == Unit::Mora ? nasal(next->p.onset, false) : nasal({}, true);
-            ph.push_back({n, n == u"u~"});
-            break;
-        }
         }
     }
     // The voice's own stress: primary on the last nucleus but one (the only one of a
@@ -190,8 +191,10 @@ QString wordPhonemes(QStringView katakana, QStringView sep) {
     if (n) {
         const std::size_t primary = n == 1 ? 0 : n - 2;
         for (std::size_t k = 0; k < n; ++k) {
-            if (k == primary) ph[nuclei[k]].first.prepend(u'\'');
-            else if (k % 2 == 0 && k + 1 < primary) ph[nuclei[k]].first.prepend(u',');
+            if (k == primary)
+                ph[nuclei[k]].first.prepend(u'\'');
+            else if (k % 2 == 0 && k + 1 < primary)
+                ph[nuclei[k]].first.prepend(u',');
         }
     }
     for (std::size_t i = 0; i < ph.size(); ++i) {

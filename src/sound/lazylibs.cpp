@@ -15,38 +15,31 @@
 namespace {
 
 // The libraries by their Debian 12 sonames, as the package depends on them.
-void* library(const char* soname)
-{
+void* library(const char* soname) {
     void* h = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!h)
-        std::fprintf(stderr, "%s\n", dlerror());
+    if (!h) std::fprintf(stderr, "%s\n", dlerror());
     return h;
 }
 
-void* sdl()
-{
+void* sdl() {
     static void* h = library("libSDL2-2.0.so.0");
     return h;
 }
-void* mixer()
-{
+void* mixer() {
     static void* h = library("libSDL2_mixer-2.0.so.0");
     return h;
 }
-void* espeak()
-{
+void* espeak() {
     static void* h = library("libespeak-ng.so.1");
     return h;
 }
-void* mecab()
-{
+void* mecab() {
     static void* h = library("libmecab.so.2");
     return h;
 }
 
 template <typename Fn>
-Fn lookUp(void* handle, const char* name)
-{
+Fn lookUp(void* handle, const char* name) {
     return handle ? reinterpret_cast<Fn>(dlsym(handle, name)) : nullptr;
 }
 
@@ -54,20 +47,17 @@ Fn lookUp(void* handle, const char* name)
 
 // One function: its library, result, name, parameters, the arguments passed on, and what
 // it returns when the library is missing.
-#define DOR4_FORWARD(lib, ret, name, params, args, missing)                  \
-    extern "C" ret name params                                               \
-    {                                                                        \
-        using Fn = ret(*) params;                                            \
-        static const Fn fn = lookUp<Fn>(lib(), #name);                       \
-        return fn ? fn args : missing;                                       \
+#define DOR4_FORWARD(lib, ret, name, params, args, missing) \
+    extern "C" ret name params {                            \
+        using Fn = ret(*) params;                           \
+        static const Fn fn = lookUp<Fn>(lib(), #name);      \
+        return fn ? fn args : missing;                      \
     }
-#define DOR4_FORWARD_VOID(lib, name, params, args)                           \
-    extern "C" void name params                                              \
-    {                                                                        \
-        using Fn = void(*) params;                                           \
-        static const Fn fn = lookUp<Fn>(lib(), #name);                       \
-        if (fn)                                                              \
-            fn args;                                                         \
+#define DOR4_FORWARD_VOID(lib, name, params, args)     \
+    extern "C" void name params {                      \
+        using Fn = void(*) params;                     \
+        static const Fn fn = lookUp<Fn>(lib(), #name); \
+        if (fn) fn args;                               \
     }
 
 DOR4_FORWARD(sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)
@@ -88,8 +78,8 @@ DOR4_FORWARD(mixer, int, Mix_OpenAudio, (int rate, Uint16 format, int channels, 
 DOR4_FORWARD_VOID(mixer, Mix_CloseAudio, (void), ())
 DOR4_FORWARD(mixer, int, Mix_QuerySpec, (int* rate, Uint16* format, int* channels), (rate, format, channels), 0)
 DOR4_FORWARD(mixer, int, Mix_AllocateChannels, (int n), (n), 0)
-DOR4_FORWARD(mixer, Mix_Chunk*, Mix_LoadWAV_RW, (SDL_RWops* src, int freesrc), (src, freesrc), nullptr)
-DOR4_FORWARD_VOID(mixer, Mix_FreeChunk, (Mix_Chunk* chunk), (chunk))
+DOR4_FORWARD(mixer, Mix_Chunk*, Mix_LoadWAV_RW, (SDL_RWops * src, int freesrc), (src, freesrc), nullptr)
+DOR4_FORWARD_VOID(mixer, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk))
 DOR4_FORWARD(mixer, int, Mix_PlayChannel, (int channel, Mix_Chunk* chunk, int loops), (channel, chunk, loops), -1)
 DOR4_FORWARD(mixer, int, Mix_HaltChannel, (int channel), (channel), 0)
 DOR4_FORWARD(mixer, int, Mix_Playing, (int channel), (channel), 0)

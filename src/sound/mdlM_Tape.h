@@ -10,19 +10,19 @@ class QWidget;
 
 namespace mdlM_Tape {
 
-void TapeInit();                                            // console load, last step
+void TapeInit();  // console load, last step
 // Route set, before the fare file; routeNumber as DataIo::RouteNumberText gives it.
 void TapeLoad(const QString& folder, const QString& routeNumber);
-void TapeNext();                                            // "送り"
-void TapeBack();                                            // "戻し"
+void TapeNext();  // "送り"
+void TapeBack();  // "戻し"
 void TapeSpeak(int position);
-void TapeStop();                                            // "■"
-void TapeAdjust();                                          // "調整"
-void TapeRelease();                                         // quit, after SndCloseAll
+void TapeStop();     // "■"
+void TapeAdjust();   // "調整"
+void TapeRelease();  // quit, after SndCloseAll
 int TapePos();
 int TapeCount();
 int TapeStepFlag(int position);
-QString TapeText(int position);                             // empty outside 1..TapeCount()
+QString TapeText(int position);  // empty outside 1..TapeCount()
 int TapeSoundFlag(int position);
 bool VoiceReady();
 // For a run by the timetable: moves P without playing or speaking (clamped to 0..N),
@@ -32,10 +32,10 @@ bool TapeSpeaking();
 
 // The pre-announcement sound settings of the options dialog, read when needed.
 struct PreSoundOptions {
-    bool always = true;    // Option2(2): always txtSelectSound(3); otherwise by the record's flag
-    QString alwaysFile;    // txtSelectSound(3)
-    QString flagFile[3];   // txtSelectSound(4)..(6) for flags 1..3
-    bool sync = true;      // Option7(0)
+    bool always = true;   // Option2(2): always txtSelectSound(3); otherwise by the record's flag
+    QString alwaysFile;   // txtSelectSound(3)
+    QString flagFile[3];  // txtSelectSound(4)..(6) for flags 1..3
+    bool sync = true;     // Option7(0)
 };
 
 // Where the announcements meet the console and the options dialog.
@@ -45,8 +45,8 @@ public:
     virtual PreSoundOptions preSoundOptions() = 0;
     virtual void setGroupCaption(const QString& caption) = 0;  // grpM_Tape
     virtual void setGroupEnabled(bool enabled) = 0;
-    virtual void enableButtons() = 0;                          // the four buttons
-    virtual QWidget* owner() = 0;                              // the console window
+    virtual void enableButtons() = 0;  // the four buttons
+    virtual QWidget* owner() = 0;      // the console window
 };
 
 // The host the console installed at its load (or a test's); one that shows nothing

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL_mixer.h>
 
-
 #include "platform/appinfo.h"
 #include "platform/limits.h"
 #include "platform/readfile.h"

@@ -117,8 +117,7 @@ int channelFor(const QString& name) {
     return ch;
 }
 
-quint32 trimmedLength(const qint16* samples, quint32 byteLength, int channels, int rate,
-                      int threshold, int keepMs) {
+quint32 trimmedLength(const qint16* samples, quint32 byteLength, int channels, int rate, int threshold, int keepMs) {
     const quint32 frameBytes = quint32(channels) * 2;
     if (frameBytes == 0) return byteLength;
     const quint32 frames = byteLength / frameBytes;
@@ -152,8 +151,8 @@ Mix_Chunk* loadChunk(const QByteArray& file, bool trimTail) {
         Uint16 format = 0;
         Mix_QuerySpec(&rate, &format, &channels);
         if (format == AUDIO_S16SYS) {
-            chunk->alen = trimmedLength(reinterpret_cast<const qint16*>(chunk->abuf), chunk->alen,
-                                        channels, rate, 64, 30);
+            chunk->alen =
+                trimmedLength(reinterpret_cast<const qint16*>(chunk->abuf), chunk->alen, channels, rate, 64, 30);
         }
     }
     if (chunk->alen == 0) {

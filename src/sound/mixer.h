@@ -40,8 +40,7 @@ void waitUntilDone(int channel);
 // Trims the tail of a 16-bit interleaved buffer: returns the byte length to keep so that
 // only near-silence (below threshold) after the last audible sample is dropped, keeping
 // keepMs of it.
-quint32 trimmedLength(const qint16* samples, quint32 byteLength, int channels, int rate,
-                      int threshold, int keepMs);
+quint32 trimmedLength(const qint16* samples, quint32 byteLength, int channels, int rate, int threshold, int keepMs);
 
 // Name of the SDL audio driver in use, empty before the device is open.
 QString driverName();

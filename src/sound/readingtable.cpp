@@ -74,7 +74,8 @@ QVector<yomi::Entry> ReadingTable::entries() const {
     out.reserve(size());
     for (const Row& r : rows_) {
         const std::u16string_view w = written(r), k = reading(r);
-        out.append({QString::fromUtf16(w.data(), qsizetype(w.size())), QString::fromUtf16(k.data(), qsizetype(k.size()))});
+        out.append(
+            {QString::fromUtf16(w.data(), qsizetype(w.size())), QString::fromUtf16(k.data(), qsizetype(k.size()))});
     }
     return out;
 }
@@ -87,15 +88,18 @@ ReadingTable ReadingTable::fromEntries(const QVector<yomi::Entry>& entries) {
 }
 
 void readReadingTable(const QByteArray& bytes, ReadingTable* table, yomi::List* list) {
-    *list = yomi::parseList(bytes, [&](QStringView written, QStringView reading, int) { table->add(written, reading); });
+    *list =
+        yomi::parseList(bytes, [&](QStringView written, QStringView reading, int) { table->add(written, reading); });
     table->seal();
 }
 
 bool readReadingTable(const QString& path, ReadingTable* table, yomi::List* list, QString* error) {
     QByteArray bytes;
     const bool ok = yomi::readListBytes(path, &bytes, error);
-    if (ok) readReadingTable(bytes, table, list);
-    else table->seal();
+    if (ok)
+        readReadingTable(bytes, table, list);
+    else
+        table->seal();
     return ok;
 }
 

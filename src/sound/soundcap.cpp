@@ -158,8 +158,7 @@ std::optional<std::vector<std::vector<Event>>> readTracks(const QByteArray& smf,
 }
 
 // The tick at which maxSeconds is reached, through every tempo change of every track.
-std::optional<int64_t> cutoffTick(const std::vector<std::vector<Event>>& parsed, uint32_t division,
-                                  double maxSeconds) {
+std::optional<int64_t> cutoffTick(const std::vector<std::vector<Event>>& parsed, uint32_t division, double maxSeconds) {
     if (division & 0x8000) {
         const int fps = -int(int8_t(division >> 8));
         const int perFrame = int(division & 0xFF);
@@ -265,8 +264,8 @@ std::optional<Frame> mpegFrame(const uint8_t* p, qsizetype avail) {
     static const int kV1[3][15] = {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // I
                                    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // II
                                    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};     // III
-    static const int kV2[2][15] = {{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},   // II, III
-                                   {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256}};  // I
+    static const int kV2[2][15] = {{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // II, III
+                                   {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256}};    // I
     const int kbps = version == 3 ? kV1[3 - layer][bitrateIndex] : kV2[layer == 3 ? 1 : 0][bitrateIndex];
     Frame f{};
     f.rate = rate;

@@ -21,40 +21,62 @@ namespace {
 // Bus words the dictionary reads wrongly (お降り as オフリ, 後払い as ゴバライ, 停まります
 // as トママリマス, お降りの方 as ホー ...). A reading list entry with the same written form wins.
 const std::pair<const char16_t*, const char16_t*> kBusWords[] = {
-    {u"お降り", u"オオリ"},      {u"後払い", u"アトバライ"},   {u"後乗り", u"アトノリ"},
-    {u"前払い", u"マエバライ"},  {u"前乗り", u"マエノリ"},     {u"前降り", u"マエオリ"},
-    {u"中乗り", u"ナカノリ"},    {u"中降り", u"ナカオリ"},     {u"行先", u"イキサキ"},
-    {u"停ま", u"トマ"},          {u"止ま", u"トマ"},           {u"の方は", u"ノカタワ"},
-    {u"の方も", u"ノカタモ"},    {u"な方に", u"ナカタニ"},    {u"な方は", u"ナカタワ"},    {u"の方が", u"ノカタガ"},     {u"方はいらっしゃいませんか", u"カタワイラッシャイマセンカ"},
-    {u"お客様", u"オキャクサマ"}, {u"両替", u"リョーガエ"},     {u"整理券", u"セイリケン"},
-    {u"降車ボタン", u"コーシャボタン"}, {u"乗車券", u"ジョーシャケン"}, {u"定期券", u"テイキケン"},
-    {u"手回り品", u"テマワリヒン"}, {u"行きです", u"ユキデス"}, {u"行きでございます", u"ユキデゴザイマス"},
-    {u"行きが", u"ユキガ"},       {u"行きの", u"ユキノ"},       {u"行きは", u"ユキワ"},
-    {u"行き、", u"ユキ、"},       {u"行き。", u"ユキ。"}, {u"お忘れ物", u"オワスレモノ"}, {u"運賃箱", u"ウンチンバコ"},
+    {u"お降り", u"オオリ"},
+    {u"後払い", u"アトバライ"},
+    {u"後乗り", u"アトノリ"},
+    {u"前払い", u"マエバライ"},
+    {u"前乗り", u"マエノリ"},
+    {u"前降り", u"マエオリ"},
+    {u"中乗り", u"ナカノリ"},
+    {u"中降り", u"ナカオリ"},
+    {u"行先", u"イキサキ"},
+    {u"停ま", u"トマ"},
+    {u"止ま", u"トマ"},
+    {u"の方は", u"ノカタワ"},
+    {u"の方も", u"ノカタモ"},
+    {u"な方に", u"ナカタニ"},
+    {u"な方は", u"ナカタワ"},
+    {u"の方が", u"ノカタガ"},
+    {u"方はいらっしゃいませんか", u"カタワイラッシャイマセンカ"},
+    {u"お客様", u"オキャクサマ"},
+    {u"両替", u"リョーガエ"},
+    {u"整理券", u"セイリケン"},
+    {u"降車ボタン", u"コーシャボタン"},
+    {u"乗車券", u"ジョーシャケン"},
+    {u"定期券", u"テイキケン"},
+    {u"手回り品", u"テマワリヒン"},
+    {u"行きです", u"ユキデス"},
+    {u"行きでございます", u"ユキデゴザイマス"},
+    {u"行きが", u"ユキガ"},
+    {u"行きの", u"ユキノ"},
+    {u"行きは", u"ユキワ"},
+    {u"行き、", u"ユキ、"},
+    {u"行き。", u"ユキ。"},
+    {u"お忘れ物", u"オワスレモノ"},
+    {u"運賃箱", u"ウンチンバコ"},
 };
 
 // The variant kanji of code page 932's NEC and IBM extensions that have a common form and
 // that NFKC leaves alone (the compatibility ideographs among them it folds itself).
 const std::pair<char16_t, char16_t> kVariantKanji[] = {
-    {u'髙', u'高'}, {u'﨑', u'崎'}, {u'德', u'徳'}, {u'黑', u'黒'}, {u'靑', u'青'}, {u'淸', u'清'},
-    {u'瀨', u'瀬'}, {u'增', u'増'}, {u'寬', u'寛'}, {u'敎', u'教'}, {u'橫', u'横'}, {u'綠', u'緑'},
-    {u'緖', u'緒'}, {u'郞', u'郎'}, {u'鄕', u'郷'}, {u'賴', u'頼'}, {u'栁', u'柳'}, {u'桒', u'桑'},
-    {u'悅', u'悦'}, {u'甁', u'瓶'}, {u'凞', u'熙'}, {u'薰', u'薫'}, {u'昻', u'昂'}, {u'曻', u'昇'},
-    {u'濵', u'浜'}, {u'羡', u'羨'}, {u'靍', u'鶴'}, {u'靏', u'鶴'}, {u'冝', u'宜'}, {u'贒', u'賢'},
-    {u'晳', u'晰'}, {u'曺', u'曹'}, {u'杦', u'杉'}, {u'崧', u'嵩'}, {u'隝', u'島'}, {u'甯', u'寧'},
-    {u'凬', u'風'}, {u'勛', u'勲'}, {u'厓', u'崖'}, {u'咊', u'和'}, {u'喆', u'哲'}, {u'悊', u'哲'},
+    {u'髙', u'高'}, {u'﨑', u'崎'}, {u'德', u'徳'}, {u'黑', u'黒'}, {u'靑', u'青'}, {u'淸', u'清'}, {u'瀨', u'瀬'},
+    {u'增', u'増'}, {u'寬', u'寛'}, {u'敎', u'教'}, {u'橫', u'横'}, {u'綠', u'緑'}, {u'緖', u'緒'}, {u'郞', u'郎'},
+    {u'鄕', u'郷'}, {u'賴', u'頼'}, {u'栁', u'柳'}, {u'桒', u'桑'}, {u'悅', u'悦'}, {u'甁', u'瓶'}, {u'凞', u'熙'},
+    {u'薰', u'薫'}, {u'昻', u'昂'}, {u'曻', u'昇'}, {u'濵', u'浜'}, {u'羡', u'羨'}, {u'靍', u'鶴'}, {u'靏', u'鶴'},
+    {u'冝', u'宜'}, {u'贒', u'賢'}, {u'晳', u'晰'}, {u'曺', u'曹'}, {u'杦', u'杉'}, {u'崧', u'嵩'}, {u'隝', u'島'},
+    {u'甯', u'寧'}, {u'凬', u'風'}, {u'勛', u'勲'}, {u'厓', u'崖'}, {u'咊', u'和'}, {u'喆', u'哲'}, {u'悊', u'哲'},
     {u'摠', u'総'}, {u'榘', u'矩'}, {u'皜', u'皓'}, {u'岺', u'嶺'},
 };
 
-const char16_t* const kLetter[26] = {u"エー", u"ビー", u"シー", u"ディー", u"イー", u"エフ", u"ジー",
-                                     u"エイチ", u"アイ", u"ジェイ", u"ケー", u"エル", u"エム", u"エヌ",
-                                     u"オー", u"ピー", u"キュー", u"アール", u"エス", u"ティー", u"ユー",
-                                     u"ブイ", u"ダブリュー", u"エックス", u"ワイ", u"ゼット"};
+const char16_t* const kLetter[26] = {u"エー",   u"ビー",       u"シー",     u"ディー", u"イー",  u"エフ",   u"ジー",
+                                     u"エイチ", u"アイ",       u"ジェイ",   u"ケー",   u"エル",  u"エム",   u"エヌ",
+                                     u"オー",   u"ピー",       u"キュー",   u"アール", u"エス",  u"ティー", u"ユー",
+                                     u"ブイ",   u"ダブリュー", u"エックス", u"ワイ",   u"ゼット"};
 // Digits after a letter, as in B1 or A2: read in English.
-const char16_t* const kEnglishDigit[10] = {u"ゼロ", u"ワン", u"ツー", u"スリー", u"フォー",
+const char16_t* const kEnglishDigit[10] = {u"ゼロ",     u"ワン",     u"ツー",   u"スリー", u"フォー",
                                            u"ファイブ", u"シックス", u"セブン", u"エイト", u"ナイン"};
 
-const char16_t* const kDigit[] = {u"ゼロ", u"イチ", u"ニ", u"サン", u"ヨン",
+const char16_t* const kDigit[] = {u"ゼロ", u"イチ", u"ニ",   u"サン", u"ヨン",
                                   u"ゴ",   u"ロク", u"ナナ", u"ハチ", u"キュー"};
 
 // After folding, digits and Latin letters are ASCII.
@@ -95,17 +117,18 @@ QChar pauseFor(QChar c) {
 // A number as its reading in parts, so a counter can change the last one: 31 is
 // サンジュー + イチ, 30 is サン + ジュー.
 struct NumberParts {
-    QString head;   // everything before the last part
-    int last = 0;   // the last part: 1..9 a digit, 10, 100, 1000, 10000 ... a unit
+    QString head;             // everything before the last part
+    int last = 0;             // the last part: 1..9 a digit, 10, 100, 1000, 10000 ... a unit
     int digitBeforeUnit = 0;  // the digit of a last unit (3 in 300), 1 for a bare unit
 };
 
 QString belowTenThousand(int n, bool forceLeadingIchi = false) {
-    static const char16_t* const kThousands[] = {u"", u"セン", u"ニセン", u"サンゼン", u"ヨンセン",
+    static const char16_t* const kThousands[] = {u"",       u"セン",     u"ニセン",   u"サンゼン", u"ヨンセン",
                                                  u"ゴセン", u"ロクセン", u"ナナセン", u"ハッセン", u"キューセン"};
-    static const char16_t* const kHundreds[] = {u"", u"ヒャク", u"ニヒャク", u"サンビャク", u"ヨンヒャク",
-                                                u"ゴヒャク", u"ロッピャク", u"ナナヒャク", u"ハッピャク", u"キューヒャク"};
-    static const char16_t* const kTens[] = {u"", u"ジュー", u"ニジュー", u"サンジュー", u"ヨンジュー",
+    static const char16_t* const kHundreds[] = {u"",           u"ヒャク",      u"ニヒャク",   u"サンビャク",
+                                                u"ヨンヒャク", u"ゴヒャク",    u"ロッピャク", u"ナナヒャク",
+                                                u"ハッピャク", u"キューヒャク"};
+    static const char16_t* const kTens[] = {u"",         u"ジュー",     u"ニジュー",   u"サンジュー", u"ヨンジュー",
                                             u"ゴジュー", u"ロクジュー", u"ナナジュー", u"ハチジュー", u"キュージュー"};
     QString s;
     s += (forceLeadingIchi && n / 1000 == 1) ? QStringLiteral("イッセン") : QString::fromUtf16(kThousands[n / 1000]);
@@ -169,10 +192,10 @@ QString soundChanged(const NumberParts& p, Sound s) {
     if (s == Sound::Plain || p.last == 10000) return plainLast(p);
     if (p.last >= 1 && p.last <= 9) {
         switch (p.last) {
-        case 1: return QStringLiteral("イッ");
-        case 6: return s == Sound::SokuonT ? QStringLiteral("ロク") : QStringLiteral("ロッ");
-        case 8: return QStringLiteral("ハッ");
-        default: return plainLast(p);
+            case 1: return QStringLiteral("イッ");
+            case 6: return s == Sound::SokuonT ? QStringLiteral("ロク") : QStringLiteral("ロッ");
+            case 8: return QStringLiteral("ハッ");
+            default: return plainLast(p);
         }
     }
     QString r = plainLast(p);
@@ -205,9 +228,9 @@ QString yoShichiKu(const NumberParts& p, bool yo, bool shichi, bool ku) {
     return plainLast(p);
 }
 
-const char16_t* const kDates[] = {nullptr,       u"ツイタチ", u"フツカ", u"ミッカ", u"ヨッカ",  u"イツカ",
-                                  u"ムイカ",     u"ナノカ",   u"ヨーカ", u"ココノカ", u"トオカ"};
-const char16_t* const kTsu[] = {nullptr, u"ヒトツ", u"フタツ", u"ミッツ", u"ヨッツ",  u"イツツ",
+const char16_t* const kDates[] = {nullptr,   u"ツイタチ", u"フツカ", u"ミッカ",   u"ヨッカ", u"イツカ",
+                                  u"ムイカ", u"ナノカ",   u"ヨーカ", u"ココノカ", u"トオカ"};
+const char16_t* const kTsu[] = {nullptr,   u"ヒトツ", u"フタツ", u"ミッツ",   u"ヨッツ", u"イツツ",
                                 u"ムッツ", u"ナナツ", u"ヤッツ", u"ココノツ", u"トオ"};
 
 struct Counter {
@@ -215,23 +238,51 @@ struct Counter {
     int kind;
 };
 enum Kind {
-    kFun, kFunKan, kJi, kJikan, kGatsu, kNichi, kNichiKan, kChoume, kBan, kBansen, kBanme, kGou, kJou, kEn,
-    kNin, kTsuCounter, kHon, kKai, kKaiFloor, kDai, kMai, kNen, kByou, kSai, kKagetsu, kKasho, kKakoku,
-    kKa, kShuukan, kNoriba, kBin, kKm, kPercent
+    kFun,
+    kFunKan,
+    kJi,
+    kJikan,
+    kGatsu,
+    kNichi,
+    kNichiKan,
+    kChoume,
+    kBan,
+    kBansen,
+    kBanme,
+    kGou,
+    kJou,
+    kEn,
+    kNin,
+    kTsuCounter,
+    kHon,
+    kKai,
+    kKaiFloor,
+    kDai,
+    kMai,
+    kNen,
+    kByou,
+    kSai,
+    kKagetsu,
+    kKasho,
+    kKakoku,
+    kKa,
+    kShuukan,
+    kNoriba,
+    kBin,
+    kKm,
+    kPercent
 };
 // Longest first where one starts another.
 const Counter kCounters[] = {
-    {u"分間", kFunKan},    {u"分", kFun},         {u"時間", kJikan},     {u"時", kJi},
-    {u"ヶ月", kKagetsu},   {u"か月", kKagetsu},   {u"カ月", kKagetsu},   {u"ヵ月", kKagetsu},
-    {u"ヶ所", kKasho},     {u"か所", kKasho},     {u"カ所", kKasho},     {u"ヵ所", kKasho},
-    {u"ケ月", kKagetsu},   {u"ケ所", kKasho},     {u"ヶ国", kKakoku},    {u"ケ国", kKakoku},    {u"ヶ", kKa},          {u"ヵ", kKa},          {u"月", kGatsu},
-    {u"日間", kNichiKan},  {u"日", kNichi},       {u"丁目", kChoume},    {u"番線", kBansen},
-    {u"番目", kBanme},     {u"番", kBan},         {u"号", kGou},         {u"条", kJou},
-    {u"円", kEn},          {u"人", kNin},         {u"つ", kTsuCounter},  {u"本", kHon},
-    {u"回", kKai},         {u"階", kKaiFloor},    {u"台", kDai},         {u"枚", kMai},
-    {u"年", kNen},         {u"秒", kByou},        {u"歳", kSai},         {u"週間", kShuukan},
-    {u"のりば", kNoriba},  {u"乗り場", kNoriba},  {u"便", kBin},         {u"km", kKm},
-    {u"%", kPercent},
+    {u"分間", kFunKan},   {u"分", kFun},       {u"時間", kJikan},   {u"時", kJi},        {u"ヶ月", kKagetsu},
+    {u"か月", kKagetsu},  {u"カ月", kKagetsu}, {u"ヵ月", kKagetsu}, {u"ヶ所", kKasho},   {u"か所", kKasho},
+    {u"カ所", kKasho},    {u"ヵ所", kKasho},   {u"ケ月", kKagetsu}, {u"ケ所", kKasho},   {u"ヶ国", kKakoku},
+    {u"ケ国", kKakoku},   {u"ヶ", kKa},        {u"ヵ", kKa},        {u"月", kGatsu},     {u"日間", kNichiKan},
+    {u"日", kNichi},      {u"丁目", kChoume},  {u"番線", kBansen},  {u"番目", kBanme},   {u"番", kBan},
+    {u"号", kGou},        {u"条", kJou},       {u"円", kEn},        {u"人", kNin},       {u"つ", kTsuCounter},
+    {u"本", kHon},        {u"回", kKai},       {u"階", kKaiFloor},  {u"台", kDai},       {u"枚", kMai},
+    {u"年", kNen},        {u"秒", kByou},      {u"歳", kSai},       {u"週間", kShuukan}, {u"のりば", kNoriba},
+    {u"乗り場", kNoriba}, {u"便", kBin},       {u"km", kKm},        {u"%", kPercent},
 };
 
 // The reading of n with the counter of kind k; dateContext tells 日 of a date (4月1日).
@@ -240,63 +291,63 @@ QString withCounter(qint64 n, int k, bool dateContext) {
     const QString head = p.head;
     auto plain = [&](const QString& c) { return head + plainLast(p) + c; };
     switch (k) {
-    case kFun:
-        if (n == 0) return u"レイフン"_qs;  // 8時00分
-        return head + hCounter(p, u"フン"_qs, u"プン"_qs, u"プン"_qs, u"プン"_qs);
-    case kFunKan: return head + hCounter(p, u"フンカン"_qs, u"プンカン"_qs, u"プンカン"_qs, u"プンカン"_qs);
-    case kHon: return head + hCounter(p, u"ホン"_qs, u"ホン"_qs, u"ポン"_qs, u"ボン"_qs);
-    case kJi:
-        if (n == 0) return u"レイジ"_qs;  // 0:05
-        return head + yoShichiKu(p, true, true, true) + u"ジ"_qs;
-    case kJikan: return head + yoShichiKu(p, true, true, true) + u"ジカン"_qs;
-    case kGatsu:
-        if (n == 4) return u"シガツ"_qs;
-        if (n >= 1 && n <= 12) return head + yoShichiKu(p, false, true, true) + u"ガツ"_qs;
-        return plain(u"ガツ"_qs);
-    case kNichi:
-    case kNichiKan: {
-        const QString kan = k == kNichiKan ? u"カン"_qs : QString();
-        if (n == 1) return (dateContext && k == kNichi) ? u"ツイタチ"_qs : u"イチニチ"_qs + kan;
-        if (n >= 2 && n <= 10) return QString::fromUtf16(kDates[n]) + kan;
-        if (n == 20) return u"ハツカ"_qs + kan;
-        if (p.last == 4) return head + u"ヨッカ"_qs + kan;
-        return head + yoShichiKu(p, false, true, true) + u"ニチ"_qs + kan;
-    }
-    case kChoume: {
-        QString last = soundChanged(p, Sound::SokuonT);
-        return head + last + u"チョーメ"_qs;
-    }
-    case kBan: return plain(u"バン"_qs);
-    case kBansen: return plain(u"バンセン"_qs);
-    case kBanme: return plain(u"バンメ"_qs);
-    case kGou: return plain(u"ゴー"_qs);
-    case kJou: return head + yoShichiKu(p, true, true, true) + u"ジョー"_qs;
-    case kEn: return head + yoShichiKu(p, true, false, false) + u"エン"_qs;
-    case kNin:
-        if (n == 1) return u"ヒトリ"_qs;
-        if (n == 2) return u"フタリ"_qs;
-        return head + yoShichiKu(p, true, true, false) + u"ニン"_qs;
-    case kTsuCounter:
-        if (n >= 1 && n <= 10) return QString::fromUtf16(kTsu[n]);
-        return plain(u"ツ"_qs);
-    case kKai: return head + soundChanged(p, Sound::SokuonK) + u"カイ"_qs;
-    case kKaiFloor: return head + soundChanged(p, Sound::SokuonK) + (p.last == 3 ? u"ガイ"_qs : u"カイ"_qs);
-    case kKagetsu: return head + soundChanged(p, Sound::SokuonK) + u"カゲツ"_qs;
-    case kKasho: return head + soundChanged(p, Sound::SokuonK) + u"カショ"_qs;
-    case kKakoku: return head + soundChanged(p, Sound::SokuonK) + u"カコク"_qs;
-    case kKa: return head + soundChanged(p, Sound::SokuonK) + u"カ"_qs;
-    case kDai: return plain(u"ダイ"_qs);
-    case kMai: return plain(u"マイ"_qs);
-    case kNen: return head + yoShichiKu(p, true, false, false) + u"ネン"_qs;
-    case kByou: return plain(u"ビョー"_qs);
-    case kSai:
-        if (n == 20) return u"ハタチ"_qs;
-        return head + soundChanged(p, Sound::SokuonT) + u"サイ"_qs;
-    case kShuukan: return head + soundChanged(p, Sound::SokuonT) + u"シューカン"_qs;
-    case kNoriba: return plain(u"ノリバ"_qs);
-    case kBin: return plain(u"ビン"_qs);
-    case kKm: return plain(u"キロメートル"_qs);
-    case kPercent: return head + soundChanged(p, Sound::SokuonH) + u"パーセント"_qs;
+        case kFun:
+            if (n == 0) return u"レイフン"_qs;  // 8時00分
+            return head + hCounter(p, u"フン"_qs, u"プン"_qs, u"プン"_qs, u"プン"_qs);
+        case kFunKan: return head + hCounter(p, u"フンカン"_qs, u"プンカン"_qs, u"プンカン"_qs, u"プンカン"_qs);
+        case kHon: return head + hCounter(p, u"ホン"_qs, u"ホン"_qs, u"ポン"_qs, u"ボン"_qs);
+        case kJi:
+            if (n == 0) return u"レイジ"_qs;  // 0:05
+            return head + yoShichiKu(p, true, true, true) + u"ジ"_qs;
+        case kJikan: return head + yoShichiKu(p, true, true, true) + u"ジカン"_qs;
+        case kGatsu:
+            if (n == 4) return u"シガツ"_qs;
+            if (n >= 1 && n <= 12) return head + yoShichiKu(p, false, true, true) + u"ガツ"_qs;
+            return plain(u"ガツ"_qs);
+        case kNichi:
+        case kNichiKan: {
+            const QString kan = k == kNichiKan ? u"カン"_qs : QString();
+            if (n == 1) return (dateContext && k == kNichi) ? u"ツイタチ"_qs : u"イチニチ"_qs + kan;
+            if (n >= 2 && n <= 10) return QString::fromUtf16(kDates[n]) + kan;
+            if (n == 20) return u"ハツカ"_qs + kan;
+            if (p.last == 4) return head + u"ヨッカ"_qs + kan;
+            return head + yoShichiKu(p, false, true, true) + u"ニチ"_qs + kan;
+        }
+        case kChoume: {
+            QString last = soundChanged(p, Sound::SokuonT);
+            return head + last + u"チョーメ"_qs;
+        }
+        case kBan: return plain(u"バン"_qs);
+        case kBansen: return plain(u"バンセン"_qs);
+        case kBanme: return plain(u"バンメ"_qs);
+        case kGou: return plain(u"ゴー"_qs);
+        case kJou: return head + yoShichiKu(p, true, true, true) + u"ジョー"_qs;
+        case kEn: return head + yoShichiKu(p, true, false, false) + u"エン"_qs;
+        case kNin:
+            if (n == 1) return u"ヒトリ"_qs;
+            if (n == 2) return u"フタリ"_qs;
+            return head + yoShichiKu(p, true, true, false) + u"ニン"_qs;
+        case kTsuCounter:
+            if (n >= 1 && n <= 10) return QString::fromUtf16(kTsu[n]);
+            return plain(u"ツ"_qs);
+        case kKai: return head + soundChanged(p, Sound::SokuonK) + u"カイ"_qs;
+        case kKaiFloor: return head + soundChanged(p, Sound::SokuonK) + (p.last == 3 ? u"ガイ"_qs : u"カイ"_qs);
+        case kKagetsu: return head + soundChanged(p, Sound::SokuonK) + u"カゲツ"_qs;
+        case kKasho: return head + soundChanged(p, Sound::SokuonK) + u"カショ"_qs;
+        case kKakoku: return head + soundChanged(p, Sound::SokuonK) + u"カコク"_qs;
+        case kKa: return head + soundChanged(p, Sound::SokuonK) + u"カ"_qs;
+        case kDai: return plain(u"ダイ"_qs);
+        case kMai: return plain(u"マイ"_qs);
+        case kNen: return head + yoShichiKu(p, true, false, false) + u"ネン"_qs;
+        case kByou: return plain(u"ビョー"_qs);
+        case kSai:
+            if (n == 20) return u"ハタチ"_qs;
+            return head + soundChanged(p, Sound::SokuonT) + u"サイ"_qs;
+        case kShuukan: return head + soundChanged(p, Sound::SokuonT) + u"シューカン"_qs;
+        case kNoriba: return plain(u"ノリバ"_qs);
+        case kBin: return plain(u"ビン"_qs);
+        case kKm: return plain(u"キロメートル"_qs);
+        case kPercent: return head + soundChanged(p, Sound::SokuonH) + u"パーセント"_qs;
     }
     return plain({});
 }
@@ -307,8 +358,10 @@ std::optional<qint64> kanjiNumber(const QString& s) {
     if (s.isEmpty()) return std::nullopt;
     bool units = false;
     for (QChar c : s) {
-        if (QStringView(u"十百千万億").contains(c)) units = true;
-        else if (!kDigits.contains(c)) return std::nullopt;
+        if (QStringView(u"十百千万億").contains(c))
+            units = true;
+        else if (!kDigits.contains(c))
+            return std::nullopt;
     }
     if (!units) {
         if (s.size() > 12) return std::nullopt;
@@ -393,11 +446,10 @@ namespace {
 // Place names whose 町 is read マチ. Everywhere else a 町 after a name is read チョウ
 // (人形町, 錦糸町), while the dictionary gives マチ; names it knows whole keep its reading.
 const char16_t* const kMachiNames[] = {
-    u"栄町",   u"元町",   u"大町",   u"寺町",   u"室町",   u"田町",   u"仲町",   u"中町",
-    u"上町",   u"下町",   u"古町",   u"片町",   u"宮町",   u"魚町",   u"塩町",   u"京町",
-    u"呉服町", u"紺屋町", u"大工町", u"肴町",   u"鍛冶屋町", u"茶屋町", u"桶屋町", u"米屋町",
-    u"鷹匠町", u"博労町", u"大手町", u"城下町", u"門前町", u"宿場町", u"二日町", u"三日町",
-    u"四日町", u"五日町", u"六日町", u"七日町", u"八日町", u"九日町", u"十日町", u"廿日町",
+    u"栄町",     u"元町",   u"大町",   u"寺町",   u"室町",   u"田町",   u"仲町",   u"中町",   u"上町",   u"下町",
+    u"古町",     u"片町",   u"宮町",   u"魚町",   u"塩町",   u"京町",   u"呉服町", u"紺屋町", u"大工町", u"肴町",
+    u"鍛冶屋町", u"茶屋町", u"桶屋町", u"米屋町", u"鷹匠町", u"博労町", u"大手町", u"城下町", u"門前町", u"宿場町",
+    u"二日町",   u"三日町", u"四日町", u"五日町", u"六日町", u"七日町", u"八日町", u"九日町", u"十日町", u"廿日町",
 };
 
 bool isMachiName(QStringView name) {
@@ -508,7 +560,8 @@ struct Yomi::Impl {
         if (i == 0 || i + 1 >= norm.size() || !word(norm[i - 1]) || !word(norm[i + 1])) return std::nullopt;
         // 2～3分 is ニ、サンプン: two neighbouring digits are an estimate, not a range.
         auto lone = [&](qsizetype k) {
-            return isDigit(norm[k]) && (k == 0 || !isDigit(norm[k - 1])) && (k + 1 >= norm.size() || !isDigit(norm[k + 1]));
+            return isDigit(norm[k]) && (k == 0 || !isDigit(norm[k - 1])) &&
+                   (k + 1 >= norm.size() || !isDigit(norm[k + 1]));
         };
         if (lone(i - 1) && lone(i + 1) && norm[i + 1].unicode() == norm[i - 1].unicode() + 1)
             return Special{i, i + 1, u"、"_qs, u"、"_qs, false};
@@ -546,7 +599,8 @@ struct Yomi::Impl {
             else if (norm[j] == u',' && j + 3 < n && isDigit(norm[j + 1]) && isDigit(norm[j + 2]) &&
                      isDigit(norm[j + 3]) && (j + 4 >= n || !isDigit(norm[j + 4])))
                 ++j;
-            else break;
+            else
+                break;
         }
         if (j + 1 < n && norm[j] == u'.' && isDigit(norm[j + 1])) {
             QString r = numberReading(digits) + QStringLiteral("テン");
@@ -564,13 +618,17 @@ struct Yomi::Impl {
             Special sp;
             std::optional<Special> found;
             const QChar c = norm[i];
-            if (listWord(norm, i, &sp)) found = sp;
+            if (listWord(norm, i, &sp))
+                found = sp;
             else if (isLatin(c) && i > 0 && isDigit(norm[i - 1]) && latinCounterAt(norm, i)) {
                 i += 2;  // 5km: the counter is read with the number
                 continue;
-            } else if (isLatin(c)) found = latinRun(norm, i);
-            else if (isKa(c)) found = kaMark(norm, i);
-            else if (isRangeMark(c)) found = rangeMark(norm, i);
+            } else if (isLatin(c))
+                found = latinRun(norm, i);
+            else if (isKa(c))
+                found = kaMark(norm, i);
+            else if (isRangeMark(c))
+                found = rangeMark(norm, i);
             else if (isDigit(c)) {
                 found = clockTime(norm, i);
                 if (!found) found = digitRun(norm, i);
@@ -623,8 +681,10 @@ struct Yomi::Impl {
             if (to < input.size()) {
                 qsizetype cut = to;
                 while (cut > from + 1 && pauseFor(input[cut - 1]).isNull() && !input[cut - 1].isSpace()) --cut;
-                if (cut > from + 1) to = cut;
-                else if (input[to - 1].isHighSurrogate()) --to;
+                if (cut > from + 1)
+                    to = cut;
+                else if (input[to - 1].isHighSurrogate())
+                    --to;
             }
             for (Token t : parsePiece(input.mid(from, to - from))) {
                 t.begin += from;
@@ -678,13 +738,15 @@ struct Yomi::Impl {
 
     // Appends the reading of text (a token's surface or reading); characters of source
     // without a reading are marked unread.
-    static void emitText(const QString& reading, bool fromSurface, qsizetype srcBegin, qsizetype srcEnd,
-                         QString* out, std::vector<bool>* unread) {
+    static void emitText(const QString& reading, bool fromSurface, qsizetype srcBegin, qsizetype srcEnd, QString* out,
+                         std::vector<bool>* unread) {
         if (!fromSurface) {
             QString kept;
             for (QChar c : reading) {
-                if (isKatakana(c) || isHiragana(c)) kept += toKatakana(QString(c));
-                else if (QChar p = pauseFor(c); !p.isNull()) kept += p;
+                if (isKatakana(c) || isHiragana(c))
+                    kept += toKatakana(QString(c));
+                else if (QChar p = pauseFor(c); !p.isNull())
+                    kept += p;
             }
             if (kept.isEmpty())
                 for (qsizetype k = srcBegin; k < srcEnd; ++k) (*unread)[size_t(k)] = true;
@@ -693,9 +755,12 @@ struct Yomi::Impl {
         }
         for (qsizetype k = 0; k < reading.size(); ++k) {
             const QChar c = reading[k];
-            if (isKatakana(c) || isHiragana(c)) *out += toKatakana(QString(c));
-            else if (QChar p = pauseFor(c); !p.isNull()) *out += p;
-            else if (!c.isSpace() && srcBegin + k < srcEnd) (*unread)[size_t(srcBegin + k)] = true;
+            if (isKatakana(c) || isHiragana(c))
+                *out += toKatakana(QString(c));
+            else if (QChar p = pauseFor(c); !p.isNull())
+                *out += p;
+            else if (!c.isSpace() && srcBegin + k < srcEnd)
+                (*unread)[size_t(srcBegin + k)] = true;
         }
     }
 
@@ -715,8 +780,13 @@ struct Yomi::Impl::Reader {
     int numeralRunEnd = -1;    // the token after the run of kanji numerals being read
 
     Reader(const Impl& i, const QString& n, const std::vector<Special>& s, const Input& input)
-        : impl(i), norm(n), specials(s), in(input), tokens(i.parse(input.text)),
-          tokenAt(size_t(input.text.size()), -1), unread(size_t(input.text.size()) + 1, false) {
+        : impl(i),
+          norm(n),
+          specials(s),
+          in(input),
+          tokens(i.parse(input.text)),
+          tokenAt(size_t(input.text.size()), -1),
+          unread(size_t(input.text.size()) + 1, false) {
         for (int t = 0; t < int(tokens.size()); ++t)
             for (qsizetype k = tokens[size_t(t)].begin; k < tokens[size_t(t)].end; ++k) tokenAt[size_t(k)] = t;
         const qsizetype len = input.text.size();
@@ -814,16 +884,20 @@ struct Yomi::Impl::Reader {
                 return;
             }
         }
-        if (tok.hasReading) emitText(tok.reading, false, tok.begin, tok.end, &out, &unread);
-        else emitText(tok.surface, true, tok.begin, tok.end, &out, &unread);
+        if (tok.hasReading)
+            emitText(tok.reading, false, tok.begin, tok.end, &out, &unread);
+        else
+            emitText(tok.surface, true, tok.begin, tok.end, &out, &unread);
     }
 
     // Reads input[begin, end) of the MeCab input on its own.
     void alone(qsizetype begin, qsizetype end) {
         const QString part = in.text.mid(begin, end - begin);
         for (const Token& t : impl.parse(part)) {
-            if (t.hasReading) emitText(t.reading, false, begin + t.begin, begin + t.end, &out, &unread);
-            else emitText(t.surface, true, begin + t.begin, begin + t.end, &out, &unread);
+            if (t.hasReading)
+                emitText(t.reading, false, begin + t.begin, begin + t.end, &out, &unread);
+            else
+                emitText(t.surface, true, begin + t.begin, begin + t.end, &out, &unread);
         }
     }
 

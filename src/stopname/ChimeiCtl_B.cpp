@@ -16,8 +16,7 @@
 
 // A picture box with retained drawing: it paints its background and, when it has one, its kept
 // image; a paint never draws dots.
-class ChimeiPicture : public QWidget
-{
+class ChimeiPicture : public QWidget {
 public:
     explicit ChimeiPicture(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
@@ -63,8 +62,8 @@ constexpr int64_t kFrameNs = 8'000'000;
 
 // Characters turned for vertical writing: brackets, arrows and signs.
 constexpr char16_t kTransposed[] = {
-    u'（', u'）', u'『', u'』', u'〔', u'〕', u'「', u'」', u'［', u'］', u'＜', u'＞', u'｛',
-    u'｝', u'〈', u'〉', u'《', u'》', u'【', u'】', u'\uFF5E', u'＝', u'→', u'←', u'⇒', u'⇔',
+    u'（', u'）', u'『', u'』', u'〔', u'〕', u'「', u'」',     u'［', u'］', u'＜', u'＞', u'｛',
+    u'｝', u'〈', u'〉', u'《', u'》', u'【', u'】', u'\uFF5E', u'＝', u'→',  u'←',  u'⇒',  u'⇔',
 };
 static_assert(std::size(kTransposed) == 26);
 
@@ -152,11 +151,11 @@ constexpr int kFullSmallZ = -32102;     // 0x829A
 
 bool useMincho(int fontMode, int code) {
     switch (fontMode) {
-    case 1: return true;
-    case 2: return code < kFirstKanji;
-    case 3: return code >= kFirstKanji;
-    case 4: return !(code >= kFullDigitZero && code <= kFullSmallZ);
-    default: return false;
+        case 1: return true;
+        case 2: return code < kFirstKanji;
+        case 3: return code >= kFirstKanji;
+        case 4: return !(code >= kFullDigitZero && code <= kFullSmallZ);
+        default: return false;
     }
 }
 
@@ -175,21 +174,21 @@ struct Layout {
 
 Layout layoutFor(int c, int mode) {
     switch (c) {
-    case 0: return {0, 0};
-    case 1: return {80, 0};
-    case 2: return mode == 2 ? Layout{48, 64} : Layout{32, 96};
-    case 3: return {16, 64};
-    case 4: return {8, 48};
-    case 5: return {4, 38};
-    default: return {0, 32};
+        case 0: return {0, 0};
+        case 1: return {80, 0};
+        case 2: return mode == 2 ? Layout{48, 64} : Layout{32, 96};
+        case 3: return {16, 64};
+        case 4: return {8, 48};
+        case 5: return {4, 38};
+        default: return {0, 32};
     }
 }
 
 }  // namespace
 
 struct ChimeiCtl_B::ScrollState {
-    double pos = 0;       // top of the name picture, in pixels
-    int64_t doneNs = 0;   // the time up to which steps have been applied
+    double pos = 0;                                             // top of the name picture, in pixels
+    int64_t doneNs = 0;                                         // the time up to which steps have been applied
     int64_t frameNs = std::numeric_limits<int64_t>::min() / 2;  // when the picture last moved
 };
 
@@ -347,8 +346,7 @@ void ChimeiCtl_B::clearPicture1() {
 }
 
 void ChimeiCtl_B::resizePicture1(int height) {
-    if (Picture1_->image.height() != height)
-        Picture1_->image = QImage(kPictureWidth, height, QImage::Format_RGB32);
+    if (Picture1_->image.height() != height) Picture1_->image = QImage(kPictureWidth, height, QImage::Format_RGB32);
     Picture1_->image.fill(Picture1_->back);
     Picture1_->resize(kPictureWidth, height);
 }
@@ -492,7 +490,7 @@ void ChimeiCtl_B::ScrollChimei() {
         const int64_t before = chimei::nowNs();
         chimei::waitEvents(due);  // events run here; a later name may arrive
         if (!alive) return;
-        if (StopScroll) break;    // ...and then its picture stays as it was drawn
+        if (StopScroll) break;  // ...and then its picture stays as it was drawn
         const int64_t now = chimei::nowNs();
         if (due != chimei::kNoDeadline) {
             const int64_t late = now - std::max(due, before) - kLateNs;

@@ -11,8 +11,7 @@
 
 class ChimeiPicture;
 
-class ChimeiCtl_B : public QWidget
-{
+class ChimeiCtl_B : public QWidget {
     Q_OBJECT
 
 public:

@@ -16,8 +16,7 @@ std::function<void(int, const std::function<bool()>&)> g_pause;
 
 int64_t nowNs() {
     if (g_clock) return g_clock();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

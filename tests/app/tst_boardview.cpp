@@ -17,8 +17,7 @@
 #include "platform/msgbox.h"
 #include "testutil.h"
 
-class TstBoardView : public QObject
-{
+class TstBoardView : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QString ini;
@@ -43,7 +42,8 @@ private slots:
 
     // The side file sits beside the settings file, named after the program.
     void sideFileBesideTheSettings() {
-        QCOMPARE(boardview::sideFileName(), dir.filePath(QStringLiteral("%1board.ini").arg(QCoreApplication::applicationName())));
+        QCOMPARE(boardview::sideFileName(),
+                 dir.filePath(QStringLiteral("%1board.ini").arg(QCoreApplication::applicationName())));
     }
 
     // Every size, full screen on and off, from the board's menu: the settings file saved

@@ -8,8 +8,7 @@
 
 using cmdline::Action;
 
-class TstCmdline : public QObject
-{
+class TstCmdline : public QObject {
     Q_OBJECT
 
 private slots:
@@ -61,14 +60,16 @@ private slots:
     void errors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("error");
-        QTest::newRow("unknown option, value and all") << QStringList{"--fullscreen=1"} << "unknown option '--fullscreen=1'";
+        QTest::newRow("unknown option, value and all")
+            << QStringList{"--fullscreen=1"} << "unknown option '--fullscreen=1'";
         QTest::newRow("three dashes") << QStringList{"---platform", "x"} << "unknown option '---platform'";
         QTest::newRow("a lone dash") << QStringList{"-"} << "unknown option '-'";
         QTest::newRow("a double dash") << QStringList{"--"} << "unknown option '--'";
         QTest::newRow("a double dash as the settings file is a name")
             << QStringList{"-s", "--", "x"} << "unexpected argument 'x'";
         QTest::newRow("settings missing, as typed") << QStringList{"-v", "-s"} << "option '-s' needs a file name";
-        QTest::newRow("settings empty after =") << QStringList{"--settings="} << "option '--settings' needs a file name";
+        QTest::newRow("settings empty after =")
+            << QStringList{"--settings="} << "option '--settings' needs a file name";
         QTest::newRow("Qt's option missing its value") << QStringList{"-style"} << "option '-style' needs a value";
         QTest::newRow("our flag given a value") << QStringList{"--verbose=yes"} << "unknown option '--verbose=yes'";
     }
@@ -86,13 +87,15 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("--help prints the usage") << QStringList{"--help"} << 0 << "Usage: dor4 [OPTION]...\n" << "";
+        QTest::newRow("--help prints the usage") << QStringList{"--help"} << 0 << "Usage: dor4 [OPTION]...\n"
+                                                 << "";
         QTest::newRow("--version prints the version")
             << QStringList{"--version"} << 0 << QStringLiteral("dor4 %1\n").arg(DOR4_VERSION) << "";
         QTest::newRow("unknown option: usage on stderr, status 2")
-            << QStringList{"--bogus"} << 2 << "" << "dor4: unknown option '--bogus'\nUsage: dor4 [OPTION]...\n";
-        QTest::newRow("stray argument: status 2")
-            << QStringList{"1"} << 2 << "" << "dor4: unexpected argument '1'\nUsage: dor4 [OPTION]...\n";
+            << QStringList{"--bogus"} << 2 << ""
+            << "dor4: unknown option '--bogus'\nUsage: dor4 [OPTION]...\n";
+        QTest::newRow("stray argument: status 2") << QStringList{"1"} << 2 << ""
+                                                  << "dor4: unexpected argument '1'\nUsage: dor4 [OPTION]...\n";
     }
     void executable() {
         QFETCH(QStringList, args);
@@ -101,7 +104,8 @@ private slots:
         QFETCH(QString, err);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(DOR4_EXE), args);
         QVERIFY(p.waitForFinished(30000));

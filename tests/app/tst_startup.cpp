@@ -25,8 +25,7 @@
 #include "platform/msgbox.h"
 #include "testutil.h"
 
-class TstStartup : public QObject
-{
+class TstStartup : public QObject {
     Q_OBJECT
 
 private:

@@ -29,10 +29,13 @@ inline QChar fromSegments(int bits) {
         case 0b1001111: return u'3';
         case 0b1100110: return u'4';
         case 0b1101101: return u'5';
-        case 0b1111101: case 0b1111100: return u'6';
-        case 0b0000111: case 0b0100111: return u'7';
+        case 0b1111101:
+        case 0b1111100: return u'6';
+        case 0b0000111:
+        case 0b0100111: return u'7';
         case 0b1111111: return u'8';
-        case 0b1101111: case 0b1100111: return u'9';
+        case 0b1101111:
+        case 0b1100111: return u'9';
         case 0b1000000: return u'-';
         default: return u'?';
     }

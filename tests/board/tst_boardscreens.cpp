@@ -33,8 +33,7 @@ QAction* screenEntry(Form1& b, int n) {
 
 }  // namespace
 
-class TstBoardScreens : public QObject
-{
+class TstBoardScreens : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     std::optional<boardview::ScopedSideFile> side;
@@ -160,7 +159,8 @@ private slots:
         QTest::addColumn<QByteArray>("kept");
         QTest::addColumn<int>("wish");
         QTest::addColumn<QString>("want");
-        QTest::newRow("kept by name") << QByteArray("[board]\nfullscreen=1\nscreen=1\nscreenname=DP-2\n") << 0 << "DP-2";
+        QTest::newRow("kept by name") << QByteArray("[board]\nfullscreen=1\nscreen=1\nscreenname=DP-2\n") << 0
+                                      << "DP-2";
         QTest::newRow("kept name gone") << QByteArray("[board]\nfullscreen=1\nscreen=2\nscreenname=HDMI-9\n") << 0
                                         << "DP-1";
         QTest::newRow("kept number without a name") << QByteArray("[board]\nfullscreen=1\nscreen=2\n") << 0 << "DP-2";
@@ -207,8 +207,9 @@ private slots:
         for (int i = 1; i <= Form1::kDegitCount; ++i) {
             const QRect r = b.Degit[i]->geometry();
             const QRect device(r.topLeft() * 2, r.size() * 2);
-            QCOMPARE(boardpixels::decode(shot, device, 4, M_Degit::kDefaultDegitForeColor, M_Degit::kDefaultBaseForeColor),
-                     QString::number(1000 + i * 97).right(4));
+            QCOMPARE(
+                boardpixels::decode(shot, device, 4, M_Degit::kDefaultDegitForeColor, M_Degit::kDefaultBaseForeColor),
+                QString::number(1000 + i * 97).right(4));
         }
         // The element keeps twice the pixels, and its lit edges rise within a device pixel.
         const M_Degit* d = b.Degit[1];

@@ -32,7 +32,7 @@ struct Shown {
     QString text;
 };
 const Shown kValues[] = {
-    {170, " 170"}, {2340, "2340"}, {5, "   5"}, {0, "    "}, {-1, "  -1"}, {9876, "9876"},
+    {170, " 170"},  {2340, "2340"}, {5, "   5"},  {0, "    "},     {-1, "  -1"},        {9876, "9876"},
     {1357, "1357"}, {2468, "2468"}, {80, "  80"}, {12345, "2345"}, {QString(), "    "},
 };
 
@@ -49,11 +49,14 @@ QAction* sizeAction(Form1& b, const QString& text) {
     return nullptr;
 }
 
-QString menuText(const boardview::Size& s) { return s.fit ? QStringLiteral("画面に合わせる") : QStringLiteral("%1%").arg(s.percent); }
+QString menuText(const boardview::Size& s) {
+    return s.fit ? QStringLiteral("画面に合わせる") : QStringLiteral("%1%").arg(s.percent);
+}
 
 QRect scaledRect(const QRect& r, double s) {
     const int l = int(std::lround(r.left() * s)), t = int(std::lround(r.top() * s));
-    return QRect(l, t, int(std::lround((r.left() + r.width()) * s)) - l, int(std::lround((r.top() + r.height()) * s)) - t);
+    return QRect(l, t, int(std::lround((r.left() + r.width()) * s)) - l,
+                 int(std::lround((r.top() + r.height()) * s)) - t);
 }
 
 void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint local) {
@@ -63,8 +66,7 @@ void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
 
 }  // namespace
 
-class TstBoardSize : public QObject
-{
+class TstBoardSize : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     std::optional<boardview::ScopedSideFile> side;
@@ -165,8 +167,10 @@ private slots:
         }
         big.setScale(3);
         const QImage native = big.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage enlarged = small.grab().toImage().convertToFormat(QImage::Format_RGB32).scaled(
-            native.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage enlarged = small.grab()
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32)
+                                    .scaled(native.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QCOMPARE(native.size(), QSize(39, 60));
         // Across the upper-left vertical segment, from the unlit background inside the
         // cell's left edge, at the segment's middle height.
@@ -235,8 +239,8 @@ private slots:
         b.setBoardSize({150, false});
         QCOMPARE(b.size(), QSize(1106, 461));
         QVERIFY(area.width() < b.width());
-        QCOMPARE(b.x(), area.left());                           // wider than the screen: its left edge
-        QCOMPARE(b.y() + b.height(), area.bottom() + 1);        // fits in height: moved up to fit
+        QCOMPARE(b.x(), area.left());                     // wider than the screen: its left edge
+        QCOMPARE(b.y() + b.height(), area.bottom() + 1);  // fits in height: moved up to fit
         b.GetFormInfo();
         QCOMPARE(mdlIniIo::Ini.BoardLeft, 50 * 15);
         b.setBoardSize({100, false});
@@ -284,13 +288,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("as written") << QByteArray("[board]\nsize=150\nfullscreen=1\nscreen=2\nscreenname=HDMI-1\n")
                                     << 150 << false << true << 2 << "HDMI-1";
-        QTest::newRow("fit, windows line ends") << QByteArray("[board]\r\nsize=fit\r\nfullscreen=0\r\n")
-                                                << 100 << true << false << 0 << "";
+        QTest::newRow("fit, windows line ends")
+            << QByteArray("[board]\r\nsize=fit\r\nfullscreen=0\r\n") << 100 << true << false << 0 << "";
         QTest::newRow("empty file") << QByteArray() << 100 << false << false << 0 << "";
         QTest::newRow("another section") << QByteArray("[voice]\nsize=300\n") << 100 << false << false << 0 << "";
         QTest::newRow("size out of range") << QByteArray("[board]\nsize=5000\n") << 100 << false << false << 0 << "";
-        QTest::newRow("size not a number") << QByteArray("[board]\nsize=big\nscreen=-3\n") << 100 << false << false << 0 << "";
-        QTest::newRow("binary junk") << QByteArray("\x00\xff[board\n=\n==1\nsize", 20) << 100 << false << false << 0 << "";
+        QTest::newRow("size not a number")
+            << QByteArray("[board]\nsize=big\nscreen=-3\n") << 100 << false << false << 0 << "";
+        QTest::newRow("binary junk") << QByteArray("\x00\xff[board\n=\n==1\nsize", 20) << 100 << false << false << 0
+                                     << "";
         QTest::newRow("any percent in range") << QByteArray("[board]\nsize=250%\n") << 250 << false << false << 0 << "";
     }
     void sideFileText() {

@@ -40,8 +40,9 @@ QImage sampled(ChimeiWindow& w, QSize size) {
     QImage out(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            out.setPixel(x, y, shot.pixel(ChimeiWindow::kMargin + x * ChimeiWindow::kScale,
-                                          ChimeiWindow::kMargin + y * ChimeiWindow::kScale));
+            out.setPixel(x, y,
+                         shot.pixel(ChimeiWindow::kMargin + x * ChimeiWindow::kScale,
+                                    ChimeiWindow::kMargin + y * ChimeiWindow::kScale));
     return out;
 }
 
@@ -181,7 +182,8 @@ private slots:
                     for (int i = 0; i < dots; ++i) {
                         const QPoint at(w.margin() + x * dots + i, w.margin() + y * dots + j);
                         if (shot.pixel(at) != c)
-                            QFAIL(qPrintable(QStringLiteral("dot %1,%2 differs at %3,%4").arg(x).arg(y).arg(at.x()).arg(at.y())));
+                            QFAIL(qPrintable(
+                                QStringLiteral("dot %1,%2 differs at %3,%4").arg(x).arg(y).arg(at.x()).arg(at.y())));
                     }
             }
 

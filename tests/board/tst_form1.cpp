@@ -35,8 +35,7 @@ void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
 }
 }  // namespace
 
-class TstForm1 : public QObject
-{
+class TstForm1 : public QObject {
     Q_OBJECT
 
 private slots:
@@ -120,8 +119,10 @@ private slots:
                 for (int x = std::min(l.left(), d.left()); x <= std::max(l.right(), d.right()); ++x) {
                     const QRgb c = img.pixel(x, y);
                     const QString where = QStringLiteral("%1 at %2,%3").arg(i).arg(x).arg(y);
-                    if (i <= 80 && d.contains(x, y)) QVERIFY2(isGrey(c), qPrintable(where));
-                    else if ((i > 80 || l.contains(x, y))) QVERIFY2(c == qRgb(0, 0, 0), qPrintable(where));
+                    if (i <= 80 && d.contains(x, y))
+                        QVERIFY2(isGrey(c), qPrintable(where));
+                    else if ((i > 80 || l.contains(x, y)))
+                        QVERIFY2(c == qRgb(0, 0, 0), qPrintable(where));
                 }
             }
         }
@@ -315,8 +316,10 @@ private slots:
         sendMouse(target, QEvent::MouseButtonPress, btn, btn, at);
         sendMouse(target, QEvent::MouseMove, Qt::NoButton, btn, at + QPoint(40, 30));
         sendMouse(target, QEvent::MouseButtonRelease, btn, Qt::NoButton, at + QPoint(40, 30));
-        if (moves) QCOMPARE(b.pos(), start + QPoint(40, 30));
-        else QCOMPARE(b.pos(), start);
+        if (moves)
+            QCOMPARE(b.pos(), start + QPoint(40, 30));
+        else
+            QCOMPARE(b.pos(), start);
     }
 
     void position() {

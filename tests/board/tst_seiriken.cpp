@@ -23,8 +23,7 @@ void run(int style, int pad) {
 }
 }  // namespace
 
-class TstSeiriken : public QObject
-{
+class TstSeiriken : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,10 +44,18 @@ private slots:
             bool fromOne;  // labels 2.. carry 1.. (else 2..)
         };
         const Row rows[] = {
-            {0, "１", "０１", false},     {1, "０", "００", true},      {2, "な し", "な し", true},
-            {3, "な し", "な し", false}, {4, "無 券", "無 券", true},  {5, "無 券", "無 券", false},
-            {6, "券なし", "券なし", true}, {7, "券なし", "券なし", false}, {8, "券無し", "券無し", true},
-            {9, "券無し", "券無し", false}, {10, "", "", true},          {11, "", "", false},
+            {0, "１", "０１", false},
+            {1, "０", "００", true},
+            {2, "な し", "な し", true},
+            {3, "な し", "な し", false},
+            {4, "無 券", "無 券", true},
+            {5, "無 券", "無 券", false},
+            {6, "券なし", "券なし", true},
+            {7, "券なし", "券なし", false},
+            {8, "券無し", "券無し", true},
+            {9, "券無し", "券無し", false},
+            {10, "", "", true},
+            {11, "", "", false},
         };
         for (const Row& r : rows) {
             const double pt = r.style < 2 ? 11.0 : 10.0;

@@ -152,9 +152,12 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(bool, enabled);
         QString text;
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-        else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-        else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            text = g->title();
         QCOMPARE(text, caption);
         QCOMPARE(w->isEnabled(), enabled);
     }
@@ -193,7 +196,7 @@ private slots:
         const QPoint p = c_->CommandButton1[5]->geometry().center() + c_->Frame1[1]->pos();
         QCOMPARE(c_->childAt(p), static_cast<QWidget*>(c_->CommandButton1[5]));
         QVERIFY(near(pixelAt(c_, c_->Frame1[1]->pos() + c_->CommandButton1[10]->geometry().topLeft() +
-                                         QPoint(4, c_->CommandButton1[10]->height() / 2)),
+                                     QPoint(4, c_->CommandButton1[10]->height() / 2)),
                      qRgb(255, 255, 0), 40));
     }
 

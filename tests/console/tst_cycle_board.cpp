@@ -111,12 +111,12 @@ private slots:
         QTest::newRow("stop number below the section") << QList<int>{0} << QList<int>{2} << false << 2 << QVariant(5);
         QTest::newRow("stop number from zero") << QList<int>{0} << QList<int>{2} << true << 2 << QVariant(4);
         QTest::newRow("ticket number over a fare") << QList<int>{1} << QList<int>{7} << false << 7 << QVariant(5);
-        QTest::newRow("route wins over ticket") << QList<int>{1, 2} << QList<int>{7, 7} << false << 7
-                                                << QVariant(QStringLiteral("031"));
-        QTest::newRow("column wins over route") << QList<int>{2, 3} << QList<int>{8, 8} << false << 8
-                                                << QVariant(5 * 100 + 150);
-        QTest::newRow("stop number loses to all") << QList<int>{0, 3} << QList<int>{9, 9} << false << 9
-                                                  << QVariant(5 * 100 + 150);
+        QTest::newRow("route wins over ticket")
+            << QList<int>{1, 2} << QList<int>{7, 7} << false << 7 << QVariant(QStringLiteral("031"));
+        QTest::newRow("column wins over route")
+            << QList<int>{2, 3} << QList<int>{8, 8} << false << 8 << QVariant(5 * 100 + 150);
+        QTest::newRow("stop number loses to all")
+            << QList<int>{0, 3} << QList<int>{9, 9} << false << 9 << QVariant(5 * 100 + 150);
     }
     void infoDigits() {
         QFETCH(QList<int>, digits);

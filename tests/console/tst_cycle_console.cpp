@@ -121,8 +121,9 @@ private slots:
             QCOMPARE(w->toolTip(), noRoute);
 
         f.writeRoute(1, hy3::route(4));
-        QVERIFY(testutil::writeFile(f.dir.filePath("1tp.csv"),
-                                    tpcsv::file({{"ご乗車ありがとうございます。"}, {"次は、停留所2です。", 1}, {"お降りの方は…"}})));
+        QVERIFY(testutil::writeFile(
+            f.dir.filePath("1tp.csv"),
+            tpcsv::file({{"ご乗車ありがとうございます。"}, {"次は、停留所2です。", 1}, {"お降りの方は…"}})));
         Fixture::setRoute("1", "1");
         QCOMPARE(c.grpM_Tape->toolTip(), QString());
         QCOMPARE(c.Command2[1]->toolTip(), QString());
@@ -139,9 +140,10 @@ private slots:
         f.msg.clear();
         c.MnuCtlKeys->trigger();
         QCOMPARE(f.msg.calls().size(), size_t(1));
-        QVERIFY2(f.msg.calls()[0].text.endsWith(QStringLiteral("\r\n\r\n送り：次に放送: 3行目「お降りの方は…」\r\n"
-                                                               "戻し：戻して放送: 1行目「ご乗車ありがとうございます。」")),
-                 qPrintable(f.msg.calls()[0].text));
+        QVERIFY2(
+            f.msg.calls()[0].text.endsWith(QStringLiteral("\r\n\r\n送り：次に放送: 3行目「お降りの方は…」\r\n"
+                                                          "戻し：戻して放送: 1行目「ご乗車ありがとうございます。」")),
+            qPrintable(f.msg.calls()[0].text));
         Fixture::click(c.cmdTapeNext);
         QCOMPARE(tips().first, QStringLiteral("最後の放送まで進みました（全 3 行）"));
         // The operator's key does what the button does, tooltip included.
@@ -167,9 +169,9 @@ private slots:
     // state's colour in every case.
     void backlight_data() {
         QTest::addColumn<bool>("perState");
-        QTest::addColumn<QString>("file");      // "" none, "missing", "text", "gif", "bmp"
-        QTest::addColumn<int>("error");         // 0: no box
-        QTest::addColumn<QString>("picture");   // "kept", "built-in", "user"
+        QTest::addColumn<QString>("file");     // "" none, "missing", "text", "gif", "bmp"
+        QTest::addColumn<int>("error");        // 0: no box
+        QTest::addColumn<QString>("picture");  // "kept", "built-in", "user"
         QTest::newRow("per-state off, user file ignored") << false << "gif" << 0 << "built-in";
         QTest::newRow("missing user file") << true << "missing" << 0 << "kept";
         QTest::newRow("empty user path") << true << "" << 0 << "kept";
@@ -336,9 +338,8 @@ private slots:
                                     .arg(appinfo::versionMinor())
                                     .arg(appinfo::versionPatch());
         QCOMPARE(call.text.split(QStringLiteral("\r\n")),
-                 (QStringList{"型番：" + appinfo::modelName(), "バージョン：" + version, "", "ナナホシDor4",
-                              "(C) 2031", "",
-                              "設定ファイル：" + QDir::toNativeSeparators(mdlIniIo::iniFileName()), ""}));
+                 (QStringList{"型番：" + appinfo::modelName(), "バージョン：" + version, "", "ナナホシDor4", "(C) 2031",
+                              "", "設定ファイル：" + QDir::toNativeSeparators(mdlIniIo::iniFileName()), ""}));
         QVERIFY(!call.text.contains(QRegularExpression("[^\r]\n")));
         QVERIFY(!boardEnabled);
         QVERIFY(f.board().isEnabled());

@@ -27,11 +27,21 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("section");
-        QTest::newRow("route stops at five") << "R123456" << "12345" << "";
-        QTest::newRow("section stops at three") << "S1234" << "" << "123";
-        QTest::newRow("digits first go to the section") << "42" << "" << "42";
-        QTest::newRow("route key clears only the route") << "R12S3R4" << "4" << "3";
-        QTest::newRow("section key clears only the section") << "R12S34S5" << "12" << "5";
+        QTest::newRow("route stops at five") << "R123456"
+                                             << "12345"
+                                             << "";
+        QTest::newRow("section stops at three") << "S1234"
+                                                << ""
+                                                << "123";
+        QTest::newRow("digits first go to the section") << "42"
+                                                        << ""
+                                                        << "42";
+        QTest::newRow("route key clears only the route") << "R12S3R4"
+                                                         << "4"
+                                                         << "3";
+        QTest::newRow("section key clears only the section") << "R12S34S5"
+                                                             << "12"
+                                                             << "5";
     }
     void keypad() {
         QFETCH(QString, keys);
@@ -245,8 +255,8 @@ private slots:
     // at the last stop only the announcement moves.
     void announcementSteps() {
         f.writeRoute(2, hy3::route(2));
-        QVERIFY(testutil::writeFile(f.dir.filePath("2tp.csv"),
-                                    tpcsv::file({{"一", 1, 0}, {"二", 1, 0}, {"三", 0, 0}})));
+        QVERIFY(
+            testutil::writeFile(f.dir.filePath("2tp.csv"), tpcsv::file({{"一", 1, 0}, {"二", 1, 0}, {"三", 0, 0}})));
         Fixture::setRoute("2", "1");
         f.opt().txtSelectSound[7]->clear();  // steps without sound
         f.reset();

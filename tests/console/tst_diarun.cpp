@@ -147,7 +147,8 @@ private slots:
             const QString t = dia::formatTime(hm(7, 0) + (k - 1) * 120);
             want << t + QStringLiteral(" 次は、停留所%1です。").arg(k + 1) << t + QStringLiteral(" step %1").arg(k + 1);
         }
-        want << "07:38:00 ありがとうございました。" << "07:38:00 end ";
+        want << "07:38:00 ありがとうございました。"
+             << "07:38:00 end ";
         QCOMPARE(g_events, want);
         QCOMPARE(mdlM_Tape::TapePos(), mdlM_Tape::TapeCount());
     }
@@ -160,7 +161,8 @@ private slots:
         QVERIFY(run().start(table(), 0, hm(7, 0), 60, &why));
         drive();
         QStringList want;
-        for (int k = 1; k < kStops; ++k) want << dia::formatTime(hm(7, 0) + (k - 1) * 120) + QStringLiteral(" step %1").arg(k + 1);
+        for (int k = 1; k < kStops; ++k)
+            want << dia::formatTime(hm(7, 0) + (k - 1) * 120) + QStringLiteral(" step %1").arg(k + 1);
         want << "07:38:00 end ";
         QCOMPARE(g_events, want);
     }
@@ -181,10 +183,10 @@ private slots:
         QString why;
         QVERIFY(run().start(t, 0, hm(7, 0), 60, &why));
         drive(wallAfter(9 * 60));
-        QCOMPARE(g_events, (QStringList{"07:00:00 案内1", "07:01:00 案内2", "07:02:00 step 2",
-                                        "07:02:00 次は、停留所3です。", "07:02:00 step 3", "07:04:00 step 4",
-                                        "07:04:00 次は、停留所5です。", "07:04:00 step 5", "07:08:00 次は、停留所6です。",
-                                        "07:08:00 step 6"}));
+        QCOMPARE(g_events,
+                 (QStringList{"07:00:00 案内1", "07:01:00 案内2", "07:02:00 step 2", "07:02:00 次は、停留所3です。",
+                              "07:02:00 step 3", "07:04:00 step 4", "07:04:00 次は、停留所5です。", "07:04:00 step 5",
+                              "07:08:00 次は、停留所6です。", "07:08:00 step 6"}));
     }
 
     // The operator steps ahead: the run waits for that stop's time and announces the one
@@ -268,7 +270,7 @@ private slots:
         QVERIFY(run().start(table(), 1, hm(24, 15) + 30, 1, &why));
         QCOMPARE(std::count(f.sleeps.begin(), f.sleeps.end(), 3000), 1);  // a route set, with its lamp test
         QCOMPARE(DataIo::StartSection, int16_t(1));
-        QCOMPARE(DataIo::CurStop, int16_t(6));        // stop 7 leaves at 24:16
+        QCOMPARE(DataIo::CurStop, int16_t(6));  // stop 7 leaves at 24:16
         QCOMPARE(g_events, QStringList{});
         drive(wallAfter(80));
         QCOMPARE(g_events, (QStringList{"24:16:00 次は、停留所8です。", "24:16:00 step 8"}));
@@ -281,10 +283,11 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("stops");  // stops of the table handed to the run
         QTest::addColumn<QString>("why");
-        QTest::newRow("after the terminus") << 0 << hm(7, 38) + 1 << kStops << "便 T1 は 07:38:00 に終点に着いています。";
+        QTest::newRow("after the terminus")
+            << 0 << hm(7, 38) + 1 << kStops << "便 T1 は 07:38:00 に終点に着いています。";
         QTest::newRow("no such trip") << 2 << hm(7, 0) << kStops << "便を選んでください。";
-        QTest::newRow("another number of stops") << 0 << hm(7, 0) << kStops - 1
-                                                 << "停留所が 19 行ありますが、運賃データは 20 停留所です";
+        QTest::newRow("another number of stops")
+            << 0 << hm(7, 0) << kStops - 1 << "停留所が 19 行ありますが、運賃データは 20 停留所です";
     }
     void refusedStarts() {
         QFETCH(int, trip);

@@ -76,23 +76,27 @@ private slots:
     void keys_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QString>("window");   // where the key is typed
-        QTest::addColumn<bool>("routeSet");    // a route is set first (data and voice buttons on)
-        QTest::addColumn<bool>("lists");       // the list panel is in front
-        QTest::addColumn<QString>("button");   // "" none
+        QTest::addColumn<QString>("window");  // where the key is typed
+        QTest::addColumn<bool>("routeSet");   // a route is set first (data and voice buttons on)
+        QTest::addColumn<bool>("lists");      // the list panel is in front
+        QTest::addColumn<QString>("button");  // "" none
         const int none = Qt::NoModifier, pad = Qt::KeypadModifier;
         for (int d = 0; d <= 9; ++d)
-            QTest::addRow("digit %d", d) << int(Qt::Key_0 + d) << none << "console" << false << false << QStringLiteral("#%1").arg(d);
+            QTest::addRow("digit %d", d) << int(Qt::Key_0 + d) << none << "console" << false << false
+                                         << QStringLiteral("#%1").arg(d);
         QTest::newRow("keypad digit on the board") << int(Qt::Key_7) << pad << "board" << false << false << "#7";
         QTest::newRow("R") << int(Qt::Key_R) << none << "console" << false << false << "#10";
         QTest::newRow("S") << int(Qt::Key_S) << none << "board" << false << false << "#11";
         QTest::newRow("keypad /") << int(Qt::Key_Slash) << pad << "console" << false << false << "#10";
         QTest::newRow("keypad *") << int(Qt::Key_Asterisk) << pad << "console" << false << false << "#11";
-        QTest::newRow("Enter, keypad in front") << int(Qt::Key_Return) << none << "console" << false << false << "reset keypad";
-        QTest::newRow("keypad Enter, lists in front") << int(Qt::Key_Enter) << pad << "console" << false << true << "reset lists";
+        QTest::newRow("Enter, keypad in front")
+            << int(Qt::Key_Return) << none << "console" << false << false << "reset keypad";
+        QTest::newRow("keypad Enter, lists in front")
+            << int(Qt::Key_Enter) << pad << "console" << false << true << "reset lists";
         QTest::newRow("digit, lists in front") << int(Qt::Key_3) << none << "console" << false << true << "";
         QTest::newRow("right arrow") << int(Qt::Key_Right) << none << "console" << true << false << "data forward";
-        QTest::newRow("Page Down on the board") << int(Qt::Key_PageDown) << none << "board" << true << false << "data forward";
+        QTest::newRow("Page Down on the board")
+            << int(Qt::Key_PageDown) << none << "board" << true << false << "data forward";
         QTest::newRow("left arrow") << int(Qt::Key_Left) << none << "board" << true << false << "data back";
         QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << "console" << true << false << "data back";
         QTest::newRow("right arrow before a route") << int(Qt::Key_Right) << none << "console" << false << false << "";
@@ -102,7 +106,8 @@ private slots:
         QTest::newRow("E") << int(Qt::Key_E) << none << "console" << true << false << "erase";
         QTest::newRow("E before a route") << int(Qt::Key_E) << none << "console" << false << false << "";
         QTest::newRow("N") << int(Qt::Key_N) << none << "board" << false << false << "late night";
-        QTest::newRow("Ctrl+N is no key of ours") << int(Qt::Key_N) << int(Qt::ControlModifier) << "console" << false << false << "";
+        QTest::newRow("Ctrl+N is no key of ours")
+            << int(Qt::Key_N) << int(Qt::ControlModifier) << "console" << false << false << "";
     }
     void keys() {
         QFETCH(int, key);
@@ -129,8 +134,7 @@ private slots:
         QAbstractButton* expected = named(button);
         for (auto& [b, spy] : spies) QCOMPARE(spy->count(), b == expected ? 1 : 0);
         // What the click does happens: a digit reaches the display, N toggles the fare.
-        if (button.startsWith(u'#') && button.mid(1).toInt() <= 9)
-            QVERIFY(c.Label2[2]->text().endsWith(button.mid(1)));
+        if (button.startsWith(u'#') && button.mid(1).toInt() <= 9) QVERIFY(c.Label2[2]->text().endsWith(button.mid(1)));
         if (button == "late night") QCOMPARE(c.Check2->isChecked(), !wasChecked);
         if (button == "data forward") QCOMPARE(int(DataIo::CurStop), 2);
         if (button == "data back") QCOMPARE(int(DataIo::CurStop), 0);
@@ -282,7 +286,8 @@ private slots:
     void previewStaysOnScreen() {
         frmCtl& c = f.ctl();
         const QRect area = c.screen()->availableGeometry();
-        const QPoint corner(area.right() + 1 - c.frameGeometry().width(), area.bottom() + 1 - c.frameGeometry().height());
+        const QPoint corner(area.right() + 1 - c.frameGeometry().width(),
+                            area.bottom() + 1 - c.frameGeometry().height());
         c.move(corner + (c.pos() - c.frameGeometry().topLeft()));
         QTRY_COMPARE(c.frameGeometry().topLeft(), corner);
         const QPoint before = c.pos();

@@ -68,22 +68,22 @@ private slots:
         writer.thread = std::thread([&] {
             for (int round = 0; !stop; ++round) {
                 switch (round % 6) {
-                case 0: rewrite(path, two); break;
-                case 1: rewrite(path, five); break;
-                case 2: rewrite(path, cut); break;
-                case 3: ::unlink(path.c_str()); break;
-                case 4: rewrite(path, lies); break;
-                case 5:  // replaced whole, as an editor saves
-                    rewrite(spare, five);
-                    ::rename(spare.c_str(), path.c_str());
-                    break;
+                    case 0: rewrite(path, two); break;
+                    case 1: rewrite(path, five); break;
+                    case 2: rewrite(path, cut); break;
+                    case 3: ::unlink(path.c_str()); break;
+                    case 4: rewrite(path, lies); break;
+                    case 5:  // replaced whole, as an editor saves
+                        rewrite(spare, five);
+                        ::rename(spare.c_str(), path.c_str());
+                        break;
                 }
                 std::this_thread::yield();
             }
         });
 
-        const QStringList messages{msg::zeroRecords(), msg::sectionTooLarge(), msg::notFound(),
-                                   msg::tooManyRecords(), msg::truncated(), msg::cannotRead()};
+        const QStringList messages{msg::zeroRecords(),    msg::sectionTooLarge(), msg::notFound(),
+                                   msg::tooManyRecords(), msg::truncated(),       msg::cannotRead()};
         int taken = 0, refused = 0;
         QElapsedTimer clock;
         clock.start();

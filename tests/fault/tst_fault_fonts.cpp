@@ -66,7 +66,8 @@ private slots:
             if (!QFile::exists(d)) QSKIP(qPrintable(d + QStringLiteral(" is not installed")));
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        QString conf = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n");
+        QString conf =
+            QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n");
         for (const QString& d : dirs) conf += QStringLiteral("  <dir>%1</dir>\n").arg(d);
         conf += QStringLiteral("  <cachedir>%1/cache</cachedir>\n</fontconfig>\n").arg(tmp.path());
         QFile f(tmp.filePath(QStringLiteral("fonts.conf")));

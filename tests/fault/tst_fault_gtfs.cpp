@@ -65,7 +65,9 @@ void TestFaultGtfs::tableIsAFifo() {
     const auto feed = GtfsFeed::open(dir.path(), &e);
     QVERIFY(feed);
     QVERIFY(!importTrip(*feed, {QStringLiteral("T1")}, &e));
-    QCOMPARE(e.message, QStringLiteral("%1: cannot read: not a regular file (a pipe, a device or a socket)").arg(dir.filePath(table)));
+    QCOMPARE(
+        e.message,
+        QStringLiteral("%1: cannot read: not a regular file (a pipe, a device or a socket)").arg(dir.filePath(table)));
 }
 
 void TestFaultGtfs::pastTheLimits_data() {
@@ -74,20 +76,24 @@ void TestFaultGtfs::pastTheLimits_data() {
     QTest::addColumn<QString>("message");
     const QByteArray head = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n";
     // Each expands from a small archive; the limit is met long before the end.
-    QTest::newRow("the trip's rows repeated 40 MB") << "stop_times.txt" << head + repeated("T1,07:00:00,07:00:00,S1,1\n", 40 << 20)
-                                                    << "stop_times.txt: line 303: trip T1 has more than 301 stops";
+    QTest::newRow("the trip's rows repeated 40 MB")
+        << "stop_times.txt" << head + repeated("T1,07:00:00,07:00:00,S1,1\n", 40 << 20)
+        << "stop_times.txt: line 303: trip T1 has more than 301 stops";
     QTest::newRow("40 MB of commas") << "stop_times.txt" << head + repeated(",", 40 << 20)
                                      << "stop_times.txt: line 2: the row has more than 500 fields";
-    QTest::newRow("a line of 40 MB") << "translations.txt" << "trans_id,lang,translation\n" + repeated("x", 40 << 20)
+    QTest::newRow("a line of 40 MB") << "translations.txt"
+                                     << "trans_id,lang,translation\n" + repeated("x", 40 << 20)
                                      << "translations.txt: line 2: the row is longer than 1048576 bytes";
-    QTest::newRow("a quote never closed") << "stops.txt" << "stop_id,stop_name\n\"" + repeated("S1,x\n", 40 << 20)
+    QTest::newRow("a quote never closed") << "stops.txt"
+                                          << "stop_id,stop_name\n\"" + repeated("S1,x\n", 40 << 20)
                                           << "stops.txt: line 2: the row is longer than 1048576 bytes";
-    QTest::newRow("a header of 40 MB of commas") << "fare_rules.txt" << repeated(",", 40 << 20)
-                                                 << "fare_rules.txt: line 1: the row has more than 500 fields";
+    QTest::newRow("a header of 40 MB of commas")
+        << "fare_rules.txt" << repeated(",", 40 << 20) << "fare_rules.txt: line 1: the row has more than 500 fields";
     QByteArray rules = "fare_id,route_id,origin_id,destination_id\n";
     for (int i = 0; i < 100; ++i) rules += "F" + QByteArray::number(i) + ",R1,Z1,Z2\n";
-    QTest::newRow("a hundred fares for one zone pair") << "fare_rules.txt" << rules
-                                                       << "fare_rules.txt: line 66: more than 64 fares for one route from zone \"Z1\" to zone \"Z2\"";
+    QTest::newRow("a hundred fares for one zone pair")
+        << "fare_rules.txt" << rules
+        << "fare_rules.txt: line 66: more than 64 fares for one route from zone \"Z1\" to zone \"Z2\"";
 }
 
 void TestFaultGtfs::pastTheLimits() {
@@ -125,7 +131,8 @@ void TestFaultGtfs::keptRowsHaveABudget() {
     QVERIFY(feed);
     const long before = peakKb();
     QVERIFY(!listTrips(*feed, QStringLiteral("R1"), &e));
-    QVERIFY2(e.message.startsWith("trips.txt: line ") && e.message.endsWith(": what the import keeps of the feed passes 64 MB"),
+    QVERIFY2(e.message.startsWith("trips.txt: line ") &&
+                 e.message.endsWith(": what the import keeps of the feed passes 64 MB"),
              qPrintable(e.message));
     QVERIFY2(peakKb() - before < 200 * 1024, qPrintable(QStringLiteral("peak grew by %1 KB").arg(peakKb() - before)));
 
@@ -138,7 +145,8 @@ void TestFaultGtfs::keptRowsHaveABudget() {
     feed = GtfsFeed::openZip(gtfsfixture::zipped(files), &e);
     QVERIFY(feed);
     QVERIFY(!listRoutes(*feed, &e));
-    QVERIFY2(e.message.startsWith("routes.txt: line ") && e.message.endsWith(": what the import keeps of the feed passes 64 MB"),
+    QVERIFY2(e.message.startsWith("routes.txt: line ") &&
+                 e.message.endsWith(": what the import keeps of the feed passes 64 MB"),
              qPrintable(e.message));
 }
 
@@ -157,12 +165,14 @@ void TestFaultGtfs::controlCharacters() {
     QFETCH(QString, shown);
     auto files = gtfsfixture::feed(Translations::Current);
     files["stops.txt"] = (QStringLiteral("stop_id,stop_name,zone_id\nS1,七星駅前,Z1\nS2,\"") + name +
-                          QStringLiteral("\",Z2\nS3,C,Z3\nS4,D,Z4\nS5,E,Z5\n")).toUtf8();
+                          QStringLiteral("\",Z2\nS3,C,Z3\nS4,D,Z4\nS5,E,Z5\n"))
+                             .toUtf8();
     GtfsError e;
     const auto imp = importTrip(GtfsFeed::fromFiles(files), {QStringLiteral("T1")}, &e);
     QVERIFY(!imp);
     QCOMPARE(e.message, QStringLiteral("stops.txt: the name of stop S2 cannot be written on the board: "
-                                       "\"市役所?前\" holds the control character %1").arg(shown));
+                                       "\"市役所?前\" holds the control character %1")
+                            .arg(shown));
 }
 
 void TestFaultGtfs::stopListedTwice() {
@@ -172,8 +182,10 @@ void TestFaultGtfs::stopListedTwice() {
     GtfsError e;
     const auto imp = importTrip(GtfsFeed::fromFiles(files), {QStringLiteral("T1")}, &e);
     QVERIFY2(imp, qPrintable(e.message));
-    QCOMPARE(imp->warnings, std::vector<QString>{
-        QStringLiteral("stops.txt: line %1: stop S2 is listed again (first on line 3); line %1 is used").arg(line)});
+    QCOMPARE(imp->warnings,
+             std::vector<QString>{
+                 QStringLiteral("stops.txt: line %1: stop S2 is listed again (first on line 3); line %1 is used")
+                     .arg(line)});
     QCOMPARE(imp->stops[1].name, QStringLiteral("市役所北口"));
 }
 

@@ -30,8 +30,9 @@ QByteArray encoded(const char* format) {
     return b.data();
 }
 
-const QString kBox481 = QStringLiteral("エラーです。\r\n\r\nエラーコード：481"
-                                       "　指定した画像の内容が不正です。この部分では扱えません。");
+const QString kBox481 = QStringLiteral(
+    "エラーです。\r\n\r\nエラーコード：481"
+    "　指定した画像の内容が不正です。この部分では扱えません。");
 
 }  // namespace
 
@@ -42,12 +43,8 @@ class TstFaultPanel : public QObject {
     QuietWindows windows_;
 
 private slots:
-    void initTestCase() {
-        windows_.open();
-    }
-    void cleanupTestCase() {
-        windows_.close();
-    }
+    void initTestCase() { windows_.open(); }
+    void cleanupTestCase() { windows_.close(); }
 
     void brokenPicture_data() {
         QTest::addColumn<QString>("name");

@@ -38,16 +38,16 @@ enum class Kind { Fifo, DevZero, Sparse };
 void make(const QString& path, Kind kind, const QByteArray& head = {}) {
     const QByteArray p = QFile::encodeName(path);
     switch (kind) {
-    case Kind::Fifo: QCOMPARE(::mkfifo(p.constData(), 0600), 0); break;
-    case Kind::DevZero: QCOMPARE(::symlink("/dev/zero", p.constData()), 0); break;
-    case Kind::Sparse: {
-        QVERIFY(testutil::writeFile(path, head));
-        const int fd = ::open(p.constData(), O_WRONLY);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::ftruncate(fd, qint64(3) << 30), 0);
-        ::close(fd);
-        break;
-    }
+        case Kind::Fifo: QCOMPARE(::mkfifo(p.constData(), 0600), 0); break;
+        case Kind::DevZero: QCOMPARE(::symlink("/dev/zero", p.constData()), 0); break;
+        case Kind::Sparse: {
+            QVERIFY(testutil::writeFile(path, head));
+            const int fd = ::open(p.constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::ftruncate(fd, qint64(3) << 30), 0);
+            ::close(fd);
+            break;
+        }
     }
 }
 
@@ -59,7 +59,9 @@ qint64 peakResidentMb() {
 
 // A small wave file's header promising 3 GB of samples.
 QByteArray waveHeader() {
-    QByteArray b("RIFF\xFF\xFF\xFF\xBFWAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\xD0\xFF\xFF\xBF", 44);
+    QByteArray b(
+        "RIFF\xFF\xFF\xFF\xBFWAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\xD0\xFF\xFF\xBF",
+        44);
     return b;
 }
 
@@ -71,12 +73,8 @@ class TstFaultReaders : public QObject {
     QuietWindows windows_;
 
 private slots:
-    void initTestCase() {
-        windows_.open();
-    }
-    void cleanupTestCase() {
-        windows_.close();
-    }
+    void initTestCase() { windows_.open(); }
+    void cleanupTestCase() { windows_.close(); }
 
     void hostileFiles_data() {
         QTest::addColumn<QString>("reader");
@@ -84,7 +82,8 @@ private slots:
         for (const char* reader : {"fare file", "announcement file", "sound", "panel picture", "plug-in",
                                    "voice settings", "settings file"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1 as a FIFO").arg(reader))) << reader << int(Kind::Fifo);
-            QTest::newRow(qPrintable(QStringLiteral("%1 linked to /dev/zero").arg(reader))) << reader << int(Kind::DevZero);
+            QTest::newRow(qPrintable(QStringLiteral("%1 linked to /dev/zero").arg(reader)))
+                << reader << int(Kind::DevZero);
             QTest::newRow(qPrintable(QStringLiteral("%1 sparse, 3 GB").arg(reader))) << reader << int(Kind::Sparse);
         }
     }

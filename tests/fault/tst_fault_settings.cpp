@@ -28,9 +28,7 @@ private slots:
         QVERIFY(testutil::writeFile(dir_.filePath("plain"), "not a folder"));
         QVERIFY(QDir(dir_.path()).mkpath("taken.in4"));
     }
-    void cleanupTestCase() {
-        windows_.close();
-    }
+    void cleanupTestCase() { windows_.close(); }
 
     void cannotBeWritten_data() {
         QTest::addColumn<QString>("path");

@@ -33,20 +33,20 @@ enum Kind { Fifo, DevZero, LinkToFifo, LinkToDevice, Sparse, HugeLine, Folder };
 QString make(const QString& path, int kind, const QByteArray& head) {
     const QByteArray p = QFile::encodeName(path);
     switch (kind) {
-    case Fifo: return testutil::makeHostile(path, Hostile::Fifo);
-    case DevZero: return ::symlink("/dev/zero", p.constData()) == 0 ? QString() : QStringLiteral("symlink");
-    case LinkToFifo: return testutil::makeHostile(path, Hostile::LinkToFifo);
-    case LinkToDevice: return testutil::makeHostile(path, Hostile::LinkToDevice);
-    case Folder: return testutil::makeHostile(path, Hostile::Folder);
-    case Sparse:
-    case HugeLine: {
-        // 3 GB of holes after the head, or one line of 200 MB: "x=" and then holes.
-        if (!testutil::writeFile(path, kind == Sparse ? head : QByteArray("x="))) return QStringLiteral("write");
-        const int fd = ::open(p.constData(), O_WRONLY);
-        const bool ok = fd >= 0 && ::ftruncate(fd, kind == Sparse ? qint64(3) << 30 : qint64(200) << 20) == 0;
-        if (fd >= 0) ::close(fd);
-        return ok ? QString() : QStringLiteral("ftruncate");
-    }
+        case Fifo: return testutil::makeHostile(path, Hostile::Fifo);
+        case DevZero: return ::symlink("/dev/zero", p.constData()) == 0 ? QString() : QStringLiteral("symlink");
+        case LinkToFifo: return testutil::makeHostile(path, Hostile::LinkToFifo);
+        case LinkToDevice: return testutil::makeHostile(path, Hostile::LinkToDevice);
+        case Folder: return testutil::makeHostile(path, Hostile::Folder);
+        case Sparse:
+        case HugeLine: {
+            // 3 GB of holes after the head, or one line of 200 MB: "x=" and then holes.
+            if (!testutil::writeFile(path, kind == Sparse ? head : QByteArray("x="))) return QStringLiteral("write");
+            const int fd = ::open(p.constData(), O_WRONLY);
+            const bool ok = fd >= 0 && ::ftruncate(fd, kind == Sparse ? qint64(3) << 30 : qint64(200) << 20) == 0;
+            if (fd >= 0) ::close(fd);
+            return ok ? QString() : QStringLiteral("ftruncate");
+        }
     }
     return QStringLiteral("kind");
 }
@@ -70,7 +70,7 @@ Node nodeOf(const QString& path) {
 }
 
 qint64 peakResidentMb() {
-    rusage u {};
+    rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
 }
@@ -86,9 +86,9 @@ void kindRows(bool withFolder) {
     if (withFolder) QTest::newRow("folder") << int(Folder);
 }
 
-#define MAKE(path, kind, head)                                                    \
-    do {                                                                          \
-        const QString why_ = make(path, kind, head);                              \
+#define MAKE(path, kind, head)                                                                  \
+    do {                                                                                        \
+        const QString why_ = make(path, kind, head);                                            \
         if (!why_.isEmpty()) QSKIP(qPrintable(QStringLiteral("cannot make it here: ") + why_)); \
     } while (0)
 
@@ -108,8 +108,9 @@ private slots:
     void cleanupTestCase() {
         windows_.close();
         // Nothing of any hostile file was read into memory.
-        QVERIFY2(peakResidentMb() - peakBefore_ < 64,
-                 qPrintable(QStringLiteral("peak resident grew from %1 to %2 MB").arg(peakBefore_).arg(peakResidentMb())));
+        QVERIFY2(
+            peakResidentMb() - peakBefore_ < 64,
+            qPrintable(QStringLiteral("peak resident grew from %1 to %2 MB").arg(peakBefore_).arg(peakResidentMb())));
     }
 
     void stopNameWindow_data() { kindRows(true); }
@@ -179,7 +180,8 @@ private slots:
             QVERIFY(QFile::link(dir.filePath(QStringLiteral("real.in4")), path));
         }
         const Node before = nodeOf(path);
-        const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList entries =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         mdlIniIo::ScopedIniFileName name(path);
         platform::ScopedMsgBox box;  // answers the question: quit without saving
         QElapsedTimer t;
@@ -199,7 +201,8 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("not a regular file")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("設定を保存せずに終了しますか？")));
         QVERIFY(nodeOf(path) == before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 entries);
     }
 };
 

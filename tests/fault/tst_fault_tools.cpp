@@ -46,7 +46,8 @@ mode_t typeOf(const QString& path, bool follow) {
 
 bool rawControl(const QString& text) {
     for (QChar c : text)
-        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) return true;
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            return true;
     return false;
 }
 
@@ -66,15 +67,20 @@ private slots:
         QTest::addColumn<QString>("name");
         // tool, its arguments joined by |, the name the hostile file takes
         const QStringList cmds[] = {
-            {"hy3conv", "check|{in}", "x.csv"},  {"hy3conv", "check|{in}", "x.hy3"},
-            {"hy3conv", "to-hy3|{in}|out.hy3", "x.csv"}, {"hy3conv", "show|{in}", "x.hy3"},
-            {"tpsay", "{in}", "1tp.csv"}, {"tpsay", "--yomi|{in}|--kana|七", "yomi.csv"},
+            {"hy3conv", "check|{in}", "x.csv"},
+            {"hy3conv", "check|{in}", "x.hy3"},
+            {"hy3conv", "to-hy3|{in}|out.hy3", "x.csv"},
+            {"hy3conv", "show|{in}", "x.hy3"},
+            {"tpsay", "{in}", "1tp.csv"},
+            {"tpsay", "--yomi|{in}|--kana|七", "yomi.csv"},
             {"tickettool", "check|{in}", "t.4SP"},
         };
         for (const QStringList& c : cmds) {
             for (const char* kind : {"fifo", "link to /dev/zero"}) {
-                const QString row = QStringLiteral("%1 %2 %3 as a %4").arg(c[0], c[1].section(u'|', 0, 0), c[2], QLatin1String(kind));
-                QTest::newRow(qPrintable(row)) << c[0] << c[1].split(u'|') << QString(c[2] + u'|' + QLatin1String(kind));
+                const QString row =
+                    QStringLiteral("%1 %2 %3 as a %4").arg(c[0], c[1].section(u'|', 0, 0), c[2], QLatin1String(kind));
+                QTest::newRow(qPrintable(row))
+                    << c[0] << c[1].split(u'|') << QString(c[2] + u'|' + QLatin1String(kind));
             }
         }
     }
@@ -85,8 +91,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(name.section(u'|', 0, 0));
-        if (name.endsWith(u"fifo")) QCOMPARE(testutil::makeHostile(path, Hostile::Fifo), QString());
-        else QCOMPARE(::symlink("/dev/zero", QFile::encodeName(path).constData()), 0);
+        if (name.endsWith(u"fifo"))
+            QCOMPARE(testutil::makeHostile(path, Hostile::Fifo), QString());
+        else
+            QCOMPARE(::symlink("/dev/zero", QFile::encodeName(path).constData()), 0);
         for (QString& a : args) a.replace(QStringLiteral("{in}"), path);
         const Run r = run(exe(tool), args, dir.path());
         QVERIFY2(r.status != -1, "the tool hung or crashed");
@@ -106,8 +114,8 @@ private slots:
             QVERIFY(testutil::writeFile(dir.filePath("feed/" + it.key()), it.value()));
         QVERIFY(QDir(dir.path()).mkdir("routes"));
         QCOMPARE(testutil::makeHostile(dir.filePath("routes/yomi.csv"), Hostile::Fifo), QString());
-        const Run r = run(exe("hy3conv"), {"from-gtfs", dir.filePath("feed"), "--trip", "T1", "--route-number", "12", "--out",
-                                           dir.filePath("routes")});
+        const Run r = run(exe("hy3conv"), {"from-gtfs", dir.filePath("feed"), "--trip", "T1", "--route-number", "12",
+                                           "--out", dir.filePath("routes")});
         QVERIFY2(r.status == 1, qPrintable(r.err));
         QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
         QVERIFY2(r.err.contains(u"not a regular file"), qPrintable(r.err));
@@ -120,7 +128,8 @@ private slots:
     void outputsThatAreNoFiles_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("kind");
-        const char* commands[] = {"hy3conv to-hy3", "hy3conv to-csv", "hy3conv from-gtfs", "tickettool render", "tpsay --wav"};
+        const char* commands[] = {"hy3conv to-hy3", "hy3conv to-csv", "hy3conv from-gtfs", "tickettool render",
+                                  "tpsay --wav"};
         const std::pair<const char*, Hostile> kinds[] = {{"link to a fifo", Hostile::LinkToFifo},
                                                          {"link to a device node", Hostile::LinkToDevice},
                                                          {"device node", Hostile::Device},
@@ -152,7 +161,8 @@ private slots:
                 QVERIFY(testutil::writeFile(dir.filePath("feed/" + it.key()), it.value()));
             QVERIFY(QDir(dir.path()).mkdir("routes"));
             out = dir.filePath("routes/12.hy3");
-            args = {"from-gtfs", dir.filePath("feed"), "--trip", "T1", "--route-number", "12", "--out", dir.filePath("routes")};
+            args = {"from-gtfs", dir.filePath("feed"),  "--trip", "T1", "--route-number", "12",
+                    "--out",     dir.filePath("routes")};
         } else if (command == u"tickettool render") {
             out = dir.filePath("ticket.png");
             args = {"render", QStringLiteral(SAMPLE_DIR "/plugins/plain.4SP"), out};
@@ -168,7 +178,8 @@ private slots:
             QVERIFY(QFile::link(dir.filePath("real.hy3"), out));
         }
         const mode_t before = typeOf(out, false), targetBefore = typeOf(out, true);
-        const QStringList entries = QDir(QFileInfo(out).absolutePath()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+        const QStringList entries =
+            QDir(QFileInfo(out).absolutePath()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
 
         const Run r = run(exe(tool), args, dir.path());
         QVERIFY2(r.status != -1, "the tool hung or crashed");
@@ -181,7 +192,8 @@ private slots:
         QVERIFY2(r.status == 1, qPrintable(r.err));
         QVERIFY2(r.err.contains(u"cannot write"), qPrintable(r.err));
         QCOMPARE(typeOf(out, true), targetBefore);
-        QCOMPARE(QDir(QFileInfo(out).absolutePath()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), entries);
+        QCOMPARE(QDir(QFileInfo(out).absolutePath()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden),
+                 entries);
     }
 
     // Control characters in names and texts reach the terminal as \xHH.
@@ -189,7 +201,8 @@ private slots:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("expected");  // in standard output or error
         QTest::newRow("hy3conv, a file name with ESC") << "hy3conv file" << u"bad\\x1B[2Jname.csv"_qs;
-        QTest::newRow("hy3conv gtfs-list, a route name with ESC and a tab") << "hy3conv feed" << u"七星\\x1B[31m駅前\\x09行"_qs;
+        QTest::newRow("hy3conv gtfs-list, a route name with ESC and a tab")
+            << "hy3conv feed" << u"七星\\x1B[31m駅前\\x09行"_qs;
         QTest::newRow("tpsay, an announcement with ESC and BEL") << "tpsay" << u"次は⟨\\x1B⟩]0;x⟨\\x07⟩七星"_qs;
         QTest::newRow("tickettool, a company name with ESC") << "tickettool" << u"東西\\x1B[31m交通"_qs;
     }
@@ -208,7 +221,8 @@ private slots:
                 QVERIFY(testutil::writeFile(dir.filePath("feed/" + it.key()), it.value()));
             r = run(exe("hy3conv"), {"gtfs-list", dir.filePath("feed")});
         } else if (tool == u"tpsay") {
-            QVERIFY(testutil::writeFile(dir.filePath("1tp.csv"), *cp932::tryEncode(u"次は\x1b]0;x\a七星です。,1,1\r\n"_qs)));
+            QVERIFY(testutil::writeFile(dir.filePath("1tp.csv"),
+                                        *cp932::tryEncode(u"次は\x1b]0;x\a七星です。,1,1\r\n"_qs)));
             r = run(exe("tpsay"), {dir.filePath("1tp.csv")}, dir.path());
         } else {
             QByteArray plugin = testutil::readFile(QStringLiteral(SAMPLE_DIR "/plugins/full.4SP"));

@@ -86,7 +86,9 @@ public:
     int state() override { return 0; }
     void settingsDialog(QWidget*, const QString&) override {}
     void setReadingList(const QVector<yomi::Entry>& entries) override { yomi_->setReadingList(entries); }
-    void setReadingTable(std::shared_ptr<const speech::ReadingTable> t) override { yomi_->setReadingTable(std::move(t)); }
+    void setReadingTable(std::shared_ptr<const speech::ReadingTable> t) override {
+        yomi_->setReadingTable(std::move(t));
+    }
 
 private:
     speech::Yomi* yomi_;
@@ -146,13 +148,17 @@ private slots:
         QVERIFY(table);
         QCOMPARE(table->size(), 900000);
         const qint64 grownMb = (peakResidentKb() - before) / 1024;
-        const QString sentence = u"次は、"_qs + k.mid(10, 2) + u"駅前です。"_qs + k.mid(500, 2) + u"へおいでの方はお降りください。"_qs;
+        const QString sentence =
+            u"次は、"_qs + k.mid(10, 2) + u"駅前です。"_qs + k.mid(500, 2) + u"へおいでの方はお降りください。"_qs;
         const double alone = leastMs([&] { yomi_->katakana(sentence); });
         yomi_->setReadingTable(table);
         const double withList = leastMs([&] { yomi_->katakana(sentence); });
-        QCOMPARE(yomi_->katakana(k.left(1) + k.left(1) + k.left(2)), u"ナナナ"_qs);  // the first line's, then the second's
-        qInfo("900,000 lines: loaded in %.0f ms, peak resident %lld MB more; a sentence %.2f ms, %.2f ms without the list",
-              loadMs, grownMb, withList, alone);
+        QCOMPARE(yomi_->katakana(k.left(1) + k.left(1) + k.left(2)),
+                 u"ナナナ"_qs);  // the first line's, then the second's
+        qInfo(
+            "900,000 lines: loaded in %.0f ms, peak resident %lld MB more; a sentence %.2f ms, %.2f ms without the "
+            "list",
+            loadMs, grownMb, withList, alone);
         QVERIFY2(loadMs < kLoadBoundMs, qPrintable(QString::number(loadMs)));
         QVERIFY2(withList < alone * 3 + 5, qPrintable(QString::number(withList)));
 #if !defined(__SANITIZE_ADDRESS__)
@@ -172,7 +178,8 @@ private slots:
         QString spoken;
         QuietHost host;
         const mdlM_Tape::ScopedHost scopedHost(host);
-        const speech::ScopedEngineFactory factory([&] { return std::make_unique<ReadingEngine>(yomi_.get(), &spoken); });
+        const speech::ScopedEngineFactory factory(
+            [&] { return std::make_unique<ReadingEngine>(yomi_.get(), &spoken); });
         mdlM_Tape::TapeInit();
         QVERIFY(mdlM_Tape::VoiceReady());
         const double first = msOf([&] { mdlM_Tape::TapeLoad(folder.path(), "12"); });

@@ -31,8 +31,8 @@ private slots:
         QTest::addColumn<QString>("harness");
         QTest::addColumn<QString>("file");
         const QDir top(QStringLiteral(DOR4_FUZZ_DIR));
-        for (const char* h : {"farefile", "tape", "plugin", "farecsv", "gtfs", "settings", "route", "panel",
-                              "yomilist", "reading", "dia"}) {
+        for (const char* h : {"farefile", "tape", "plugin", "farecsv", "gtfs", "settings", "route", "panel", "yomilist",
+                              "reading", "dia"}) {
             for (const char* kind : {"regressions", "corpus"}) {
                 const QDir d(top.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), QLatin1String(h))));
                 for (const QString& f : d.entryList(QDir::Files))
@@ -54,20 +54,36 @@ private slots:
         const QByteArray bytes = testutil::readFile(file);
         try {
             checks.at(harness)(bytes);
-        } catch (const std::exception& e) {
-            QFAIL(e.what());
-        }
+        } catch (const std::exception& e) { QFAIL(e.what()); }
     }
 
     // ICU's table swaps three control codes around; Windows and the files keep them.
     void controlCodesMapToThemselves_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("SUB") << QByteArray("a\x1A" "b") << QStringLiteral("a\x1A" "b");
-        QTest::newRow("FS") << QByteArray("a\x1C" "b") << QStringLiteral("a\x1C" "b");
-        QTest::newRow("DEL") << QByteArray("a\x7F" "b") << QStringLiteral("a\x7F" "b");
+        QTest::newRow("SUB") << QByteArray(
+                                    "a\x1A"
+                                    "b")
+                             << QStringLiteral(
+                                    "a\x1A"
+                                    "b");
+        QTest::newRow("FS") << QByteArray(
+                                   "a\x1C"
+                                   "b")
+                            << QStringLiteral(
+                                   "a\x1C"
+                                   "b");
+        QTest::newRow("DEL") << QByteArray(
+                                    "a\x7F"
+                                    "b")
+                             << QStringLiteral(
+                                    "a\x7F"
+                                    "b");
         QTest::newRow("all, next to a pair") << QByteArray("\x1A\x1C\x7F\x93\xFA\x7F")
-                                             << QStringLiteral("\x1A\x1C\x7F" "日" "\x7F");
+                                             << QStringLiteral(
+                                                    "\x1A\x1C\x7F"
+                                                    "日"
+                                                    "\x7F");
     }
     void controlCodesMapToThemselves() {
         QFETCH(QByteArray, bytes);

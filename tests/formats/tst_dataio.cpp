@@ -52,11 +52,16 @@ private slots:
     void routeNumberText_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("number");
-        QTest::newRow("leading zeros") << "00012" << "12";
-        QTest::newRow("all zeros") << "00000" << "0";
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("five digits") << "12345" << "12345";
-        QTest::newRow("inner zero kept") << "00102" << "102";
+        QTest::newRow("leading zeros") << "00012"
+                                       << "12";
+        QTest::newRow("all zeros") << "00000"
+                                   << "0";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("five digits") << "12345"
+                                     << "12345";
+        QTest::newRow("inner zero kept") << "00102"
+                                         << "102";
     }
     void routeNumberText() {
         QFETCH(QString, entry);
@@ -69,13 +74,27 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("file");  // relative to the working folder
-        QTest::newRow("folder") << "fare" << "12" << "fare/12.hy3";
-        QTest::newRow("folder/") << "fare/" << "12" << "fare/12.hy3";
-        QTest::newRow("no folder") << "" << "12" << "12.hy3";
-        QTest::newRow("route 00012") << "fare" << "00012" << "fare/12.hy3";
-        QTest::newRow("route 00000") << "fare" << "00000" << "fare/0.hy3";
-        QTest::newRow("route empty") << "fare" << "" << "fare/0.hy3";
-        QTest::newRow("upper-case name") << "fare" << "34" << "fare/34.HY3";
+        QTest::newRow("folder") << "fare"
+                                << "12"
+                                << "fare/12.hy3";
+        QTest::newRow("folder/") << "fare/"
+                                 << "12"
+                                 << "fare/12.hy3";
+        QTest::newRow("no folder") << ""
+                                   << "12"
+                                   << "12.hy3";
+        QTest::newRow("route 00012") << "fare"
+                                     << "00012"
+                                     << "fare/12.hy3";
+        QTest::newRow("route 00000") << "fare"
+                                     << "00000"
+                                     << "fare/0.hy3";
+        QTest::newRow("route empty") << "fare"
+                                     << ""
+                                     << "fare/0.hy3";
+        QTest::newRow("upper-case name") << "fare"
+                                         << "34"
+                                         << "fare/34.HY3";
     }
     void path() {
         QFETCH(QString, folder);
@@ -154,10 +173,10 @@ private slots:
             QVERIFY(!ReadFareFile(dir() + "/missing", route, 1));
             QCOMPARE(box.calls().size(), size_t(1));
             // The text as its first line, then the route and the file looked for.
-            QCOMPARE(box.calls().front().text, kNotFound + QStringLiteral("\r\n系統 %1 のファイル：%2")
-                                                               .arg(QLatin1String(route),
-                                                                    QFileInfo(dir() + "/missing/" + route + ".hy3")
-                                                                        .absoluteFilePath()));
+            QCOMPARE(box.calls().front().text,
+                     kNotFound + QStringLiteral("\r\n系統 %1 のファイル：%2")
+                                     .arg(QLatin1String(route),
+                                          QFileInfo(dir() + "/missing/" + route + ".hy3").absoluteFilePath()));
             checkPrevious();
         }
     }

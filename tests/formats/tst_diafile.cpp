@@ -64,7 +64,8 @@ private slots:
         QTest::addColumn<Times>("lastTrip");  // the times of the last trip column
         QTest::addColumn<Faults>("faults");
         using K = dia::FaultKind;
-        const QString good = u"番号,停留所,T1,T2\n1,七星駅前,07:25,24:10\n2,本町一丁目,07:28:30,\n3,星ヶ丘,07:40,24:31\n"_qs;
+        const QString good =
+            u"番号,停留所,T1,T2\n1,七星駅前,07:25,24:10\n2,本町一丁目,07:28:30,\n3,星ヶ丘,07:40,24:31\n"_qs;
         const QStringList stops{u"七星駅前"_qs, u"本町一丁目"_qs, u"星ヶ丘"_qs};
         const Times t2{hms(24, 10), N, hms(24, 31)};
         QTest::newRow("UTF-8, a trip after midnight, a stop not called at")
@@ -74,7 +75,8 @@ private slots:
             << QStringList{"T1", "T2"} << t2 << Faults{};
         QTest::newRow("code page 932") << *cp932::tryEncode(good) << stops << QStringList{"T1", "T2"} << t2 << Faults{};
         QTest::newRow("comments, blank lines, quoted names, short lines")
-            << u"# 七星線\nNo,停留所,\"7時,始発\"\n\n1,\"駅前,北口\",07:00\n# 途中\n2,終点\n3,\"\"\"星\"\"\",07:09\n"_qs.toUtf8()
+            << u"# 七星線\nNo,停留所,\"7時,始発\"\n\n1,\"駅前,北口\",07:00\n# 途中\n2,終点\n3,\"\"\"星\"\"\",07:09\n"_qs
+                   .toUtf8()
             << QStringList{u"駅前,北口"_qs, u"終点"_qs, u"\"星\""_qs} << QStringList{u"7時,始発"_qs}
             << Times{hms(7, 0), N, hms(7, 9)} << Faults{};
         QTest::newRow("equal times at consecutive stops are not a fault")
@@ -88,15 +90,17 @@ private slots:
         QTest::newRow("more fields than the header")
             << QByteArray("no,stop,T\n1,a,07:00,07:01\n2,b,07:02\n") << QStringList{} << QStringList{"T"} << Times{}
             << Faults{{2, int(K::TooManyFields)}, {3, int(K::BadRow)}, {0, int(K::NoTimes)}};
-        QTest::newRow("a quote left open") << QByteArray("no,stop,T\n1,\"a,07:00\n") << QStringList{} << QStringList{"T"}
-                                           << Times{} << Faults{{2, int(K::BadQuotes)}, {0, int(K::NoTimes)}};
+        QTest::newRow("a quote left open")
+            << QByteArray("no,stop,T\n1,\"a,07:00\n") << QStringList{} << QStringList{"T"} << Times{}
+            << Faults{{2, int(K::BadQuotes)}, {0, int(K::NoTimes)}};
         QTest::newRow("a trip without any time")
             << QByteArray("no,stop,T1,T2\n1,a,07:00,\n2,b,07:05,\n") << QStringList{"a", "b"} << QStringList{"T1", "T2"}
             << Times{N, N} << Faults{{0, int(K::NoTimes)}};
-        QTest::newRow("header without a trip") << QByteArray("no,stop\n1,a\n") << QStringList{} << QStringList{} << Times{}
-                                               << Faults{{1, int(K::BadHeader)}};
-        QTest::newRow("header with a trip named twice") << QByteArray("# x\nno,stop,T,T\n1,a,07:00,07:00\n") << QStringList{}
-                                                        << QStringList{"T"} << Times{} << Faults{{2, int(K::BadHeader)}};
+        QTest::newRow("header without a trip") << QByteArray("no,stop\n1,a\n") << QStringList{} << QStringList{}
+                                               << Times{} << Faults{{1, int(K::BadHeader)}};
+        QTest::newRow("header with a trip named twice")
+            << QByteArray("# x\nno,stop,T,T\n1,a,07:00,07:00\n") << QStringList{} << QStringList{"T"} << Times{}
+            << Faults{{2, int(K::BadHeader)}};
         QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{} << Times{}
                                     << Faults{{0, int(K::Empty)}};
         QTest::newRow("binary junk never crashes") << QByteArray("\x81\x00\xFF,\x82\r\n\xE3\x81,,", 12) << QStringList{}
@@ -125,8 +129,10 @@ private slots:
     void faultTexts() {
         const dia::Parsed p = dia::parse(QByteArray("no,stop,T1\n1,a,07:10\n2,b,07:05\n"));
         QCOMPARE(p.faults.size(), size_t(1));
-        QCOMPARE(dia::describe(p.faults[0], dia::Lang::Ja), u"3行目：便 T1 の時刻 07:05 が前の停留所の 07:10:00 より前です"_qs);
-        QCOMPARE(dia::describe(p.faults[0], dia::Lang::En), u"line 3: trip T1: 07:05 is earlier than 07:10:00 at a stop before"_qs);
+        QCOMPARE(dia::describe(p.faults[0], dia::Lang::Ja),
+                 u"3行目：便 T1 の時刻 07:05 が前の停留所の 07:10:00 より前です"_qs);
+        QCOMPARE(dia::describe(p.faults[0], dia::Lang::En),
+                 u"line 3: trip T1: 07:05 is earlier than 07:10:00 at a stop before"_qs);
     }
 
     void writeReadsBack() {
@@ -134,7 +140,8 @@ private slots:
         t.stopNames = {u"七星駅前"_qs, u"駅前,北口"_qs, u"\"星\""_qs};
         t.trips = {{u"T1"_qs, {hms(7, 25), hms(7, 28, 30), hms(7, 40)}}, {u"深夜,1"_qs, {hms(24, 10), N, hms(24, 31)}}};
         const QByteArray bytes = dia::write(t);
-        QVERIFY(bytes.startsWith(u"番号,停留所,T1,\"深夜,1\"\r\n1,七星駅前,07:25,24:10\r\n2,\"駅前,北口\",07:28:30,\r\n"_qs.toUtf8()));
+        QVERIFY(bytes.startsWith(
+            u"番号,停留所,T1,\"深夜,1\"\r\n1,七星駅前,07:25,24:10\r\n2,\"駅前,北口\",07:28:30,\r\n"_qs.toUtf8()));
         const dia::Parsed p = dia::parse(bytes);
         QVERIFY(p.ok());
         QCOMPARE(p.table.stopNames, t.stopNames);

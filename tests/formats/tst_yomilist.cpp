@@ -31,12 +31,11 @@ private slots:
         const Entries two{{u"七星"_qs, u"ナナホシ"_qs}, {u"天文台下"_qs, u"テンモンダイシタ"_qs}};
         QTest::newRow("UTF-8, hiragana as katakana") << utf8 << two << Lines{};
         QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xEF\xBB\xBF" + utf8) << two << Lines{};
-        QTest::newRow("code page 932, CR LF") << *cp932::tryEncode(u"七星,ナナホシ\r\n天文台下,てんもんだいした\r\n"_qs)
-                                              << two << Lines{};
+        QTest::newRow("code page 932, CR LF")
+            << *cp932::tryEncode(u"七星,ナナホシ\r\n天文台下,てんもんだいした\r\n"_qs) << two << Lines{};
         // 髙 and ～ exist only in code page 932's Windows extensions.
-        QTest::newRow("code page 932 extension kanji")
-            << *cp932::tryEncode(u"髙島屋前,タカシマヤマエ\r"_qs) << Entries{{u"髙島屋前"_qs, u"タカシマヤマエ"_qs}}
-            << Lines{};
+        QTest::newRow("code page 932 extension kanji") << *cp932::tryEncode(u"髙島屋前,タカシマヤマエ\r"_qs)
+                                                       << Entries{{u"髙島屋前"_qs, u"タカシマヤマエ"_qs}} << Lines{};
         QTest::newRow("comments, blank lines, blanks around fields")
             << u"# written form,reading\n\n   \n  # 駅\n 七星 ,\tナナホシ \n"_qs.toUtf8()
             << Entries{{u"七星"_qs, u"ナナホシ"_qs}} << Lines{};
@@ -53,8 +52,8 @@ private slots:
             << u"七星,ナナホシ\n七星,ななほし\n七星,ナナセ\n"_qs.toUtf8() << Entries{{u"七星"_qs, u"ナナホシ"_qs}}
             << Lines{3};
         QTest::newRow("empty file") << QByteArray() << Entries{} << Lines{};
-        QTest::newRow("binary junk never crashes") << QByteArray("\x81\x00\xFF,\x82\r\n\xE3\x81", 10) << Entries{}
-                                                   << Lines{1, 2};
+        QTest::newRow("binary junk never crashes")
+            << QByteArray("\x81\x00\xFF,\x82\r\n\xE3\x81", 10) << Entries{} << Lines{1, 2};
     }
     void parse() {
         QFETCH(QByteArray, bytes);

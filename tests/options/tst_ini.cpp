@@ -67,36 +67,36 @@ struct Bytes {
 struct Layout {
     QString fixedDate;  // field 61
     int sectionTen = 80;
-    int combo4_1 = 20;  // field 27
-    int scroll0 = 1500; // field 63
-    QString plugin;     // field 57
-    int32_t ctlLeft = 1500, ctlTop = 3000;     // fields 67-68
-    int32_t boardLeft = 450, boardTop = 600;   // section 8
+    int combo4_1 = 20;                        // field 27
+    int scroll0 = 1500;                       // field 63
+    QString plugin;                           // field 57
+    int32_t ctlLeft = 1500, ctlTop = 3000;    // fields 67-68
+    int32_t boardLeft = 450, boardTop = 600;  // section 8
 };
 
 // Every field distinct from its start value and valid for its control, texts empty
 // unless asked for.
 QByteArray handBuilt(const Layout& l = {}) {
     Bytes f;
-    f.text().text();                                            // 1-2
-    f.i16(0).i32(0x010203).i32(0x040506).i32(0x070809);         // 3-6
-    f.i16(5).i16(1);                                            // 7-8
-    f.i16(0).i16(-1);                                           // 9-10  one by one
-    f.i16(0).i16(-1).i16(-1).i16(0).i16(0).i16(-1);             // 11-16 OFF user, ON1 built-in, ON2 user
-    f.text().text().text();                                     // 17-19
-    f.i32(0x102030).i32(0x405060).i32(0x708090);                // 20-22
-    f.i16(1).i16(10).i16(1).i16(0).i16(l.combo4_1);             // 23-27
-    f.i16(1).i16(30).i16(1).i16(149).i16(79);                   // 28-32
-    f.i32(0x0A0B0C).i32(0x0D0E0F).i16(4).i16(1);                // 33-36
-    f.text().text();                                            // 37-38
-    f.i16(0).i16(-1).i16(-1).i16(0);                            // 39-42
-    f.text().i16(99).text().text().text();                      // 43-47
-    f.i16(0).i16(-1).i16(0).i16(-1);                            // 48-51
-    f.text().text().text().text();                              // 52-55
+    f.text().text();                                                  // 1-2
+    f.i16(0).i32(0x010203).i32(0x040506).i32(0x070809);               // 3-6
+    f.i16(5).i16(1);                                                  // 7-8
+    f.i16(0).i16(-1);                                                 // 9-10  one by one
+    f.i16(0).i16(-1).i16(-1).i16(0).i16(0).i16(-1);                   // 11-16 OFF user, ON1 built-in, ON2 user
+    f.text().text().text();                                           // 17-19
+    f.i32(0x102030).i32(0x405060).i32(0x708090);                      // 20-22
+    f.i16(1).i16(10).i16(1).i16(0).i16(l.combo4_1);                   // 23-27
+    f.i16(1).i16(30).i16(1).i16(149).i16(79);                         // 28-32
+    f.i32(0x0A0B0C).i32(0x0D0E0F).i16(4).i16(1);                      // 33-36
+    f.text().text();                                                  // 37-38
+    f.i16(0).i16(-1).i16(-1).i16(0);                                  // 39-42
+    f.text().i16(99).text().text().text();                            // 43-47
+    f.i16(0).i16(-1).i16(0).i16(-1);                                  // 48-51
+    f.text().text().text().text();                                    // 52-55
     f.i16(1).text(l.plugin).i16(0).i16(0).i16(-1).text(l.fixedDate);  // 56-61
     f.i16(1).i32(l.scroll0).i32(2500).i16(1).i16(1).i32(l.ctlLeft).i32(l.ctlTop);  // 62-68
-    f.i32(l.boardLeft).i32(l.boardTop);                          // board
-    for (int k = 0; k < 17; ++k) f.i32(0x100 + k);              // custom colours
+    f.i32(l.boardLeft).i32(l.boardTop);                                            // board
+    for (int k = 0; k < 17; ++k) f.i32(0x100 + k);                                 // custom colours
     f.i16(l.sectionTen);
     for (int i = 1; i <= 80; ++i) f.i16(i % 4).i16((i + 1) % 4).i16(i % 5);
     return f.b;
@@ -104,8 +104,7 @@ QByteArray handBuilt(const Layout& l = {}) {
 
 }  // namespace
 
-class TstIni : public QObject
-{
+class TstIni : public QObject {
     Q_OBJECT
 
 private:
@@ -294,8 +293,8 @@ private slots:
 
         const QByteArray first = saved(path);
         int texts = 0;
-        for (const QString& s : {mdlIniIo::Ini.FareFolder, mdlIniIo::Ini.TapeFolder, mdlIniIo::Ini.PluginPath,
-                                 mdlIniIo::Ini.FixedDate})
+        for (const QString& s :
+             {mdlIniIo::Ini.FareFolder, mdlIniIo::Ini.TapeFolder, mdlIniIo::Ini.PluginPath, mdlIniIo::Ini.FixedDate})
             texts += int(cp932::tryEncode(s)->size());
         texts += 3 * 7;  // panels "/pN.bmp"
         for (int n : {0, 1, 7, 8, 9, 10, 3, 4, 5, 6}) texts += int(QStringLiteral("/s%1.wav").arg(n).size());
@@ -379,12 +378,12 @@ private slots:
         QCOMPARE(c.pos(), QPoint(222, 111));
         QCOMPARE(b.pos(), QPoint(5, 6));
         QCOMPARE(c.HScroll1[0]->value(), 1);
-        QCOMPARE(b.Degit[1]->Shift(), 1);          // applied before the dialog
+        QCOMPARE(b.Degit[1]->Shift(), 1);  // applied before the dialog
         frmOption& o = forms::options();
         QCOMPARE(o.Combo4[0]->currentIndex(), 10);  // before the refused field
         const bool comboRefused = combo != 20;
         QCOMPARE(o.Combo3->currentIndex(), comboRefused ? -1 : 4);  // after it
-        QVERIFY(b.lblSeiriNum[1]->isVisibleTo(&b));  // never applied
+        QVERIFY(b.lblSeiriNum[1]->isVisibleTo(&b));                 // never applied
     }
 
     // A stored plug-in that is not there or not a plug-in: empty lists, no box.
@@ -425,8 +424,10 @@ private slots:
             if (n >= 10) QCOMPARE(r.LabelColor[0], 0x010203);
             if (n <= 6) QCOMPARE(r.LabelColor[0], 0);
             // The date's count sits at 136; its ten bytes follow.
-            if (n >= 138) QCOMPARE(r.FixedDate, l.fixedDate.left(int(std::min<qsizetype>(n - 138, 10))));
-            else QVERIFY(r.FixedDate.isEmpty());
+            if (n >= 138)
+                QCOMPARE(r.FixedDate, l.fixedDate.left(int(std::min<qsizetype>(n - 138, 10))));
+            else
+                QVERIFY(r.FixedDate.isEmpty());
         }
         // Loaded, the zero where the scroll speed should be is refused like any bad value.
         QVERIFY(testutil::writeFile(path, full.left(100)));
@@ -476,11 +477,26 @@ private slots:
     void variantsFolded_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("wave dash U+301C") << QStringLiteral("運賃\u301C2024") << QByteArray("\x89\x5E\x92\xC0\x81\x60" "2024");
-        QTest::newRow("minus sign U+2212") << QStringLiteral("bus\u22121") << QByteArray("bus\x81\x7C" "1");
-        QTest::newRow("double vertical line U+2016") << QStringLiteral("a\u2016b") << QByteArray("a\x81\x61" "b");
-        QTest::newRow("em dash U+2014") << QStringLiteral("a\u2014b") << QByteArray("a\x81\x5C" "b");
-        QTest::newRow("horizontal bar U+2015") << QStringLiteral("a\u2015b") << QByteArray("a\x81\x5C" "b");
+        QTest::newRow("wave dash U+301C") << QStringLiteral("運賃\u301C2024")
+                                          << QByteArray(
+                                                 "\x89\x5E\x92\xC0\x81\x60"
+                                                 "2024");
+        QTest::newRow("minus sign U+2212") << QStringLiteral("bus\u22121")
+                                           << QByteArray(
+                                                  "bus\x81\x7C"
+                                                  "1");
+        QTest::newRow("double vertical line U+2016") << QStringLiteral("a\u2016b")
+                                                     << QByteArray(
+                                                            "a\x81\x61"
+                                                            "b");
+        QTest::newRow("em dash U+2014") << QStringLiteral("a\u2014b")
+                                        << QByteArray(
+                                               "a\x81\x5C"
+                                               "b");
+        QTest::newRow("horizontal bar U+2015") << QStringLiteral("a\u2015b")
+                                               << QByteArray(
+                                                      "a\x81\x5C"
+                                                      "b");
         QTest::newRow("cent sign U+00A2") << QStringLiteral("\u00A2") << QByteArray("\x81\x91");
         QTest::newRow("pound sign U+00A3") << QStringLiteral("\u00A3") << QByteArray("\x81\x92");
         QTest::newRow("not sign U+00AC") << QStringLiteral("\u00AC") << QByteArray("\x81\xCA");
@@ -515,16 +531,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("named");
-        QTest::newRow("fare folder in Hangul") << "Text2(0)" << QStringLiteral("~/\uD55C\uAE00") << 0
-                                               << QStringLiteral("「運賃データと放送用データ」ページの「運賃データ(*.hy3)のあるフォルダー」");
+        QTest::newRow("fare folder in Hangul")
+            << "Text2(0)" << QStringLiteral("~/\uD55C\uAE00") << 0
+            << QStringLiteral("「運賃データと放送用データ」ページの「運賃データ(*.hy3)のあるフォルダー」");
         QTest::newRow("folder with an accent") << "Text2(1)" << QStringLiteral("/home/jos\u00E9/tp") << 0
                                                << QStringLiteral("「放送用データ(*****Tp.csv)のあるフォルダー」");
-        QTest::newRow("step sound with an emoji") << "txtSelectSound(7)" << QStringLiteral("/音/🚌.wav") << 4
-                                                  << QStringLiteral("「サウンド」ページの「送り・戻し時のサウンド　常に右記のサウンドを鳴らす」");
+        QTest::newRow("step sound with an emoji")
+            << "txtSelectSound(7)" << QStringLiteral("/音/🚌.wav") << 4
+            << QStringLiteral("「サウンド」ページの「送り・戻し時のサウンド　常に右記のサウンドを鳴らす」");
         QTest::newRow("pre-announcement flag 2") << "txtSelectSound(5)" << QStringLiteral("\u00E9.wav") << 4
                                                  << QStringLiteral("「放送前のサウンド　「2」の場合」");
-        QTest::newRow("plug-in path too long") << "txtSeiriPlgDir" << QString(40000, u'\u3042') << 5
-                                               << QStringLiteral("「整理券プレビュー」ページの「整理券プラグイン」が長すぎて");
+        QTest::newRow("plug-in path too long")
+            << "txtSeiriPlgDir" << QString(40000, u'\u3042') << 5
+            << QStringLiteral("「整理券プレビュー」ページの「整理券プラグイン」が長すぎて");
     }
     void textRefusedOnOk() {
         QFETCH(QString, field);
@@ -538,7 +557,7 @@ private slots:
                           : field == "txtSelectSound(5)" ? o.txtSelectSound[5]
                                                          : o.txtSeiriPlgDir;
         if (edit == o.txtSeiriPlgDir) o.chkUseSeiriPrev->setChecked(true);  // shows the plug-in frame
-        o.Option1[page == 0 ? 2 : 0]->setChecked(true);  // another page in front
+        o.Option1[page == 0 ? 2 : 0]->setChecked(true);                     // another page in front
         o.show();
         o.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&o));

@@ -18,8 +18,7 @@
 #include "platform/window.h"
 #include "reslib/dialogs.h"
 
-class TstOptions : public QObject
-{
+class TstOptions : public QObject {
     Q_OBJECT
 
 private:
@@ -183,7 +182,8 @@ private slots:
         auto enabled = [](QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
         auto expectOthersDisabled = [&] {
             for (QWidget* w : all)
-                if (w != c && std::find(deps.begin(), deps.end(), w) == deps.end()) QVERIFY2(!enabled(w), qPrintable(w->objectName()));
+                if (w != c && std::find(deps.begin(), deps.end(), w) == deps.end())
+                    QVERIFY2(!enabled(w), qPrintable(w->objectName()));
         };
 
         if (box == 4) dlg->Check3[4]->setEnabled(true);
@@ -313,7 +313,9 @@ private slots:
     void colorChoosers() {
         QFETCH(QString, group);
         QFETCH(int, index);
-        ColorButton* b = group == "5" ? dlg->Command5[index] : group == "8" ? dlg->Command8[index] : dlg->Command9[index];
+        ColorButton* b = group == "5"   ? dlg->Command5[index]
+                         : group == "8" ? dlg->Command8[index]
+                                        : dlg->Command9[index];
         dlg->Check1->setChecked(true);  // the label colours are live only then
         const int32_t start = b->BackColor();
         dlg->CustomColors[0] = 0x010203;
@@ -386,7 +388,8 @@ private slots:
     // once usable it says nothing.
     void disabledControlsSayWhy() {
         QVERIFY(!dlg->Option1[3]->isEnabled());
-        QVERIFY2(dlg->Option1[3]->toolTip().contains(QStringLiteral("設定ファイル")), qPrintable(dlg->Option1[3]->toolTip()));
+        QVERIFY2(dlg->Option1[3]->toolTip().contains(QStringLiteral("設定ファイル")),
+                 qPrintable(dlg->Option1[3]->toolTip()));
         struct Case {
             QCheckBox* box;
             QWidget* control;
@@ -419,7 +422,8 @@ private slots:
         dlg->Command10[0]->click();
         QCOMPARE(boxes.calls().size(), std::size_t(1));
         const QString text = boxes.calls()[0].text;
-        QVERIFY2(text.contains(dir.path()) && text.contains(QStringLiteral("ファイルマネージャーを起動できません")), qPrintable(text));
+        QVERIFY2(text.contains(dir.path()) && text.contains(QStringLiteral("ファイルマネージャーを起動できません")),
+                 qPrintable(text));
     }
 };
 

@@ -25,31 +25,27 @@
 namespace {
 
 const QStringList kPlainLines{
-    u"日付の印字 ---> 可能"_qs,  u"時刻の印字 ---> 可能"_qs,     u"系統番号の印字 ---> 不可"_qs,
-    u"停名の印字 ---> 可能"_qs,  u"バーコード印字 ---> 不可"_qs, u"社名切り替え:---> 不可"_qs,
+    u"日付の印字 ---> 可能"_qs, u"時刻の印字 ---> 可能"_qs,     u"系統番号の印字 ---> 不可"_qs,
+    u"停名の印字 ---> 可能"_qs, u"バーコード印字 ---> 不可"_qs, u"社名切り替え:---> 不可"_qs,
 };
 const QStringList kFullLines{
-    u"日付の印字 ---> 可能"_qs,
-    u"時刻の印字 ---> 可能"_qs,
-    u"系統番号の印字 ---> 可能"_qs,
-    u"停名の印字 ---> 可能"_qs,
-    u"バーコード印字 ---> 可能"_qs,
-    u"バーコード本数 ---> 2"_qs,
-    u"バーコード系統方式 ---> 連番式"_qs,
-    u"設定可能な系統範囲 ---> 1 ～ 999"_qs,
-    u"停留所認識範囲 ---> 1 ～ 80"_qs,
-    u"社名切り替え:---> 可能"_qs,
+    u"日付の印字 ---> 可能"_qs,           u"時刻の印字 ---> 可能"_qs,
+    u"系統番号の印字 ---> 可能"_qs,       u"停名の印字 ---> 可能"_qs,
+    u"バーコード印字 ---> 可能"_qs,       u"バーコード本数 ---> 2"_qs,
+    u"バーコード系統方式 ---> 連番式"_qs, u"設定可能な系統範囲 ---> 1 ～ 999"_qs,
+    u"停留所認識範囲 ---> 1 ～ 80"_qs,    u"社名切り替え:---> 可能"_qs,
 };
 const QStringList kFullCompanies{u"東西交通バス"_qs, u"みなと市営バス"_qs, u"山なみ観光バス"_qs};
 
 // One bar code, the other route scheme, odd numbers, no companies.
-const QByteArray kDirectional = "[4SP]\nversion = 1\nwidth = 300\nheight = 40\n"
-                                "prints_date = no\nprints_time = yes\nprints_route = yes\nprints_stop = no\n"
-                                "prints_barcodes = yes\nbarcode_count = 1\nmax_route = 12345\n"
-                                "barcode_scheme = route_direction\nfirst_stop = 0\nlast_stop = 300\n"
-                                "[remarks]\n往復フラグ付き\n"
-                                "[barcode]\nx = 0\ny = 0\nwidth = 300\nheight = 40\nsymbology = code39\n"
-                                "data = {route:5}1\n";
+const QByteArray kDirectional =
+    "[4SP]\nversion = 1\nwidth = 300\nheight = 40\n"
+    "prints_date = no\nprints_time = yes\nprints_route = yes\nprints_stop = no\n"
+    "prints_barcodes = yes\nbarcode_count = 1\nmax_route = 12345\n"
+    "barcode_scheme = route_direction\nfirst_stop = 0\nlast_stop = 300\n"
+    "[remarks]\n往復フラグ付き\n"
+    "[barcode]\nx = 0\ny = 0\nwidth = 300\nheight = 40\nsymbology = code39\n"
+    "data = {route:5}1\n";
 
 QStringList lines(const QListWidget* list) {
     QStringList out;
@@ -65,8 +61,7 @@ QStringList entries(const QComboBox* combo) {
 
 }  // namespace
 
-class TstPluginPage : public QObject
-{
+class TstPluginPage : public QObject {
     Q_OBJECT
 
     std::unique_ptr<frmOption> dlg;
@@ -94,8 +89,8 @@ class TstPluginPage : public QObject
     };
     PageState state() const {
         frmCtl& c = forms::console();
-        return {dlg->txtSeiriPlgDir->text(), dlg->txtPlginComment->toPlainText(), lines(dlg->List1),
-                entries(c.Combo1), c.picSeirikenPrev->size()};
+        return {dlg->txtSeiriPlgDir->text(), dlg->txtPlginComment->toPlainText(), lines(dlg->List1), entries(c.Combo1),
+                c.picSeirikenPrev->size()};
     }
 
 private slots:
@@ -122,19 +117,18 @@ private slots:
             << u"plain"_qs << kPlainLines << QStringList{} << QSize(220, 93) << u"標準の整理券プラグインです。"_qs;
         QTest::newRow("bar codes and three companies: ten lines")
             << u"full"_qs << kFullLines << kFullCompanies << QSize(220, 112) << u"バーコード付き"_qs;
-        QTest::newRow("route plus direction flag")
-            << u"directional"_qs
-            << QStringList{u"日付の印字 ---> 不可"_qs,
-                           u"時刻の印字 ---> 可能"_qs,
-                           u"系統番号の印字 ---> 可能"_qs,
-                           u"停名の印字 ---> 不可"_qs,
-                           u"バーコード印字 ---> 可能"_qs,
-                           u"バーコード本数 ---> 1"_qs,
-                           u"バーコード系統方式 ---> 系統番号＋往復フラグ"_qs,
-                           u"設定可能な系統範囲 ---> 1 ～ 12345"_qs,
-                           u"停留所認識範囲 ---> 0 ～ 300"_qs,
-                           u"社名切り替え:---> 不可"_qs}
-            << QStringList{} << QSize(300, 40) << u"往復フラグ付き"_qs;
+        QTest::newRow("route plus direction flag") << u"directional"_qs
+                                                   << QStringList{u"日付の印字 ---> 不可"_qs,
+                                                                  u"時刻の印字 ---> 可能"_qs,
+                                                                  u"系統番号の印字 ---> 可能"_qs,
+                                                                  u"停名の印字 ---> 不可"_qs,
+                                                                  u"バーコード印字 ---> 可能"_qs,
+                                                                  u"バーコード本数 ---> 1"_qs,
+                                                                  u"バーコード系統方式 ---> 系統番号＋往復フラグ"_qs,
+                                                                  u"設定可能な系統範囲 ---> 1 ～ 12345"_qs,
+                                                                  u"停留所認識範囲 ---> 0 ～ 300"_qs,
+                                                                  u"社名切り替え:---> 不可"_qs}
+                                                   << QStringList{} << QSize(300, 40) << u"往復フラグ付き"_qs;
         QTest::newRow("max_route left out: no upper bound")
             << u"unbounded"_qs
             << QStringList{u"日付の印字 ---> 不可"_qs,
@@ -156,10 +150,12 @@ private slots:
         QFETCH(QStringList, expectedCompanies);
         QFETCH(QSize, previewSize);
         QFETCH(QString, remarksStart);
-        const QString path = file == u"plain"         ? plainPath
-                             : file == u"full"        ? fullPath
-                             : file == u"directional" ? writeTemp(u"directional.4SP"_qs, kDirectional)
-                                                      : writeTemp(u"unbounded.4SP"_qs, QByteArray(kDirectional).replace("max_route = 12345\n", ""));
+        const QString path =
+            file == u"plain"  ? plainPath
+            : file == u"full" ? fullPath
+            : file == u"directional"
+                ? writeTemp(u"directional.4SP"_qs, kDirectional)
+                : writeTemp(u"unbounded.4SP"_qs, QByteArray(kDirectional).replace("max_route = 12345\n", ""));
         // Names left from an earlier plug-in go before the new ones come.
         forms::console().Combo1->addItem(u"前の社名"_qs);
 
@@ -177,7 +173,7 @@ private slots:
         QCOMPARE(s.path, path);
         QCOMPARE(s.list, expectedLines);
         QCOMPARE(s.companies, expectedCompanies);
-        QCOMPARE(forms::console().Combo1->currentIndex(), -1); // no company chosen yet
+        QCOMPARE(forms::console().Combo1->currentIndex(), -1);  // no company chosen yet
         QCOMPARE(s.preview, previewSize);
         QVERIFY2(s.remarks.startsWith(remarksStart), qPrintable(s.remarks));
     }
@@ -192,7 +188,7 @@ private slots:
         QTest::addColumn<QString>("boxTitle");
         QTest::addColumn<int>("boxIcon");
         QTest::addColumn<QStringList>("companiesAfter");
-        QTest::addColumn<QString>("remarksAfter"); // empty: the first plug-in's remarks stay
+        QTest::addColumn<QString>("remarksAfter");  // empty: the first plug-in's remarks stay
         const QString refused = u"指定したファイルはプラグインでないか、内容が不正です"_qs;
         const QString title = u"プラグインロードエラー"_qs;
         const int critical = int(platform::MsgIcon::Critical);
@@ -200,12 +196,13 @@ private slots:
             << u"notes.4SP"_qs << QByteArray("just some notes\n") << refused << title << critical << QStringList{}
             << u"notes.4SP を読み込めませんでした。\n1行目 最初の節の前には注釈と空行しか書けません"_qs;
         const int widthLine = int(QByteArray(kDirectional).left(kDirectional.indexOf("width = 300")).count('\n')) + 1;
-        QTest::newRow("size 0") << u"zero.4SP"_qs << QByteArray(kDirectional).replace("width = 300", "width = 0")
-                                << refused << title << critical << QStringList{}
-                                << u"zero.4SP を読み込めませんでした。\n%1行目 width: 1 から 2000 までの整数を書いてください"_qs
-                                       .arg(widthLine);
-        QTest::newRow("missing file") << u"gone.4SP"_qs << QByteArray() << refused << title << critical
-                                      << QStringList{} << u"gone.4SP を読み込めませんでした。\nファイルがありません"_qs;
+        QTest::newRow("size 0")
+            << u"zero.4SP"_qs << QByteArray(kDirectional).replace("width = 300", "width = 0") << refused << title
+            << critical << QStringList{}
+            << u"zero.4SP を読み込めませんでした。\n%1行目 width: 1 から 2000 までの整数を書いてください"_qs.arg(
+                   widthLine);
+        QTest::newRow("missing file") << u"gone.4SP"_qs << QByteArray() << refused << title << critical << QStringList{}
+                                      << u"gone.4SP を読み込めませんでした。\nファイルがありません"_qs;
     }
 
     void refusedSecondPlugin() {
@@ -231,7 +228,7 @@ private slots:
             QCOMPARE(box.text, boxText);
             QCOMPARE(box.title, boxTitle);
         } else {
-            QVERIFY2(box.text.contains(second), qPrintable(box.text)); // says which path
+            QVERIFY2(box.text.contains(second), qPrintable(box.text));  // says which path
         }
         before.companies = companiesAfter;
         if (!remarksAfter.isEmpty()) {
@@ -379,11 +376,11 @@ private slots:
 
     void largeTicketLeavesTheCompanyListFree() {
         QFETCH(QSize, ticket);
-        const QByteArray bytes = u"[4SP]\nversion = 1\nwidth = %1\nheight = %2\n[companies]\n東西交通バス\n"
-                                 "[rect]\nx = 0\ny = 0\nwidth = %1\nheight = %2\nfill = yes\ncolor = #FF0000\n"_qs
-                                     .arg(ticket.width())
-                                     .arg(ticket.height())
-                                     .toUtf8();
+        const QByteArray bytes =
+            u"[4SP]\nversion = 1\nwidth = %1\nheight = %2\n[companies]\n東西交通バス\n"
+            "[rect]\nx = 0\ny = 0\nwidth = %1\nheight = %2\nfill = yes\ncolor = #FF0000\n"_qs.arg(ticket.width())
+                .arg(ticket.height())
+                .toUtf8();
         choose(writeTemp(u"big.4SP"_qs, bytes));
         frmCtl& c = forms::console();
         c.Check4->setChecked(true);
@@ -394,8 +391,8 @@ private slots:
         QCOMPARE(c.picSeirikenPrev->toolTip().isEmpty(), !clipped);
         QCOMPARE(c.picSeirikenPrev->image().size(), ticket);
         c.picSeirikenPrev->clearImage();
-        QCOMPARE(reslib::RQ4_DrawSeiriken(dlg->txtSeiriPlgDir->text(), c.picSeirikenPrev->image(), u"x"_qs, u"12-20-2026"_qs,
-                                          u"08:15:30"_qs, 1, 1, 1, -1),
+        QCOMPARE(reslib::RQ4_DrawSeiriken(dlg->txtSeiriPlgDir->text(), c.picSeirikenPrev->image(), u"x"_qs,
+                                          u"12-20-2026"_qs, u"08:15:30"_qs, 1, 1, 1, -1),
                  1);
         c.picSeirikenPrev->update();
         const QImage shot = c.grab().toImage();

@@ -18,8 +18,7 @@
 #include "platform/fonts.h"
 #include "stopname/ChimeiCtl_B.h"
 
-class TstSetProp : public QObject
-{
+class TstSetProp : public QObject {
     Q_OBJECT
 
 private:
@@ -47,9 +46,15 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("last");
-        QTest::newRow("default") << true << 0 << false << "１" << "２" << "８０";
-        QTest::newRow("style 4, padded") << true << 4 << true << "無 券" << "０１" << "７９";
-        QTest::newRow("labels off, style 9") << false << 9 << false << "券無し" << "２" << "８０";
+        QTest::newRow("default") << true << 0 << false << "１"
+                                 << "２"
+                                 << "８０";
+        QTest::newRow("style 4, padded") << true << 4 << true << "無 券"
+                                         << "０１"
+                                         << "７９";
+        QTest::newRow("labels off, style 9") << false << 9 << false << "券無し"
+                                             << "２"
+                                             << "８０";
     }
     void labels() {
         QFETCH(bool, autoLabels);
@@ -96,7 +101,8 @@ private slots:
         const QImage img = board->lblSeiriNum[12]->grab().toImage();
         bool found = false;
         for (int y = 0; y < img.height() && !found; ++y)
-            for (int x = 0; x < img.width() && !found; ++x) found = img.pixelColor(x, y) == bgr::toColor(colours[state]);
+            for (int x = 0; x < img.width() && !found; ++x)
+                found = img.pixelColor(x, y) == bgr::toColor(colours[state]);
         QVERIFY(found);
         ctl->Option4[0]->setChecked(true);
     }

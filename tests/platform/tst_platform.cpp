@@ -75,13 +75,17 @@ void TestPlatform::cp932BadBytes() {
     QVERIFY(a.startsWith(u'A'));
     QVERIFY(a.contains(QChar(0xFFFD)));
     QVERIFY(cp932::decode(QByteArray("\xA0\xFD\xFE\xFF", 4)).contains(QChar(0xFFFD)));
-    QCOMPARE(cp932::decode(QByteArray("a\x1A" "b", 3)), QStringLiteral("a\u001Ab"));
+    QCOMPARE(cp932::decode(QByteArray("a\x1A"
+                                      "b",
+                                      3)),
+             QStringLiteral("a\u001Ab"));
     QCOMPARE(cp932::decode(QByteArray("\x81\x1A\x81\x40", 4)), QStringLiteral("\uFFFD\u001A\u3000"));
 }
 
 void TestPlatform::cp932Unencodable() {
     QVERIFY(!cp932::tryEncode(QStringLiteral("バス停😀")).has_value());
-    QVERIFY(!cp932::tryEncode(QStringLiteral("Ω\u00e9")).has_value() || cp932::decode(*cp932::tryEncode(QStringLiteral("Ω\u00e9"))) == QStringLiteral("Ω\u00e9"));
+    QVERIFY(!cp932::tryEncode(QStringLiteral("Ω\u00e9")).has_value() ||
+            cp932::decode(*cp932::tryEncode(QStringLiteral("Ω\u00e9"))) == QStringLiteral("Ω\u00e9"));
     QVERIFY(!cp932::canEncode(QStringLiteral("한국")));
     QVERIFY(cp932::canEncode(QStringLiteral("バス停")));
     QCOMPARE(cp932::encodeLossy(QStringLiteral("A😀B")), QByteArray("A?B"));
@@ -90,8 +94,14 @@ void TestPlatform::cp932Unencodable() {
 void TestPlatform::cp932Variants_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("wave dash") << QStringLiteral("運賃\u301C2024") << QByteArray("\x89\x5E\x92\xC0\x81\x60" "2024");
-    QTest::newRow("minus sign") << QStringLiteral("bus\u22121") << QByteArray("bus\x81\x7C" "1");
+    QTest::newRow("wave dash") << QStringLiteral("運賃\u301C2024")
+                               << QByteArray(
+                                      "\x89\x5E\x92\xC0\x81\x60"
+                                      "2024");
+    QTest::newRow("minus sign") << QStringLiteral("bus\u22121")
+                                << QByteArray(
+                                       "bus\x81\x7C"
+                                       "1");
     QTest::newRow("double vertical line") << QStringLiteral("\u2016") << QByteArray("\x81\x61");
     QTest::newRow("em dash") << QStringLiteral("\u2014") << QByteArray("\x81\x5C");
     QTest::newRow("horizontal bar") << QStringLiteral("\u2015") << QByteArray("\x81\x5C");
@@ -210,7 +220,8 @@ void TestPlatform::waitsReplaced() {
     QCOMPARE(events, 1);
     // The real wait blocks for about the time asked and runs no events.
     bool ran = false;
-    QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { ran = true; }, Qt::QueuedConnection);
     QElapsedTimer t;
     t.start();
     platform::sleepMs(50);
@@ -223,11 +234,16 @@ void TestPlatform::waitsReplaced() {
 void TestPlatform::pathJoin_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "fare" << "fare/12.hy3";
-    QTest::newRow("slash") << "fare/" << "fare/12.hy3";
-    QTest::newRow("backslash") << "fare\\" << "fare\\12.hy3";
-    QTest::newRow("empty") << "" << "12.hy3";
-    QTest::newRow("absolute") << "/data/fare" << "/data/fare/12.hy3";
+    QTest::newRow("plain") << "fare"
+                           << "fare/12.hy3";
+    QTest::newRow("slash") << "fare/"
+                           << "fare/12.hy3";
+    QTest::newRow("backslash") << "fare\\"
+                               << "fare\\12.hy3";
+    QTest::newRow("empty") << ""
+                           << "12.hy3";
+    QTest::newRow("absolute") << "/data/fare"
+                              << "/data/fare/12.hy3";
 }
 
 void TestPlatform::pathJoin() {
@@ -254,9 +270,8 @@ void TestPlatform::faceRegistration() {
     const QStringList missing = fonts::registerFaces();
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(",")));
     const std::pair<QString, QString> expected[] = {
-        {fonts::kGothic, "IPAGothic"},         {fonts::kMincho, "IPAMincho"},
-        {fonts::kPGothic, "IPAPGothic"},       {fonts::kDegitA, "DSEG7 Classic"},
-        {fonts::kDegitB, "DSEG7 Modern"},      {fonts::kDegitC, "DSEG7 Classic Mini"},
+        {fonts::kGothic, "IPAGothic"},     {fonts::kMincho, "IPAMincho"},    {fonts::kPGothic, "IPAPGothic"},
+        {fonts::kDegitA, "DSEG7 Classic"}, {fonts::kDegitB, "DSEG7 Modern"}, {fonts::kDegitC, "DSEG7 Classic Mini"},
     };
     for (const auto& [face, family] : expected) {
         QFont f(face);
@@ -284,7 +299,10 @@ void TestPlatform::openFolderOnlyFolders() {
     QTemporaryDir dir;
     QVERIFY(testutil::writeFile(dir.filePath("run.sh"), "#!/bin/sh\n"));
     QStringList opened;
-    window::ScopedOpenFolder hook([&](const QString& p) { opened << p; return true; });
+    window::ScopedOpenFolder hook([&](const QString& p) {
+        opened << p;
+        return true;
+    });
     QVERIFY(!window::openFolder(dir.filePath("run.sh")));
     QVERIFY(!window::openFolder(dir.filePath("nothing")));
     QVERIFY(!window::openFolder(QString()));

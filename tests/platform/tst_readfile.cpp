@@ -74,8 +74,10 @@ void TestReadFile::hostileNames() {
     for (Oversize o : {Oversize::Refuse, Oversize::Head}) {
         const platform::ReadResult r = readFile(path, 8 * 1024 * 1024, o);
         QCOMPARE(int(r.fault), fault);
-        if (kind != "sparse" || o == Oversize::Refuse) QVERIFY(r.bytes.isEmpty());
-        else QCOMPARE(r.bytes.size(), 8 * 1024 * 1024);
+        if (kind != "sparse" || o == Oversize::Refuse)
+            QVERIFY(r.bytes.isEmpty());
+        else
+            QCOMPARE(r.bytes.size(), 8 * 1024 * 1024);
     }
     QVERIFY2(t.elapsed() < 20000, "a hostile name must be refused without waiting");
     QVERIFY(!platform::isRegularFile(path) || kind == "sparse" || kind == "noperm");

@@ -53,9 +53,9 @@ void hostileRows() {
     QTest::newRow("socket") << Hostile::Socket;
 }
 
-#define MAKE_HOSTILE(path, kind)                                                   \
-    do {                                                                           \
-        const QString why_ = testutil::makeHostile(path, kind);                    \
+#define MAKE_HOSTILE(path, kind)                                                                \
+    do {                                                                                        \
+        const QString why_ = testutil::makeHostile(path, kind);                                 \
         if (!why_.isEmpty()) QSKIP(qPrintable(QStringLiteral("cannot make it here: ") + why_)); \
     } while (0)
 
@@ -71,7 +71,8 @@ void TestSaveFile::refusesWhatIsNotARegularFile() {
     const QString path = dir.filePath(QStringLiteral("dor4.in4"));
     MAKE_HOSTILE(path, kind);
     const mode_t before = typeOf(path), targetBefore = targetTypeOf(path);
-    const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
     QElapsedTimer t;
     t.start();
@@ -88,7 +89,8 @@ void TestSaveFile::refusesWhatIsNotARegularFile() {
     // Nothing replaced, nothing left beside it.
     QCOMPARE(typeOf(path), before);
     QCOMPARE(targetTypeOf(path), targetBefore);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), entries);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             entries);
 }
 
 void TestSaveFile::writesRegularFilesAndThroughLinks() {
@@ -127,7 +129,8 @@ void TestSaveFile::sideFileRefusesHostileNames() {
     t.start();
     QVERIFY(platform::readSideFile(path, QStringLiteral("General")).isEmpty());
     QString why;
-    QVERIFY(!platform::writeSideFile(path, QStringLiteral("General"), {{QStringLiteral("x"), QStringLiteral("1")}}, &why));
+    QVERIFY(
+        !platform::writeSideFile(path, QStringLiteral("General"), {{QStringLiteral("x"), QStringLiteral("1")}}, &why));
     QVERIFY(!why.isEmpty());
     QVERIFY(t.elapsed() < 2000);
     QCOMPARE(typeOf(path), before);
@@ -138,10 +141,13 @@ void TestSaveFile::sideFileKeepsWhatItDoesNotSet() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("side.ini"));
-    QVERIFY(testutil::writeFile(path, "; kept\r\n[voice]\r\nname=ja\r\nrate=170\r\nfuture=1\r\n\r\n[General]\r\nx=5\r\n"));
-    QVERIFY(platform::writeSideFile(path, QStringLiteral("voice"),
-                                    {{QStringLiteral("rate"), QStringLiteral("200")}, {QStringLiteral("pitch"), QStringLiteral("40\n[x]")}}));
-    QCOMPARE(testutil::readFile(path), QByteArray("; kept\n[voice]\nname=ja\nrate=200\nfuture=1\npitch=40 [x]\n\n[General]\nx=5\n"));
+    QVERIFY(
+        testutil::writeFile(path, "; kept\r\n[voice]\r\nname=ja\r\nrate=170\r\nfuture=1\r\n\r\n[General]\r\nx=5\r\n"));
+    QVERIFY(platform::writeSideFile(
+        path, QStringLiteral("voice"),
+        {{QStringLiteral("rate"), QStringLiteral("200")}, {QStringLiteral("pitch"), QStringLiteral("40\n[x]")}}));
+    QCOMPARE(testutil::readFile(path),
+             QByteArray("; kept\n[voice]\nname=ja\nrate=200\nfuture=1\npitch=40 [x]\n\n[General]\nx=5\n"));
     const platform::SideValues voice = platform::readSideFile(path, QStringLiteral("voice"));
     QCOMPARE(voice.value(QStringLiteral("rate")), QStringLiteral("200"));
     QCOMPARE(voice.value(QStringLiteral("future")), QStringLiteral("1"));
@@ -150,7 +156,8 @@ void TestSaveFile::sideFileKeepsWhatItDoesNotSet() {
 
     // A new section goes at the end of a file, a first one makes the file.
     const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
-    QVERIFY(platform::writeSideFile(fresh, QStringLiteral("General"), {{QStringLiteral("shown"), QStringLiteral("true")}}));
+    QVERIFY(
+        platform::writeSideFile(fresh, QStringLiteral("General"), {{QStringLiteral("shown"), QStringLiteral("true")}}));
     QCOMPARE(testutil::readFile(fresh), QByteArray("[General]\nshown=true\n"));
     QVERIFY(platform::writeSideFile(fresh, QStringLiteral("size"), {{QStringLiteral("w"), QStringLiteral("2")}}));
     QCOMPARE(testutil::readFile(fresh), QByteArray("[General]\nshown=true\n\n[size]\nw=2\n"));
@@ -167,7 +174,8 @@ void TestSaveFile::sideFileReadsWhatQSettingsWrote() {
     QCOMPARE(v.value(QStringLiteral("y")), QStringLiteral("340"));
     // A byte-order mark from an editor is not part of the first line.
     QVERIFY(testutil::writeFile(path, "\xEF\xBB\xBF[voice]\r\nrate=120\r\n"));
-    QCOMPARE(platform::readSideFile(path, QStringLiteral("voice")).value(QStringLiteral("rate")), QStringLiteral("120"));
+    QCOMPARE(platform::readSideFile(path, QStringLiteral("voice")).value(QStringLiteral("rate")),
+             QStringLiteral("120"));
     // Keys without a header are General's.
     QVERIFY(testutil::writeFile(path, "x=1\n"));
     QCOMPARE(platform::readSideFile(path, QStringLiteral("general")).value(QStringLiteral("x")), QStringLiteral("1"));

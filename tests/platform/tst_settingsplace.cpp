@@ -11,8 +11,7 @@
 
 using settingsplace::Facts;
 
-class TstSettingsPlace : public QObject
-{
+class TstSettingsPlace : public QObject {
     Q_OBJECT
 
 private slots:
@@ -26,26 +25,53 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString cfg = "/home/u/.config/dor4/dor4.in4";
-        QTest::newRow("writable copy keeps the file beside it")
-            << "/src/dor4/build" << true << "" << "" << "/home/u" << "" << "/src/dor4/build/dor4.in4";
-        QTest::newRow("writable copy ignores XDG_CONFIG_HOME")
-            << "/media/stick" << true << "" << "/xdg" << "/home/u" << "" << "/media/stick/dor4.in4";
-        QTest::newRow("read-only copy, default configuration folder")
-            << "/media/cdrom" << false << "" << "" << "/home/u" << "" << cfg;
-        QTest::newRow("read-only copy, XDG_CONFIG_HOME set")
-            << "/media/cdrom" << false << "" << "/xdg" << "/home/u" << "" << "/xdg/dor4/dor4.in4";
-        QTest::newRow("read-only copy, relative XDG_CONFIG_HOME ignored")
-            << "/media/cdrom" << false << "" << "rel/cfg" << "/home/u" << "" << cfg;
-        QTest::newRow("installed copy in a read-only prefix")
-            << "/usr/bin" << false << "/usr/share/dor4" << "" << "/home/u" << "" << cfg;
-        QTest::newRow("installed copy run by root, folder writable")
-            << "/usr/bin" << true << "/usr/share/dor4" << "" << "/root" << "" << "/root/.config/dor4/dor4.in4";
-        QTest::newRow("--settings in a writable copy")
-            << "/src/dor4/build" << true << "" << "" << "/home/u" << "/tmp/a.in4" << "/tmp/a.in4";
-        QTest::newRow("--settings in an installed copy")
-            << "/usr/bin" << false << "/usr/share/dor4" << "/xdg" << "/home/u" << "/tmp/a.in4" << "/tmp/a.in4";
-        QTest::newRow("read-only copy without a home: no name")
-            << "/media/cdrom" << false << "" << "" << "" << "" << "";
+        QTest::newRow("writable copy keeps the file beside it") << "/src/dor4/build" << true << ""
+                                                                << ""
+                                                                << "/home/u"
+                                                                << ""
+                                                                << "/src/dor4/build/dor4.in4";
+        QTest::newRow("writable copy ignores XDG_CONFIG_HOME") << "/media/stick" << true << ""
+                                                               << "/xdg"
+                                                               << "/home/u"
+                                                               << ""
+                                                               << "/media/stick/dor4.in4";
+        QTest::newRow("read-only copy, default configuration folder") << "/media/cdrom" << false << ""
+                                                                      << ""
+                                                                      << "/home/u"
+                                                                      << "" << cfg;
+        QTest::newRow("read-only copy, XDG_CONFIG_HOME set") << "/media/cdrom" << false << ""
+                                                             << "/xdg"
+                                                             << "/home/u"
+                                                             << ""
+                                                             << "/xdg/dor4/dor4.in4";
+        QTest::newRow("read-only copy, relative XDG_CONFIG_HOME ignored") << "/media/cdrom" << false << ""
+                                                                          << "rel/cfg"
+                                                                          << "/home/u"
+                                                                          << "" << cfg;
+        QTest::newRow("installed copy in a read-only prefix") << "/usr/bin" << false << "/usr/share/dor4"
+                                                              << ""
+                                                              << "/home/u"
+                                                              << "" << cfg;
+        QTest::newRow("installed copy run by root, folder writable") << "/usr/bin" << true << "/usr/share/dor4"
+                                                                     << ""
+                                                                     << "/root"
+                                                                     << ""
+                                                                     << "/root/.config/dor4/dor4.in4";
+        QTest::newRow("--settings in a writable copy") << "/src/dor4/build" << true << ""
+                                                       << ""
+                                                       << "/home/u"
+                                                       << "/tmp/a.in4"
+                                                       << "/tmp/a.in4";
+        QTest::newRow("--settings in an installed copy") << "/usr/bin" << false << "/usr/share/dor4"
+                                                         << "/xdg"
+                                                         << "/home/u"
+                                                         << "/tmp/a.in4"
+                                                         << "/tmp/a.in4";
+        QTest::newRow("read-only copy without a home: no name") << "/media/cdrom" << false << ""
+                                                                << ""
+                                                                << ""
+                                                                << ""
+                                                                << "";
     }
     void rule() {
         QFETCH(QString, exeDir);
@@ -83,9 +109,12 @@ private slots:
         QTest::addColumn<QString>("exeSub");
         QTest::addColumn<QString>("dataSub");
         QTest::addColumn<bool>("installed");
-        QTest::newRow("prefix/bin with prefix/share/dor4") << "p/bin" << "p/share/dor4" << true;
-        QTest::newRow("prefix/bin without a data folder") << "p/bin" << "p/share/other" << false;
-        QTest::newRow("data folder beside a folder not named bin") << "p/build" << "p/share/dor4" << false;
+        QTest::newRow("prefix/bin with prefix/share/dor4") << "p/bin"
+                                                           << "p/share/dor4" << true;
+        QTest::newRow("prefix/bin without a data folder") << "p/bin"
+                                                          << "p/share/other" << false;
+        QTest::newRow("data folder beside a folder not named bin") << "p/build"
+                                                                   << "p/share/dor4" << false;
     }
     void installedLayout() {
         QFETCH(QString, exeSub);

@@ -280,8 +280,8 @@ void TestDialogs::fileChooser() {
     QVERIFY(testutil::writeFile(dir.filePath(QStringLiteral("a.wav")), "x"));
     QVERIFY(testutil::writeFile(dir.filePath(QStringLiteral("B.WAV")), "x"));
     QVERIFY(testutil::writeFile(dir.filePath(QStringLiteral("c.txt")), "x"));
-    const QStringList filter{QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("*.wav"),
-                             QStringLiteral("Sounds"), QStringLiteral("*.wav;*.mp3")};
+    const QStringList filter{QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("*.wav"), QStringLiteral("Sounds"),
+                             QStringLiteral("*.wav;*.mp3")};
     QString title;
     QStringList filters;
     QStringList listed;
@@ -314,9 +314,7 @@ void TestDialogs::fileChooserRefusesForeignNames() {
     const QString name = dir.filePath(QStringLiteral("한국.wav"));  // not in code page 932
     QVERIFY(testutil::writeFile(name, "x"));
     platform::ScopedMsgBox box;
-    whenModal([&](QDialog* dlg) {
-        chooseInFileDialog(dlg, dir.path(), QStringLiteral("한국.wav"));
-    });
+    whenModal([&](QDialog* dlg) { chooseInFileDialog(dlg, dir.path(), QStringLiteral("한국.wav")); });
     QCOMPARE(Rq3FileDlg(nullptr, 0, {QStringLiteral("Wave"), QStringLiteral("*.wav")}, QString(), QStringLiteral("t")),
              QString());
     QCOMPARE(box.calls().size(), size_t(1));

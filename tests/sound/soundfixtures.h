@@ -58,9 +58,9 @@ inline QByteArray simpleMidi(int notes = 2) {
         for (int i = 3; i >= 0; --i) b.append(char((v >> (8 * i)) & 0xFF));
     };
     be32(6);
-    b.append(char(0)).append(char(0));  // format 0
-    b.append(char(0)).append(char(1));  // one track
-    b.append(char(0)).append(char(96)); // ticks per quarter note
+    b.append(char(0)).append(char(0));   // format 0
+    b.append(char(0)).append(char(1));   // one track
+    b.append(char(0)).append(char(96));  // ticks per quarter note
     b.append("MTrk", 4);
     be32(quint32(track.size()));
     b.append(track);
@@ -71,7 +71,8 @@ inline QByteArray simpleMidi(int notes = 2) {
 inline bool makeMp3(const QString& wavPath, const QString& mp3Path) {
     if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) return false;
     QProcess p;
-    p.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("64"), wavPath, mp3Path});
+    p.start(QStringLiteral("lame"),
+            {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("64"), wavPath, mp3Path});
     return p.waitForFinished(20000) && p.exitCode() == 0 && QFile::exists(mp3Path);
 }
 

@@ -124,14 +124,26 @@ private slots:
         QTest::addColumn<QString>("analysis");  // surface:pron words, blank-separated
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("steered");
-        QTest::newRow("agreeing, long vowels written either way")
-            << "中央方面" << "中央:チューオー 方面:ホウメン" << "チュウオウホーメン" << "中央方面";
-        QTest::newRow("one word differs") << "お降りの方は" << "お:オ 降り:フリ の:ノ 方:ホー は:ワ"
-                                          << "オオリノカタワ" << "おオリのカタは";
-        QTest::newRow("a mark keeps its pause") << "次は、行きです" << "次:ツギ は:ワ 、:、 行き:イキ です:デス"
-                                                << "ツギワ、ユキデス" << "次は、ユキです";
-        QTest::newRow("a word the reading leaves out") << "☆特売" << "☆:ホシ 特売:トクバイ" << "トクバイ" << "特売";
-        QTest::newRow("a reading longer than the word") << "7円" << "七:ナナ 円:エン" << "シチエン" << "シチ円";
+        QTest::newRow("agreeing, long vowels written either way") << "中央方面"
+                                                                  << "中央:チューオー 方面:ホウメン"
+                                                                  << "チュウオウホーメン"
+                                                                  << "中央方面";
+        QTest::newRow("one word differs") << "お降りの方は"
+                                          << "お:オ 降り:フリ の:ノ 方:ホー は:ワ"
+                                          << "オオリノカタワ"
+                                          << "おオリのカタは";
+        QTest::newRow("a mark keeps its pause") << "次は、行きです"
+                                                << "次:ツギ は:ワ 、:、 行き:イキ です:デス"
+                                                << "ツギワ、ユキデス"
+                                                << "次は、ユキです";
+        QTest::newRow("a word the reading leaves out") << "☆特売"
+                                                       << "☆:ホシ 特売:トクバイ"
+                                                       << "トクバイ"
+                                                       << "特売";
+        QTest::newRow("a reading longer than the word") << "7円"
+                                                        << "七:ナナ 円:エン"
+                                                        << "シチエン"
+                                                        << "シチ円";
     }
     void steered() {
         QFETCH(QString, text);
@@ -177,7 +189,8 @@ private slots:
         QTest::newRow("Latin letters") << "B2のりばです。";
         // Every announcement of the sample, with its reading list.
         for (const char* route : {"1", "2"}) {
-            const platform::ReadResult r = platform::readFile(QStringLiteral(SAMPLE_DIR "/%1tp.csv").arg(route), 1 << 20);
+            const platform::ReadResult r =
+                platform::readFile(QStringLiteral(SAMPLE_DIR "/%1tp.csv").arg(route), 1 << 20);
             QVERIFY(r.ok());
             const QVector<mdlM_Tape::TapeRecord> records = mdlM_Tape::parseTapeFile(r.bytes);
             for (int i = 0; i < records.size(); ++i)
@@ -228,12 +241,14 @@ private slots:
         QVERIFY2(g[3].atMs + g[3].lenMs >= totalMs - 10, qPrintable(shown));
         // The last 100 ms below -50 dBFS, and the fade leaves no step at the cut.
         int tail = 0;
-        for (size_t i = pcm.size() - size_t(rate / 10); i < pcm.size(); ++i) tail = std::max(tail, std::abs(int(pcm[i])));
+        for (size_t i = pcm.size() - size_t(rate / 10); i < pcm.size(); ++i)
+            tail = std::max(tail, std::abs(int(pcm[i])));
         QVERIFY2(20 * std::log10(std::max(tail, 1) / 32767.0) < -50, qPrintable(QString::number(tail)));
         int voicedMs = totalMs - first * 1000 / rate;
         for (const Gap& x : g) voicedMs -= x.lenMs;
         const double rateMorae = morae(said) * 1000.0 / voicedMs;
-        QVERIFY2(rateMorae >= 7 && rateMorae <= 8.5, qPrintable(QStringLiteral("%1 morae/s: %2").arg(rateMorae).arg(said)));
+        QVERIFY2(rateMorae >= 7 && rateMorae <= 8.5,
+                 qPrintable(QStringLiteral("%1 morae/s: %2").arg(rateMorae).arg(said)));
         qInfo("%s: %d ms, peak %.2f dBFS, gaps %s, %.2f morae/s", qPrintable(said), totalMs, peakDb, qPrintable(shown),
               rateMorae);
     }
@@ -293,16 +308,15 @@ private slots:
         tick.start();
         QTimer timer;
         timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            late.push_back(tick.restart() - 10);
-        });
+        QObject::connect(&timer, &QTimer::timeout, [&] { late.push_back(tick.restart() - 10); });
         timer.start();
         QVERIFY(spinUntil([&] { return sound::mixer::playing(channel); }, 30000));
         timer.stop();
         QVERIFY(late.size() > 3);
         std::sort(late.begin(), late.end());
         const qint64 p90 = late[late.size() * 9 / 10];
-        QVERIFY2(p90 < 50, qPrintable(QStringLiteral("90th percentile %1 ms late, worst %2").arg(p90).arg(late.back())));
+        QVERIFY2(p90 < 50,
+                 qPrintable(QStringLiteral("90th percentile %1 ms late, worst %2").arg(p90).arg(late.back())));
         e->stop();
     }
 

@@ -44,11 +44,16 @@ private slots:
         QTest::addColumn<bool>("sync");
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QStringList>("expected");  // "A" stands for the composed alias
-        QTest::newRow("wav async") << "a.wav" << false << true << QStringList{"close A", "open A a.wav wave", "stop A", "play A", "sleep 0"};
-        QTest::newRow("Wav") << "b.Wav" << false << true << QStringList{"close A", "open A b.Wav wave", "stop A", "play A", "sleep 0"};
-        QTest::newRow("WAV sync") << "c.WAV" << true << true << QStringList{"close A", "open A c.WAV wave", "play A wait", "sleep 250"};
-        QTest::newRow("mp3") << "d.mp3" << false << true << QStringList{"close A", "open A d.mp3 mpeg", "stop A", "play A", "sleep 0"};
-        QTest::newRow("MID") << "e.MID" << true << true << QStringList{"close A", "open A e.MID sequencer", "play A wait", "sleep 250"};
+        QTest::newRow("wav async") << "a.wav" << false << true
+                                   << QStringList{"close A", "open A a.wav wave", "stop A", "play A", "sleep 0"};
+        QTest::newRow("Wav") << "b.Wav" << false << true
+                             << QStringList{"close A", "open A b.Wav wave", "stop A", "play A", "sleep 0"};
+        QTest::newRow("WAV sync") << "c.WAV" << true << true
+                                  << QStringList{"close A", "open A c.WAV wave", "play A wait", "sleep 250"};
+        QTest::newRow("mp3") << "d.mp3" << false << true
+                             << QStringList{"close A", "open A d.mp3 mpeg", "stop A", "play A", "sleep 0"};
+        QTest::newRow("MID") << "e.MID" << true << true
+                             << QStringList{"close A", "open A e.MID sequencer", "play A wait", "sleep 250"};
         QTest::newRow("midi closes only") << "sound.midi" << false << true << QStringList{"close A"};
         QTest::newRow("txt closes only") << "f.txt" << false << true << QStringList{"close A"};
         QTest::newRow("open fails") << "a.wav" << true << false << QStringList{"close A", "open A a.wav wave"};
@@ -76,7 +81,8 @@ private slots:
         ScopedBackend useRec(rec);
         SndCloseAll();
         const QString m = appinfo::modelName();
-        QCOMPARE(rec.log, (QStringList{"close " + m + "S1", "close " + m + "S2", "close " + m + "S3", "close " + m + "S4"}));
+        QCOMPARE(rec.log,
+                 (QStringList{"close " + m + "S1", "close " + m + "S2", "close " + m + "S3", "close " + m + "S4"}));
     }
 };
 

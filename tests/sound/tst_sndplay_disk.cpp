@@ -102,7 +102,8 @@ private slots:
         QFETCH(int, maxMs);
         QFETCH(int, minPeak);
         if (name == "tone.mp3" && !soundfx::makeMp3(file("tone.wav"), file(name))) QSKIP("lame is not installed");
-        if (name.startsWith("tone.") && name != "tone.wav" && name != "tone.mp3") QVERIFY(QFile::copy(file("tone.wav"), file(name)));
+        if (name.startsWith("tone.") && name != "tone.wav" && name != "tone.mp3")
+            QVERIFY(QFile::copy(file("tone.wav"), file(name)));
         const Output o = capture([&] { SndPlay(file(name), "S1", false, 0); });
         QVERIFY2(o.maxPeak() > minPeak, qPrintable(QString::number(o.maxPeak())));
         QVERIFY2(o.spanMs(100) >= minMs && o.spanMs(100) <= maxMs, qPrintable(QString::number(o.spanMs(100))));

@@ -69,8 +69,7 @@ private slots:
         const qint64 ms = t.elapsed();
         const qint64 minMs = soundMs + pauseMs - 100;
         const qint64 maxMs = soundMs + pauseMs + 3 * decodeMs + 2000;
-        QVERIFY2(ms >= minMs && ms <= maxMs,
-                 qPrintable(QStringLiteral("%1 ms, decoding %2 ms").arg(ms).arg(decodeMs)));
+        QVERIFY2(ms >= minMs && ms <= maxMs, qPrintable(QStringLiteral("%1 ms, decoding %2 ms").arg(ms).arg(decodeMs)));
         QCOMPARE(events, 0);
         QVERIFY(!sound::mixer::playing(sound::mixer::channelFor(aliasName("S2"))));
     }

@@ -83,7 +83,8 @@ private slots:
 
     void brokenMidiIsRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("header only") << QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14) + QByteArray("MTrk\0\0\0\x10", 8);
+        QTest::newRow("header only") << QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14) +
+                                            QByteArray("MTrk\0\0\0\x10", 8);
         QTest::newRow("running status from nothing")
             << QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\x00\x3C\x64\x00", 26);
         QTest::newRow("meta longer than the track")
@@ -110,7 +111,7 @@ private slots:
         const QByteArray cut = sound::capPlayLength(three, 1.25);
         QCOMPARE(cut.size(), 44 + 20000);
         QCOMPARE(cut.left(44).mid(40), QByteArray("\x20\x4E\0\0", 4));  // data: 20000 bytes
-        QCOMPARE(cut.mid(4, 4), QByteArray("\x44\x4E\0\0", 4));        // RIFF: 20036
+        QCOMPARE(cut.mid(4, 4), QByteArray("\x44\x4E\0\0", 4));         // RIFF: 20036
         QCOMPARE(cut.mid(44), three.mid(44, 20000));
         QVERIFY(sound::mixer::ensureOpen());
         Mix_Chunk* c = sound::mixer::loadChunk(cut, false);

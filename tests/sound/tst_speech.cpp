@@ -79,19 +79,31 @@ private slots:
     void readings_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kana");
-        QTest::newRow("次は") << "次は" << "ツギワ";
-        QTest::newRow("市役所前") << "市役所前" << "シヤクショマエ";
-        QTest::newRow("お降り") << "お降りの方は" << "オオリノカタワ";
-        QTest::newRow("後払い") << "運賃は後払いです。" << "ウンチンワアトバライデス。";
-        QTest::newRow("number and counter") << "12番のりば" << "ジューニバンノリバ";
-        QTest::newRow("grouped thousands") << "1,200円" << "センニヒャクエン";
-        QTest::newRow("full-width digits") << "１０５系統" << "ヒャクゴケイトー";
-        QTest::newRow("leading zero digit by digit") << "007" << "ゼロゼロナナ";
-        QTest::newRow("decimal") << "3.5" << "サンテンゴ";
-        QTest::newRow("hundreds and thousands") << "600、800、3000、8000" << "ロッピャク、ハッピャク、サンゼン、ハッセン";
-        QTest::newRow("man oku") << "10000、10000000、123456789"
-                                 << "イチマン、イッセンマン、イチオクニセンサンビャクヨンジューゴマンロクセンナナヒャクハチジューキュー";
-        QTest::newRow("zero") << "0" << "ゼロ";
+        QTest::newRow("次は") << "次は"
+                              << "ツギワ";
+        QTest::newRow("市役所前") << "市役所前"
+                                  << "シヤクショマエ";
+        QTest::newRow("お降り") << "お降りの方は"
+                                << "オオリノカタワ";
+        QTest::newRow("後払い") << "運賃は後払いです。"
+                                << "ウンチンワアトバライデス。";
+        QTest::newRow("number and counter") << "12番のりば"
+                                            << "ジューニバンノリバ";
+        QTest::newRow("grouped thousands") << "1,200円"
+                                           << "センニヒャクエン";
+        QTest::newRow("full-width digits") << "１０５系統"
+                                           << "ヒャクゴケイトー";
+        QTest::newRow("leading zero digit by digit") << "007"
+                                                     << "ゼロゼロナナ";
+        QTest::newRow("decimal") << "3.5"
+                                 << "サンテンゴ";
+        QTest::newRow("hundreds and thousands") << "600、800、3000、8000"
+                                                << "ロッピャク、ハッピャク、サンゼン、ハッセン";
+        QTest::newRow("man oku")
+            << "10000、10000000、123456789"
+            << "イチマン、イッセンマン、イチオクニセンサンビャクヨンジューゴマンロクセンナナヒャクハチジューキュー";
+        QTest::newRow("zero") << "0"
+                              << "ゼロ";
     }
     void readings() {
         QFETCH(QString, text);
@@ -102,7 +114,8 @@ private slots:
     void createFailsCleanly_data() {
         QTest::addColumn<QString>("dictionary");
         QTest::addColumn<QString>("voice");
-        QTest::newRow("no dictionary") << "/nonexistent/mecab/dic" << "ja";
+        QTest::newRow("no dictionary") << "/nonexistent/mecab/dic"
+                                       << "ja";
         QTest::newRow("no voice") << speech::defaultConfig().dictionaryDir << "xx-novoice";
     }
     void createFailsCleanly() {
@@ -133,7 +146,8 @@ private slots:
         QVERIFY2(o.spanMs() > 2500 && o.spanMs() < 12000, qPrintable(QString::number(o.spanMs())));
         // Spoken in the background: the call returns long before the speech would end,
         // measured against the speech itself, however busy the machine.
-        QVERIFY2(speakMs < o.spanMs() / 2, qPrintable(QStringLiteral("%1 ms for %2 ms of speech").arg(speakMs).arg(o.spanMs())));
+        QVERIFY2(speakMs < o.spanMs() / 2,
+                 qPrintable(QStringLiteral("%1 ms for %2 ms of speech").arg(speakMs).arg(o.spanMs())));
         QVERIFY2(o.maxPeak() > 3000, qPrintable(QString::number(o.maxPeak())));
 
         // Listen-equivalent: the announcement as the device got it, as a wave file.

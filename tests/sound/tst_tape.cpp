@@ -193,7 +193,8 @@ private slots:
         TapeNext();  // flag 0: speech only
         TapeNext();  // flag 3
         TapeNext();  // flag 4: speech only
-        QCOMPARE(g_log, (QStringList{"stop", "speak 二", "sound S3 three.wav sync", "stop", "speak 三", "stop", "speak 四"}));
+        QCOMPARE(g_log,
+                 (QStringList{"stop", "speak 二", "sound S3 three.wav sync", "stop", "speak 三", "stop", "speak 四"}));
 
         // At N "送り" says nothing and stays; the step flag there still counts.
         g_log.clear();
@@ -227,8 +228,8 @@ private slots:
         TapeNext();
         TapeNext();
         TapeBack();
-        QCOMPARE(g_log, (QStringList{"sound S3 always.wav sync", "stop", "speak 一", "sound S3 always.wav sync",
-                                     "stop", "speak 二", "sound S2 one.wav sync", "stop", "speak 一"}));
+        QCOMPARE(g_log, (QStringList{"sound S3 always.wav sync", "stop", "speak 一", "sound S3 always.wav sync", "stop",
+                                     "speak 二", "sound S2 one.wav sync", "stop", "speak 一"}));
         // An empty file name plays nothing.
         g_log.clear();
         host_.options.alwaysFile.clear();
@@ -257,9 +258,12 @@ private slots:
         QTest::addColumn<QString>("onDisk");
         QTest::addColumn<QString>("route");
         QTest::addColumn<int>("count");
-        QTest::newRow("leading zeros") << "7tp.csv" << "007" << 1;
-        QTest::newRow("letter case") << "12Tp.csv" << "12" << 1;
-        QTest::newRow("no file") << "13tp.csv" << "14" << 0;
+        QTest::newRow("leading zeros") << "7tp.csv"
+                                       << "007" << 1;
+        QTest::newRow("letter case") << "12Tp.csv"
+                                     << "12" << 1;
+        QTest::newRow("no file") << "13tp.csv"
+                                 << "14" << 0;
     }
     void fileNames() {
         QFETCH(QString, onDisk);

@@ -92,8 +92,7 @@ Dots drawn(ChimeiCtl_B& c, const QString& piece) {
 
 }  // namespace
 
-class TestChimei : public QObject
-{
+class TestChimei : public QObject {
     Q_OBJECT
 
 private slots:
@@ -393,9 +392,9 @@ void TestChimei::persisted() {
     QCOMPARE(c.Picture2()->size(), QSize(36, 192));
     QCOMPARE(c.WriteProperties(), board);
 
-    const QVariantMap all{{"BackColor", 0x112233}, {"ForeColor", 0x445566}, {"Speed", 40},
-                          {"ScrollStartWait", 0}, {"Mode", 1}, {"Appearance", 0}, {"FontMode", 4},
-                          {"FontBold", true}};
+    const QVariantMap all{
+        {"BackColor", 0x112233}, {"ForeColor", 0x445566}, {"Speed", 40},     {"ScrollStartWait", 0}, {"Mode", 1},
+        {"Appearance", 0},       {"FontMode", 4},         {"FontBold", true}};
     ChimeiCtl_B d;
     d.ReadProperties(all);
     QCOMPARE(d.WriteProperties(), all);

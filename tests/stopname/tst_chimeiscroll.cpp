@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kFore = 0x00BEFF;
 constexpr int32_t kBack = 0x808080;
 constexpr int64_t kMs = 1'000'000;
-const QString kSeven = QStringLiteral("市立中央図書館");               // L = 224
+const QString kSeven = QStringLiteral("市立中央図書館");                           // L = 224
 const QString kTwenty = QStringLiteral("東京都立中央図書館前三丁目北口停留所通");  // L = 640
 
 struct Move {
@@ -23,8 +23,7 @@ struct Move {
 };
 
 // Records every placement of the name picture.
-class MoveLog : public QObject
-{
+class MoveLog : public QObject {
 public:
     MoveLog(QWidget* picture, const int64_t* now) : now_(now) { picture->installEventFilter(this); }
     QList<Move> moves;
@@ -91,8 +90,7 @@ struct Rig {
 
 }  // namespace
 
-class TestChimeiScroll : public QObject
-{
+class TestChimeiScroll : public QObject {
     Q_OBJECT
 
 private slots:
@@ -168,7 +166,8 @@ void TestChimeiScroll::pass() {
     QVERIFY(lastTop + l <= -h);
     QVERIFY(lastTop + l > -h - pixelMove);
     const double passMs = double(r.pauses[1].at - r.pauses[0].at - int64_t(wait) * kMs) / kMs;
-    QVERIFY2(std::abs(passMs - (2 * h + l) / stepPx) <= std::max(1 / stepPx, 8.0) + 2, qPrintable(QString::number(passMs)));
+    QVERIFY2(std::abs(passMs - (2 * h + l) / stepPx) <= std::max(1 / stepPx, 8.0) + 2,
+             qPrintable(QString::number(passMs)));
 
     // Frames are waited for, not polled: about one wake per move.
     QVERIFY2(r.wakes <= pass.size() + 5, qPrintable(QStringLiteral("%1 wakes").arg(r.wakes)));

@@ -5,12 +5,12 @@
 namespace testutil {
 
 enum class Hostile {
-    Fifo,           // a named pipe without a writer
-    Device,         // a private character device node (the null device's numbers)
-    LinkToFifo,     // a symbolic link to a pipe beside it
-    LinkToDevice,   // a symbolic link to a private device node beside it
+    Fifo,          // a named pipe without a writer
+    Device,        // a private character device node (the null device's numbers)
+    LinkToFifo,    // a symbolic link to a pipe beside it
+    LinkToDevice,  // a symbolic link to a private device node beside it
     Folder,
-    Socket,         // a bound Unix socket
+    Socket,  // a bound Unix socket
 };
 
 // Makes it at path (the targets of links go beside it). Returns an empty text, or why it

@@ -14,7 +14,7 @@ namespace hy3 {
 struct Stop {
     QString name;
     int16_t ticketNo = 0;
-    std::array<int16_t, 151> cells{};  // cells[1]..cells[150]; [0] is not written
+    std::array<int16_t, 151> cells{};   // cells[1]..cells[150]; [0] is not written
     std::optional<QByteArray> rawName;  // written instead of the encoded name when set
 
     Stop& cell(int k, int16_t v) {

@@ -61,8 +61,9 @@ UnprivilegedRun runCurrentTestAsNobody() {
     if (const char* tag = QTest::currentDataTag(); tag && *tag) test += u':' + QString::fromUtf8(tag);
     const QString exe = QCoreApplication::applicationFilePath();
     // setpriv drops root's capabilities with its ids; the environment (offscreen platform) stays.
-    const Run r = runProgram(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                                         QStringLiteral("--clear-groups"), exe, test},
+    const Run r = runProgram(QStringLiteral("setpriv"),
+                             {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups"), exe, test},
                              {.workDir = QStringLiteral("/")});
     UnprivilegedRun u;
     // 126 and 127: setpriv could not run the program (a folder on the way closed to others).

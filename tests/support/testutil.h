@@ -28,7 +28,7 @@ struct RunOptions {
     QString lang = {};      // when set: LANG, with LC_ALL, LC_MESSAGES and LANGUAGE removed
     QString workDir = {};
     int timeoutMs = 60000;
-    QStringList env = {};   // NAME=VALUE set on top of the test's own environment
+    QStringList env = {};  // NAME=VALUE set on top of the test's own environment
 };
 Run runProgram(const QString& exe, const QStringList& args, const RunOptions& options = {});
 
@@ -44,16 +44,14 @@ UnprivilegedRun runCurrentTestAsNobody();
 
 }  // namespace testutil
 
-#define TESTUTIL_RUN_UNPRIVILEGED()                                                                  \
-    do {                                                                                             \
-        if (::geteuid() == 0) {                                                                      \
-            const testutil::UnprivilegedRun unprivileged_ = testutil::runCurrentTestAsNobody();      \
-            if (!unprivileged_.started) QSKIP(qPrintable(unprivileged_.output));                     \
-            QVERIFY2(unprivileged_.passed, qPrintable(unprivileged_.output));                        \
-            return;                                                                                  \
-        }                                                                                            \
+#define TESTUTIL_RUN_UNPRIVILEGED()                                                             \
+    do {                                                                                        \
+        if (::geteuid() == 0) {                                                                 \
+            const testutil::UnprivilegedRun unprivileged_ = testutil::runCurrentTestAsNobody(); \
+            if (!unprivileged_.started) QSKIP(qPrintable(unprivileged_.output));                \
+            QVERIFY2(unprivileged_.passed, qPrintable(unprivileged_.output));                   \
+            return;                                                                             \
+        }                                                                                       \
     } while (false)
 
-namespace testutil {
-
-}  // namespace testutil
+namespace testutil {}  // namespace testutil

@@ -23,21 +23,24 @@ inline QMap<QString, QByteArray> feed(Translations form) {
     f[QStringLiteral("stops.txt")] = "\xEF\xBB\xBF" + stops.toUtf8();  // with a byte-order mark
 
     f[QStringLiteral("routes.txt")] = QStringLiteral(
-        "route_id,agency_id,route_short_name,route_long_name,route_type\n"
-        "R1,A,1,七星駅前～星ヶ丘営業所,3\n"
-        "R2,A,2,環状線,3\n").toUtf8();
+                                          "route_id,agency_id,route_short_name,route_long_name,route_type\n"
+                                          "R1,A,1,七星駅前～星ヶ丘営業所,3\n"
+                                          "R2,A,2,環状線,3\n")
+                                          .toUtf8();
     f[QStringLiteral("trips.txt")] = QStringLiteral(
-        "route_id,service_id,trip_id,trip_headsign\r\n"
-        "R1,平日,T1,星ヶ丘営業所\r\n"
-        "R1,平日,T2,\r\n"
-        "R2,平日,T81,環状線\r\n").toUtf8();
+                                         "route_id,service_id,trip_id,trip_headsign\r\n"
+                                         "R1,平日,T1,星ヶ丘営業所\r\n"
+                                         "R1,平日,T2,\r\n"
+                                         "R2,平日,T81,環状線\r\n")
+                                         .toUtf8();
 
     // T1 out of order in the file; T2 runs the first three stops.
     QString times = QStringLiteral("trip_id,arrival_time,departure_time,stop_id,stop_sequence\n");
     times += QStringLiteral("T1,07:12:00,07:12:00,S3,30\nT1,07:00:00,07:00:00,S1,10\nT1,07:05:00,07:05:00,S2,20\n");
     times += QStringLiteral("T1,07:20:00,07:20:00,S4,40\nT1,07:31:00,07:31:00,S5,50\n");
     times += QStringLiteral("T2,08:00:00,08:00:00,S1,1\nT2,08:05:00,08:05:00,S2,2\nT2,08:12:00,08:12:00,S3,3\n");
-    for (int i = 1; i <= 81; ++i) times += QStringLiteral("T81,09:%1:00,09:%1:00,P%2,%2\n").arg(i % 60, 2, 10, QLatin1Char('0')).arg(i);
+    for (int i = 1; i <= 81; ++i)
+        times += QStringLiteral("T81,09:%1:00,09:%1:00,P%2,%2\n").arg(i % 60, 2, 10, QLatin1Char('0')).arg(i);
     f[QStringLiteral("stop_times.txt")] = times.toUtf8();
 
     QString attrs = QStringLiteral("fare_id,price,currency_type,payment_method,transfers\n");
@@ -48,15 +51,15 @@ inline QMap<QString, QByteArray> feed(Translations form) {
     QString rules = QStringLiteral("fare_id,route_id,origin_id,destination_id,contains_id\n");
     rules += QStringLiteral(
         "F170,R1,Z1,Z1,\n"
-        "F999,R2,Z1,Z2,\n"   // another route's rule
-        "F170,,Z1,Z2,\n"     // every route, but R1 has its own
+        "F999,R2,Z1,Z2,\n"  // another route's rule
+        "F170,,Z1,Z2,\n"    // every route, but R1 has its own
         "F200,R1,Z1,Z2,\n"
-        "F230,,Z1,Z3,\n"     // every route
+        "F230,,Z1,Z3,\n"  // every route
         "F230,R1,Z1,Z4,\n"
         "F230,R1,Z1,Z5,\n"
         "F999,R1,Z1,Z5,Z3\n"  // contains_id: ignored
         "F170,R1,Z2,Z3,\n"
-        "F200,R1,Z2,Z4,\n"    // no rule from Z2 to Z5
+        "F200,R1,Z2,Z4,\n"  // no rule from Z2 to Z5
         "F170,R1,Z3,Z4,\n"
         "F200,R1,Z3,Z5,\n"
         "F170,R1,Z4,Z5,\n");
@@ -65,22 +68,25 @@ inline QMap<QString, QByteArray> feed(Translations form) {
     f[QStringLiteral("fare_rules.txt")] = rules.toUtf8();
 
     if (form == Translations::Current) {
-        f[QStringLiteral("translations.txt")] = QStringLiteral(
-            "table_name,field_name,language,translation,record_id,record_sub_id,field_value\n"
-            "stops,stop_name,ja-Hrkt,ななほしえきまえ,S1,,\n"
-            "stops,stop_name,en,Nanahoshi Station,S1,,\n"
-            "stops,stop_name,ja-Hrkt,しやくしょまえ,S2,,\n"
-            "stops,stop_name,ja-Hrkt,みどりがおかひがしぐち,S3,,\n"
-            "stops,stop_name,ja-Hrkt,\"さくらだい,きた\",,,\"桜台, 北\"\n"
-            "agency,agency_name,ja-Hrkt,ななほしこうつう,A,,\n").toUtf8();
+        f[QStringLiteral("translations.txt")] =
+            QStringLiteral(
+                "table_name,field_name,language,translation,record_id,record_sub_id,field_value\n"
+                "stops,stop_name,ja-Hrkt,ななほしえきまえ,S1,,\n"
+                "stops,stop_name,en,Nanahoshi Station,S1,,\n"
+                "stops,stop_name,ja-Hrkt,しやくしょまえ,S2,,\n"
+                "stops,stop_name,ja-Hrkt,みどりがおかひがしぐち,S3,,\n"
+                "stops,stop_name,ja-Hrkt,\"さくらだい,きた\",,,\"桜台, 北\"\n"
+                "agency,agency_name,ja-Hrkt,ななほしこうつう,A,,\n")
+                .toUtf8();
     } else {
         f[QStringLiteral("translations.txt")] = QStringLiteral(
-            "trans_id,lang,translation\n"
-            "七星駅前,ja-Hrkt,ななほしえきまえ\n"
-            "七星駅前,en,Nanahoshi Station\n"
-            "市役所前,ja-Hrkt,しやくしょまえ\n"
-            "緑ヶ丘〜東口,ja-Hrkt,みどりがおかひがしぐち\n"
-            "\"桜台, 北\",ja-Hrkt,\"さくらだい,きた\"\n").toUtf8();
+                                                    "trans_id,lang,translation\n"
+                                                    "七星駅前,ja-Hrkt,ななほしえきまえ\n"
+                                                    "七星駅前,en,Nanahoshi Station\n"
+                                                    "市役所前,ja-Hrkt,しやくしょまえ\n"
+                                                    "緑ヶ丘〜東口,ja-Hrkt,みどりがおかひがしぐち\n"
+                                                    "\"桜台, 北\",ja-Hrkt,\"さくらだい,きた\"\n")
+                                                    .toUtf8();
     }
     return f;
 }

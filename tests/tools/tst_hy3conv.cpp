@@ -87,10 +87,23 @@ void TestHy3Conv::writesHandComputedBytes() {
         stop(QStringLiteral("緑ヶ丘～"), -32768, {{80, 260}}),
     };
     QByteArray expected = QByteArray::fromHex("0300");
-    expected += QByteArray::fromHex("0100" "41" "0100" "aa00") + zeros(149);
-    expected += QByteArray::fromHex("0000" "0000" "ffff") + zeros(148) + QByteArray::fromHex("ff7f");
+    expected += QByteArray::fromHex(
+                    "0100"
+                    "41"
+                    "0100"
+                    "aa00") +
+                zeros(149);
+    expected += QByteArray::fromHex(
+                    "0000"
+                    "0000"
+                    "ffff") +
+                zeros(148) + QByteArray::fromHex("ff7f");
     // 緑 97CE, ヶ 8396, 丘 8B75, ～ 8160 (the Windows mapping of U+FF5E)
-    expected += QByteArray::fromHex("0800" "97ce83968b758160" "0080") + zeros(79) + QByteArray::fromHex("0401") + zeros(70);
+    expected += QByteArray::fromHex(
+                    "0800"
+                    "97ce83968b758160"
+                    "0080") +
+                zeros(79) + QByteArray::fromHex("0401") + zeros(70);
 
     const Hy3Write w = writeHy3(stops);
     QVERIFY2(w.ok, qPrintable(describe(w.error)));
@@ -119,8 +132,8 @@ void TestHy3Conv::roundTrip_data() {
     QTest::newRow("quotes, commas, blanks, empty name") << quoting.toUtf8() << false << quoting;
 
     QTest::newRow("BOM, CR LF, blank rows, empty and trailing cells")
-        << QByteArray("\xEF\xBB\xBFstop,ticket,1,2,3\r\nA,1,170,,0\r\n,,,\r\n\r\nB, 2 ,+180,170\r\n")
-        << false << QStringLiteral("name,ticket,1,2\nA,1,170\nB,2,180,170\n");
+        << QByteArray("\xEF\xBB\xBFstop,ticket,1,2,3\r\nA,1,170,,0\r\n,,,\r\n\r\nB, 2 ,+180,170\r\n") << false
+        << QStringLiteral("name,ticket,1,2\nA,1,170\nB,2,180,170\n");
 
     QString wide = csvHeader(150) + QStringLiteral("A,1");
     for (int k = 1; k <= 150; ++k) wide += QStringLiteral(",%1").arg(k == 150 ? 3 : 0);
@@ -136,7 +149,9 @@ void TestHy3Conv::windowsVariantsFolded() {
     const Hy3Write hy = writeHy3(csv.stops);
     QVERIFY2(hy.ok, qPrintable(describe(hy.error)));
     QVERIFY(hy.bytes.contains(QByteArray("\x89\x5E\x92\xC0\x81\x60\x91\x4F")));
-    QVERIFY(hy.bytes.contains(QByteArray("bus\x81\x7C" "1")));
+    QVERIFY(
+        hy.bytes.contains(QByteArray("bus\x81\x7C"
+                                     "1")));
     const CsvWrite out = writeCsv(readHy3(hy.bytes).stops, {Encoding::Cp932, false, false});
     QVERIFY(out.ok);
     QVERIFY(out.bytes.contains(QByteArray("\x81\x60")));
@@ -185,9 +200,19 @@ void TestHy3Conv::refusesBadHy3_data() {
     QTest::newRow("negative count") << QByteArray::fromHex("ffff") << 0 << "negative (-1)";
     QTest::newRow("302 stops") << manyStops(302) << 0 << "302 stops";
     QTest::newRow("count above the records") << QByteArray::fromHex("0200") + manyStops(1).mid(2) << 2 << "name length";
-    QTest::newRow("name longer than the file") << QByteArray::fromHex("0100" "0500" "4142") << 1 << "stop name: 5 bytes needed, 2 left";
-    QTest::newRow("cells cut short") << manyStops(2).chopped(1) << 2 << "ticket number and cells: 302 bytes needed, 301 left";
-    QTest::newRow("name not code page 932") << QByteArray::fromHex("0100" "0100" "82") + zeros(151) << 1 << "not valid code page 932";
+    QTest::newRow("name longer than the file") << QByteArray::fromHex(
+                                                      "0100"
+                                                      "0500"
+                                                      "4142")
+                                               << 1 << "stop name: 5 bytes needed, 2 left";
+    QTest::newRow("cells cut short") << manyStops(2).chopped(1) << 2
+                                     << "ticket number and cells: 302 bytes needed, 301 left";
+    QTest::newRow("name not code page 932") << QByteArray::fromHex(
+                                                   "0100"
+                                                   "0100"
+                                                   "82") +
+                                                   zeros(151)
+                                            << 1 << "not valid code page 932";
 }
 
 void TestHy3Conv::refusesBadHy3() {
@@ -252,14 +277,16 @@ void TestHy3Conv::csvErrors_data() {
     row("above the range", "name,ticket,1\nA,1,32768\n", 2, 3, "32768 is outside -32768..32767");
     row("below the range", "name,ticket,1\nA,-32769\n", 2, 2, "-32769 is outside -32768..32767");
     row("far above the range", "name,ticket,1\nA,1,99999999999999999999999\n", 2, 3, "is outside -32768..32767");
-    row("name code page 932 cannot hold", "name,ticket\n🚌のりば,1\n", 2, 1, "\"🚌\" (U+1F68C), which code page 932 cannot hold");
+    row("name code page 932 cannot hold", "name,ticket\n🚌のりば,1\n", 2, 1,
+        "\"🚌\" (U+1F68C), which code page 932 cannot hold");
     row("quote not closed", "name,ticket,1\n\"A,1,170\n", 2, 1, "quoted field is not closed");
     row("quote not closed in a cell", "name,ticket,1\nA,1,\"170\n", 2, 3, "quoted field is not closed");
     row("text after a quote", "name,ticket,1\n\"A\"B,1,170\n", 2, 1, "after the closing quote");
     row("first row is a stop", "A,1,170\nB,2,180,170\n", 1, 0, "must be a header");
     row("empty file", "", 0, 0, "file is empty");
     row("header only", "name,ticket,1\n\n", 0, 0, "no stop rows");
-    row("line numbers count blank lines", "name,ticket\r\n\r\nA,1\r\n,,\r\nB,x\r\n", 5, 2, "\"x\" is not a whole number");
+    row("line numbers count blank lines", "name,ticket\r\n\r\nA,1\r\n,,\r\nB,x\r\n", 5, 2,
+        "\"x\" is not a whole number");
 
     QString wide = csvHeader(150) + QStringLiteral("A,1") + QString(150, u',') + QStringLiteral(",9\n");
     row("column 153", wide, 2, 153, "too many columns");
@@ -287,8 +314,10 @@ void TestHy3Conv::csvErrors() {
     QCOMPARE(r.error.column, column);
     QVERIFY2(r.error.message.contains(fragment), qPrintable(r.error.message));
     const QString text = describe(r.error);
-    if (line && column) QVERIFY2(text.startsWith(QStringLiteral("line %1, column %2").arg(line).arg(column)), qPrintable(text));
-    else if (line) QVERIFY2(text.startsWith(QStringLiteral("line %1: ").arg(line)), qPrintable(text));
+    if (line && column)
+        QVERIFY2(text.startsWith(QStringLiteral("line %1, column %2").arg(line).arg(column)), qPrintable(text));
+    else if (line)
+        QVERIFY2(text.startsWith(QStringLiteral("line %1: ").arg(line)), qPrintable(text));
 }
 
 void TestHy3Conv::writerRefusesUnwritableNames() {
@@ -362,7 +391,8 @@ void TestHy3Conv::cliConverts() {
     QVERIFY(testutil::writeFile(hy, testutil::readFile(hy) + "zz"));
     r = hy3conv({"show", "--cells", "1-1", hy});
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.err.contains(QStringLiteral("7.hy3: warning: 2 bytes after the last record are ignored")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("7.hy3: warning: 2 bytes after the last record are ignored")),
+             qPrintable(r.err));
 }
 
 void TestHy3Conv::cliErrorsWriteNothing_data() {
@@ -372,7 +402,7 @@ void TestHy3Conv::cliErrorsWriteNothing_data() {
     QTest::newRow("cell not a number") << "to-hy3" << QByteArray("name,ticket,1,2\nA,1,170\nB,2,180,abc\n")
                                        << "line 3, column 4 (cell 2): \"abc\" is not a whole number";
     QTest::newRow("name not in code page 932") << "to-hy3" << QByteArray("name,ticket\nA,1\nB\xE2\x82\xAC,2\n")
-                                                << "line 3, column 1 (stop name): stop name \"B€\" holds \"€\" (U+20AC)";
+                                               << "line 3, column 1 (stop name): stop name \"B€\" holds \"€\" (U+20AC)";
     QTest::newRow("truncated fare file") << "to-csv" << manyStops(3).chopped(10)
                                          << "record 3 (byte 618): file ends inside the ticket number and cells";
     QTest::newRow("too many records") << "to-csv" << manyStops(302) << "byte 0: file holds 302 stops";
@@ -406,37 +436,39 @@ void TestHy3Conv::cliUsage_data() {
     QTest::addColumn<QString>("message");  // first line of standard error
     QTest::newRow("no command") << QStringList() << 2 << "hy3conv: missing command";
     QTest::newRow("unknown command") << QStringList{"convert", "a", "b"} << 2 << "hy3conv: unknown command 'convert'";
-    QTest::newRow("unknown option") << QStringList{"show", "--colour", "a.hy3"} << 2 << "hy3conv: unrecognized option '--colour'";
-    QTest::newRow("option of another command") << QStringList{"show", "--bom", "a.hy3"} << 2
-                                               << "hy3conv: option '--bom' does not apply to 'show'";
-    QTest::newRow("encoding without value") << QStringList{"to-hy3", "a.csv", "b.hy3", "-e"} << 2
-                                            << "hy3conv: option '-e' needs a value";
+    QTest::newRow("unknown option") << QStringList{"show", "--colour", "a.hy3"} << 2
+                                    << "hy3conv: unrecognized option '--colour'";
+    QTest::newRow("option of another command")
+        << QStringList{"show", "--bom", "a.hy3"} << 2 << "hy3conv: option '--bom' does not apply to 'show'";
+    QTest::newRow("encoding without value")
+        << QStringList{"to-hy3", "a.csv", "b.hy3", "-e"} << 2 << "hy3conv: option '-e' needs a value";
     QTest::newRow("unknown encoding") << QStringList{"to-hy3", "--encoding=latin1", "a.csv", "b.hy3"} << 2
                                       << "hy3conv: unknown encoding 'latin1' (use utf-8 or cp932)";
     QTest::newRow("missing output") << QStringList{"to-hy3", "a.csv"} << 2 << "hy3conv: missing output file";
-    QTest::newRow("too many files") << QStringList{"show", "a.hy3", "b.hy3"} << 2 << "hy3conv: too many arguments: 'b.hy3'";
+    QTest::newRow("too many files") << QStringList{"show", "a.hy3", "b.hy3"} << 2
+                                    << "hy3conv: too many arguments: 'b.hy3'";
     QTest::newRow("bad cell range") << QStringList{"show", "--cells=0-200", "a.hy3"} << 2
                                     << "hy3conv: invalid cell range '0-200' (use A-B within 1..150)";
     QTest::newRow("BOM with code page 932") << QStringList{"to-csv", "-ecp932", "--bom", "a.hy3", "b.csv"} << 2
                                             << "hy3conv: option '--bom' needs UTF-8 output";
-    QTest::newRow("unknown option, value and all") << QStringList{"show", "--colour=red", "a.hy3"} << 2
-                                                   << "hy3conv: unrecognized option '--colour=red'";
-    QTest::newRow("unknown letters, the whole word") << QStringList{"show", "-xyz", "a.hy3"} << 2
-                                                     << "hy3conv: unrecognized option '-xyz'";
-    QTest::newRow("a flag given a value") << QStringList{"to-csv", "--full=yes", "a.hy3", "b.csv"} << 2
-                                          << "hy3conv: option '--full' takes no value";
+    QTest::newRow("unknown option, value and all")
+        << QStringList{"show", "--colour=red", "a.hy3"} << 2 << "hy3conv: unrecognized option '--colour=red'";
+    QTest::newRow("unknown letters, the whole word")
+        << QStringList{"show", "-xyz", "a.hy3"} << 2 << "hy3conv: unrecognized option '-xyz'";
+    QTest::newRow("a flag given a value")
+        << QStringList{"to-csv", "--full=yes", "a.hy3", "b.csv"} << 2 << "hy3conv: option '--full' takes no value";
     QTest::newRow("a flag given a value before an option with one")
         << QStringList{"from-gtfs", "--merge-stops=1", "--trip", "T", "feed"} << 2
         << "hy3conv: option '--merge-stops' takes no value";
     QTest::newRow("the first misplaced option is named")
         << QStringList{"show", "--cells=1-2", "--full", "--bom", "a.hy3"} << 2
         << "hy3conv: option '--full' does not apply to 'show'";
-    QTest::newRow("a value is taken as given, even a dash") << QStringList{"show", "--cells", "--bom", "a.hy3"} << 2
-                                                            << "hy3conv: invalid cell range '--bom'";
+    QTest::newRow("a value is taken as given, even a dash")
+        << QStringList{"show", "--cells", "--bom", "a.hy3"} << 2 << "hy3conv: invalid cell range '--bom'";
     QTest::newRow("missing input file") << QStringList{"show", "/nonexistent/1.hy3"} << 1
                                         << "hy3conv: /nonexistent/1.hy3: cannot read: No such file or directory";
-    QTest::newRow("output folder missing") << QStringList{"to-hy3", "-", "/nonexistent/1.hy3"} << 1
-                                           << "hy3conv: /nonexistent/1.hy3: cannot write:";
+    QTest::newRow("output folder missing")
+        << QStringList{"to-hy3", "-", "/nonexistent/1.hy3"} << 1 << "hy3conv: /nonexistent/1.hy3: cannot write:";
 }
 
 void TestHy3Conv::cliUsage() {
@@ -449,8 +481,10 @@ void TestHy3Conv::cliUsage() {
     const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
     QVERIFY2(lines[0].startsWith(message), qPrintable(r.err));
-    if (code == 2) QCOMPARE(lines.value(1), QStringLiteral("Try 'hy3conv --help' for more information."));
-    else QCOMPARE(lines.size(), 1);
+    if (code == 2)
+        QCOMPARE(lines.value(1), QStringLiteral("Try 'hy3conv --help' for more information."));
+    else
+        QCOMPARE(lines.size(), 1);
 
     const Run help = hy3conv({"--help"});
     QCOMPARE(help.code, 0);
@@ -483,26 +517,33 @@ void TestHy3Conv::fareChecks_data() {
     QTest::addColumn<QStringList>("findings");  // describe() of each, in order
     const QString head = QStringLiteral("name,ticket,1,2,3\n");
     QTest::newRow("a clean triangle") << head + "A,1,170\nB,2,180,170\nC,3,200,180,170\n" << QStringList();
-    QTest::newRow("empty cell inside the triangle")
-        << head + "A,1,170\nB,2,,170\nC,3,200,180\n"
-        << QStringList{"line 3, column 3 (cell 1): the cell is empty inside the fare triangle (ticket 2 is issued here); it reads as 0",
-                       "line 4, column 5 (cell 3): the cell is empty inside the fare triangle (ticket 3 is issued here); it reads as 0"};
+    QTest::newRow("empty cell inside the triangle") << head + "A,1,170\nB,2,,170\nC,3,200,180\n"
+                                                    << QStringList{
+                                                           "line 3, column 3 (cell 1): the cell is empty inside the "
+                                                           "fare triangle (ticket 2 is issued here); it reads as 0",
+                                                           "line 4, column 5 (cell 3): the cell is empty inside the "
+                                                           "fare triangle (ticket 3 is issued here); it reads as 0"};
     QTest::newRow("missing ticket number")
-        << head + "A,1,170\nB,,180,170\n" << QStringList{"line 3, column 2 (ticket number): the ticket number is missing; it reads as 0"};
+        << head + "A,1,170\nB,,180,170\n"
+        << QStringList{"line 3, column 2 (ticket number): the ticket number is missing; it reads as 0"};
     QTest::newRow("ticket number falls")
         << head + "A,2,0,170\nB,1,180\n"
         << QStringList{"line 3, column 2 (ticket number): ticket number 1 is lower than ticket 2 of an earlier stop"};
-    QTest::newRow("fare above the triangle")
-        << head + "A,1,170,160\n"
-        << QStringList{"line 2, column 4 (cell 2): 160 above the fare triangle: the stop issues ticket 1, so cell 2 should be 0"};
+    QTest::newRow("fare above the triangle") << head + "A,1,170,160\n"
+                                             << QStringList{
+                                                    "line 2, column 4 (cell 2): 160 above the fare triangle: the stop "
+                                                    "issues ticket 1, so cell 2 should be 0"};
     QTest::newRow("five digits")
-        << head + "A,1,12345\n" << QStringList{"line 2, column 3 (cell 1): 12345 has more than 4 digits; the board shows only 4"};
+        << head + "A,1,12345\n"
+        << QStringList{"line 2, column 3 (cell 1): 12345 has more than 4 digits; the board shows only 4"};
     QTest::newRow("late-night fare past four digits")
         << head + "A,1,9999\nB,2,4999,170\n"
-        << QStringList{"line 2, column 3 (cell 1): 9999 is above 4999; doubled at the late-night fare it needs 5 digits and the board shows 4",
-                       "line 3, column 3 (cell 1): fare 4999 is lower than 9999 at stop 1"};
-    QTest::newRow("out-of-service stops before the first ticket")
-        << head + "Depot,0\nA,2,0,170\nB,3,0,180,170\n" << QStringList();
+        << QStringList{
+               "line 2, column 3 (cell 1): 9999 is above 4999; doubled at the late-night fare it needs 5 digits and "
+               "the board shows 4",
+               "line 3, column 3 (cell 1): fare 4999 is lower than 9999 at stop 1"};
+    QTest::newRow("out-of-service stops before the first ticket") << head + "Depot,0\nA,2,0,170\nB,3,0,180,170\n"
+                                                                  << QStringList();
 }
 
 void TestHy3Conv::fareChecks() {
@@ -522,17 +563,26 @@ void TestHy3Conv::checkCommand() {
     Run r = hy3conv({"to-hy3", "--strict", csv, hy});
     QCOMPARE(r.code, 1);
     QVERIFY(!QFile::exists(hy));
-    QVERIFY2(r.err.contains(QStringLiteral("hy3conv: %1: warning: line 3, column 3 (cell 1): 12345 has more than 4 digits").arg(csv)), qPrintable(r.err));
-    QVERIFY2(r.err.endsWith(QStringLiteral("hy3conv: %1: 2 warnings about the fares, and --strict is given; nothing is written\n").arg(csv)), qPrintable(r.err));
+    QVERIFY2(
+        r.err.contains(
+            QStringLiteral("hy3conv: %1: warning: line 3, column 3 (cell 1): 12345 has more than 4 digits").arg(csv)),
+        qPrintable(r.err));
+    QVERIFY2(r.err.endsWith(
+                 QStringLiteral("hy3conv: %1: 2 warnings about the fares, and --strict is given; nothing is written\n")
+                     .arg(csv)),
+             qPrintable(r.err));
 
     r = hy3conv({"to-hy3", csv, hy});  // without --strict the warnings do not stop it
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err.count(QStringLiteral(": warning: ")), 2);
-    QVERIFY(r.err.contains(QStringLiteral(": note: line 4, column 3 (cell 1): fare 9999 is lower than 12345 at stop 2")));
+    QVERIFY(
+        r.err.contains(QStringLiteral(": note: line 4, column 3 (cell 1): fare 9999 is lower than 12345 at stop 2")));
 
     r = hy3conv({"check", hy});
     QCOMPARE(r.code, 0);
-    QVERIFY2(QString::fromUtf8(r.outBytes).contains(QStringLiteral("%1: warning: stop 2 (B), cell 1: 12345 has more than 4 digits").arg(hy)), r.outBytes.constData());
+    QVERIFY2(QString::fromUtf8(r.outBytes)
+                 .contains(QStringLiteral("%1: warning: stop 2 (B), cell 1: 12345 has more than 4 digits").arg(hy)),
+             r.outBytes.constData());
     QVERIFY(QString::fromUtf8(r.outBytes).endsWith(QStringLiteral("%1: 3 stops, 2 warnings\n").arg(hy)));
     QCOMPARE(hy3conv({"check", "--strict", hy}).code, 1);
     QCOMPARE(hy3conv({"check", "--strict", QStringLiteral(SAMPLE_DIR "/1.hy3")}).code, 0);
@@ -553,18 +603,29 @@ void TestHy3Conv::japaneseMessages_data() {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("message");  // the whole of standard error
     const QByteArray csv("name,ticket,1\nA,1,17x\n");
-    QTest::newRow("cell, Japanese") << QStringList{"to-hy3", "-", "-"} << csv << "ja_JP.UTF-8"
-                                    << QStringLiteral("hy3conv: （標準入力）: 2行目、3列目（セル1）: 「17x」は整数ではありません\n");
-    QTest::newRow("cell, LC_ALL=C") << QStringList{"to-hy3", "-", "-"} << csv << "C"
-                                    << "hy3conv: (standard input): line 2, column 3 (cell 1): \"17x\" is not a whole number\n";
-    QTest::newRow("usage, Japanese") << QStringList{"convert"} << QByteArray() << "ja_JP.UTF-8"
-                                     << QStringLiteral("hy3conv: 'convert' というコマンドはありません\n詳しくは 'hy3conv --help' を実行してください。\n");
-    QTest::newRow("missing file, Japanese") << QStringList{"show", "/nonexistent/1.hy3"} << QByteArray() << "ja_JP.UTF-8"
-                                            << QStringLiteral("hy3conv: /nonexistent/1.hy3: 読めません: フォルダーがありません\n");
-    QTest::newRow("cut fare file, Japanese") << QStringList{"show", "-"} << manyStops(3).chopped(10) << "ja_JP.UTF-8"
-                                             << QStringLiteral("hy3conv: （標準入力）: 3番目の停留所（618バイト目）: 整理券番号とセルの途中でファイルが終わっています。302バイト必要ですが、残りは292バイトです\n");
-    QTest::newRow("warning, Japanese") << QStringList{"to-hy3", "-", "-"} << QByteArray("name,ticket,1\nA,1,12345\n") << "ja_JP.UTF-8"
-                                       << QStringLiteral("hy3conv: （標準入力）: 警告: 2行目、3列目（セル1）: 12345は5桁以上です。運賃表示器は4桁しか表示しません\n");
+    QTest::newRow("cell, Japanese")
+        << QStringList{"to-hy3", "-", "-"} << csv << "ja_JP.UTF-8"
+        << QStringLiteral("hy3conv: （標準入力）: 2行目、3列目（セル1）: 「17x」は整数ではありません\n");
+    QTest::newRow("cell, LC_ALL=C")
+        << QStringList{"to-hy3", "-", "-"} << csv << "C"
+        << "hy3conv: (standard input): line 2, column 3 (cell 1): \"17x\" is not a whole number\n";
+    QTest::newRow("usage, Japanese")
+        << QStringList{"convert"} << QByteArray() << "ja_JP.UTF-8"
+        << QStringLiteral(
+               "hy3conv: 'convert' というコマンドはありません\n詳しくは 'hy3conv --help' を実行してください。\n");
+    QTest::newRow("missing file, Japanese")
+        << QStringList{"show", "/nonexistent/1.hy3"} << QByteArray() << "ja_JP.UTF-8"
+        << QStringLiteral("hy3conv: /nonexistent/1.hy3: 読めません: フォルダーがありません\n");
+    QTest::newRow("cut fare file, Japanese")
+        << QStringList{"show", "-"} << manyStops(3).chopped(10) << "ja_JP.UTF-8"
+        << QStringLiteral(
+               "hy3conv: （標準入力）: 3番目の停留所（618バイト目）: "
+               "整理券番号とセルの途中でファイルが終わっています。302バイト必要ですが、残りは292バイトです\n");
+    QTest::newRow("warning, Japanese") << QStringList{"to-hy3", "-", "-"} << QByteArray("name,ticket,1\nA,1,12345\n")
+                                       << "ja_JP.UTF-8"
+                                       << QStringLiteral(
+                                              "hy3conv: （標準入力）: 警告: 2行目、3列目（セル1）: "
+                                              "12345は5桁以上です。運賃表示器は4桁しか表示しません\n");
 }
 
 void TestHy3Conv::japaneseMessages() {

@@ -34,7 +34,8 @@ void TestProgramReads::fareFiles() {
     QCOMPARE(int(DataIo::StopCount), stops);
     QCOMPARE(int(DataIo::CurStop), section - 1);
 
-    const hy3::Hy3Read mine = hy3::readHy3(testutil::readFile(QStringLiteral(SAMPLE_DIR "/") + route + QStringLiteral(".hy3")));
+    const hy3::Hy3Read mine =
+        hy3::readHy3(testutil::readFile(QStringLiteral(SAMPLE_DIR "/") + route + QStringLiteral(".hy3")));
     QVERIFY(mine.ok);
     for (int k = 1; k <= stops; ++k) {
         const DataIo::StopRecord& row = DataIo::FareTable[k];

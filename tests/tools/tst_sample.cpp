@@ -29,17 +29,30 @@ bool parseTp(const QByteArray& bytes, QList<Announcement>* out, QString* why) {
     int n = 0;
     for (QByteArray raw : lines) {
         ++n;
-        if (!raw.endsWith('\r')) { *why = QStringLiteral("line %1 does not end in CR LF").arg(n); return false; }
+        if (!raw.endsWith('\r')) {
+            *why = QStringLiteral("line %1 does not end in CR LF").arg(n);
+            return false;
+        }
         raw.chop(1);
         const QString line = cp932::decode(raw);
-        if (line.contains(QChar(0xFFFD))) { *why = QStringLiteral("line %1 is not code page 932").arg(n); return false; }
+        if (line.contains(QChar(0xFFFD))) {
+            *why = QStringLiteral("line %1 is not code page 932").arg(n);
+            return false;
+        }
         Announcement a;
         qsizetype rest = 0;
         if (line.startsWith(u'"')) {
             qsizetype i = 1;
             for (; i < line.size(); ++i) {
-                if (line[i] != u'"') { a.text += line[i]; continue; }
-                if (i + 1 < line.size() && line[i + 1] == u'"') { a.text += u'"'; ++i; continue; }
+                if (line[i] != u'"') {
+                    a.text += line[i];
+                    continue;
+                }
+                if (i + 1 < line.size() && line[i + 1] == u'"') {
+                    a.text += u'"';
+                    ++i;
+                    continue;
+                }
                 break;
             }
             rest = i + 1;
@@ -53,7 +66,10 @@ bool parseTp(const QByteArray& bytes, QList<Announcement>* out, QString* why) {
             a.step = flags[1].toInt(&ok1);
             a.sound = flags[2].toInt(&ok2);
         }
-        if (!ok1 || !ok2 || a.text.isEmpty()) { *why = QStringLiteral("line %1 is not text, step, sound").arg(n); return false; }
+        if (!ok1 || !ok2 || a.text.isEmpty()) {
+            *why = QStringLiteral("line %1 is not text, step, sound").arg(n);
+            return false;
+        }
         out->append(a);
     }
     return true;
@@ -83,12 +99,13 @@ void TestSample::fareFilesAreMadeFromTheirSources() {
     QTemporaryDir dir;
     for (const QString& csv : sources) {
         const QString base = csv.chopped(4), made = dir.filePath(base + QStringLiteral(".hy3"));
-        const testutil::Run r = testutil::runProgram(QStringLiteral(HY3CONV_EXE),
-                                                     {"to-hy3", "--strict", kSample + QStringLiteral("/src/") + csv, made});
+        const testutil::Run r = testutil::runProgram(
+            QStringLiteral(HY3CONV_EXE), {"to-hy3", "--strict", kSample + QStringLiteral("/src/") + csv, made});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QByteArray shipped = testutil::readFile(kSample + u'/' + base + QStringLiteral(".hy3"));
         QVERIFY2(!shipped.isEmpty(), qPrintable(base + QStringLiteral(".hy3 is missing")));
-        QVERIFY2(testutil::readFile(made) == shipped, qPrintable(base + QStringLiteral(".hy3 differs from src/") + csv));
+        QVERIFY2(testutil::readFile(made) == shipped,
+                 qPrintable(base + QStringLiteral(".hy3 differs from src/") + csv));
     }
 }
 
@@ -127,9 +144,7 @@ void TestSample::faresFollowTheTickets() {
     }
 }
 
-void TestSample::announcementsStepWithTheStops_data() {
-    faresFollowTheTickets_data();
-}
+void TestSample::announcementsStepWithTheStops_data() { faresFollowTheTickets_data(); }
 
 void TestSample::announcementsStepWithTheStops() {
     QFETCH(QString, route);
@@ -137,7 +152,8 @@ void TestSample::announcementsStepWithTheStops() {
     QFETCH(int, section);
     QList<Announcement> tape;
     QString why;
-    QVERIFY2(parseTp(testutil::readFile(kSample + u'/' + route + QStringLiteral("tp.csv")), &tape, &why), qPrintable(why));
+    QVERIFY2(parseTp(testutil::readFile(kSample + u'/' + route + QStringLiteral("tp.csv")), &tape, &why),
+             qPrintable(why));
     const FareStops s = load(route);
 
     // Every "next stop" announcement steps the board to the stop it names, up to the end.

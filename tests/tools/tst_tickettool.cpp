@@ -25,13 +25,11 @@ namespace {
 
 using testutil::Run;
 
-Run tickettool(const QStringList& args, const QByteArray& lang = "C.UTF-8")
-{
+Run tickettool(const QStringList& args, const QByteArray& lang = "C.UTF-8") {
     return testutil::runProgram(QStringLiteral(TICKETTOOL_EXE), args, {.lang = QString::fromLatin1(lang)});
 }
 
-bool hasJapanese(const QString& s)
-{
+bool hasJapanese(const QString& s) {
     static const QRegularExpression kana(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
     return kana.match(s).hasMatch();
 }
@@ -39,8 +37,7 @@ bool hasJapanese(const QString& s)
 QString sample(const char* name) { return QStringLiteral(SAMPLE_DIR "/plugins/%1").arg(QLatin1String(name)); }
 
 // The three faults of the designer's first try, in a copy of the plain sample.
-QByteArray mistakes()
-{
+QByteArray mistakes() {
     QByteArray b = testutil::readFile(sample("plain.4SP"));
     b.replace("size = 30\n", "size = 60px\n");
     b.replace("align = right\ntext = {date}", "align = centre\ntext = {date}");
@@ -58,29 +55,30 @@ class TstTickettool : public QObject {
     QString write(const QString& name, const QByteArray& bytes) { return testutil::writeTemp(tmp, name, bytes); }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(tmp.isValid());
         fonts::registerFaces();
     }
 
     // Every fault, in line order, with the line and key, and in one language only.
-    void checkListsEveryFault_data()
-    {
+    void checkListsEveryFault_data() {
         QTest::addColumn<QByteArray>("lang");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("Japanese") << QByteArray("ja_JP.UTF-8")
-                                  << QStringList{u"mistakes.4SP: 40行目 size: 4 から 400 までの整数を書いてください"_qs,
-                                                 u"mistakes.4SP: 42行目 text: {ticket:02}: 桁数は 1 から 9 までの数字一つで書いてください（例: {ticket:3}）"_qs,
-                                                 u"mistakes.4SP: 50行目 align: left, center, right のどれかを書いてください"_qs};
-        QTest::newRow("English") << QByteArray("C.UTF-8")
-                                 << QStringList{u"mistakes.4SP: line 40 size: write a whole number from 4 to 400"_qs,
-                                                u"mistakes.4SP: line 42 text: {ticket:02}: write the number of digits as one digit from 1 to 9 (e.g. {ticket:3})"_qs,
-                                                u"mistakes.4SP: line 50 align: write one of left, center, right"_qs};
+        QTest::newRow("Japanese")
+            << QByteArray("ja_JP.UTF-8")
+            << QStringList{
+                   u"mistakes.4SP: 40行目 size: 4 から 400 までの整数を書いてください"_qs,
+                   u"mistakes.4SP: 42行目 text: {ticket:02}: 桁数は 1 から 9 までの数字一つで書いてください（例: {ticket:3}）"_qs,
+                   u"mistakes.4SP: 50行目 align: left, center, right のどれかを書いてください"_qs};
+        QTest::newRow("English")
+            << QByteArray("C.UTF-8")
+            << QStringList{
+                   u"mistakes.4SP: line 40 size: write a whole number from 4 to 400"_qs,
+                   u"mistakes.4SP: line 42 text: {ticket:02}: write the number of digits as one digit from 1 to 9 (e.g. {ticket:3})"_qs,
+                   u"mistakes.4SP: line 50 align: write one of left, center, right"_qs};
     }
 
-    void checkListsEveryFault()
-    {
+    void checkListsEveryFault() {
         QFETCH(QByteArray, lang);
         QFETCH(QStringList, lines);
         const Run r = tickettool({u"check"_qs, write(u"mistakes.4SP"_qs, mistakes())}, lang);
@@ -91,8 +89,7 @@ private slots:
     // Bar-code data no ticket could ever draw is refused like any other fault: its line,
     // and why, in the locale's language. The first case is a comment written after the
     // value, which becomes part of the data.
-    void barcodeThatCannotBeDrawn_data()
-    {
+    void barcodeThatCannotBeDrawn_data() {
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<QByteArray>("lang");
@@ -104,15 +101,15 @@ private slots:
                "A{route:3}{index:3}A) (a ; inside a line does not start a comment; put comments on a line of their own)"_qs;
         QTest::newRow("comment after the data, Japanese")
             << nw7 << QByteArray("data = A{route:3}{index:3}A ; route and stop\n") << QByteArray("ja_JP.UTF-8")
-            << u"bad.4SP: 153行目 data: nw7 は A, B, C, D のどれかで始め、どれかで終えてください（例: A{route:3}{index:3}A）"
+            << u"bad.4SP: 153行目 data: nw7 は A, B, C, D のどれかで始め、どれかで終えてください（例: "
+               u"A{route:3}{index:3}A）"
                "（行の途中の ; は注釈になりません。注釈は行を分けて書いてください）"_qs;
         QTest::newRow("stop letter inside, English")
             << nw7 << QByteArray("data = A{route:3}B{index:3}A\n") << QByteArray("C.UTF-8")
             << u"bad.4SP: line 153 data: \"B\" cannot be used in nw7 (it takes digits and - $ : / . +, with A, B, C or D at both ends)"_qs;
     }
 
-    void barcodeThatCannotBeDrawn()
-    {
+    void barcodeThatCannotBeDrawn() {
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
         QFETCH(QByteArray, lang);
@@ -127,36 +124,44 @@ private slots:
     }
 
     // A valid plug-in: its summary; a ticket larger than the preview area is warned of.
-    void checkSummary_data()
-    {
+    void checkSummary_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("lang");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("third sample, English")
             << sample("wareki.4SP") << QByteArray("C.UTF-8")
-            << QStringList{u"wareki.4SP: a valid plug-in"_qs, u"  size: 220 x 118 pixels"_qs,
+            << QStringList{u"wareki.4SP: a valid plug-in"_qs,
+                           u"  size: 220 x 118 pixels"_qs,
                            u"  items: 16 (text 10, line 2, rect 1, ellipse 2, image 1, bar code 0)"_qs,
-                           u"  companies: 2"_qs, u"    1 七星交通"_qs, u"    2 みなと市営バス"_qs,
+                           u"  companies: 2"_qs,
+                           u"    1 七星交通"_qs,
+                           u"    2 みなと市営バス"_qs,
                            u"  bar codes: 0, not printed"_qs};
         QTest::newRow("full sample, Japanese")
             << sample("full.4SP") << QByteArray("ja_JP.UTF-8")
-            << QStringList{u"full.4SP: 正しいプラグインです"_qs, u"  大きさ: 220 × 112 ピクセル"_qs,
-                           u"  描画項目: 17（文字 12、線 2、四角 1、円 0、画像 0、バーコード 2）"_qs, u"  社名: 3"_qs,
-                           u"    1 東西交通バス"_qs, u"    2 みなと市営バス"_qs, u"    3 山なみ観光バス"_qs,
+            << QStringList{u"full.4SP: 正しいプラグインです"_qs,
+                           u"  大きさ: 220 × 112 ピクセル"_qs,
+                           u"  描画項目: 17（文字 12、線 2、四角 1、円 0、画像 0、バーコード 2）"_qs,
+                           u"  社名: 3"_qs,
+                           u"    1 東西交通バス"_qs,
+                           u"    2 みなと市営バス"_qs,
+                           u"    3 山なみ観光バス"_qs,
                            u"  バーコード: 2 本、印字する"_qs};
-        const QByteArray tall = "[4SP]\nversion = 1\nwidth = 160\nheight = 200\n[rect]\nx = 0\ny = 0\n"
-                                "width = 160\nheight = 200\n";
+        const QByteArray tall =
+            "[4SP]\nversion = 1\nwidth = 160\nheight = 200\n[rect]\nx = 0\ny = 0\n"
+            "width = 160\nheight = 200\n";
         QTest::newRow("taller than the preview area")
             << write(u"tall.4SP"_qs, tall) << QByteArray("C.UTF-8")
-            << QStringList{u"tall.4SP: a valid plug-in"_qs, u"  size: 160 x 200 pixels"_qs,
+            << QStringList{u"tall.4SP: a valid plug-in"_qs,
+                           u"  size: 160 x 200 pixels"_qs,
                            u"  items: 1 (text 0, line 0, rect 1, ellipse 0, image 0, bar code 0)"_qs,
-                           u"  companies: 0"_qs, u"  bar codes: 0, not printed"_qs,
+                           u"  companies: 0"_qs,
+                           u"  bar codes: 0, not printed"_qs,
                            u"warning: the ticket is larger than 220 x 118 pixels, the console's preview area; "
                            "the console shows only its top-left 220 x 118 pixels"_qs};
     }
 
-    void checkSummary()
-    {
+    void checkSummary() {
         QFETCH(QString, file);
         QFETCH(QByteArray, lang);
         QFETCH(QStringList, expected);
@@ -165,8 +170,7 @@ private slots:
         QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), expected);
     }
 
-    void wrongUsage_data()
-    {
+    void wrongUsage_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         const QString plain = sample("plain.4SP");
@@ -174,21 +178,23 @@ private slots:
         QTest::newRow("unknown command") << QStringList{u"draw"_qs, plain} << 2;
         QTest::newRow("check without a file") << QStringList{u"check"_qs} << 2;
         QTest::newRow("render without the picture") << QStringList{u"render"_qs, plain} << 2;
-        QTest::newRow("a date in neither form") << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--date"_qs, u"2026-12-20"_qs} << 2;
+        QTest::newRow("a date in neither form")
+            << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--date"_qs, u"2026-12-20"_qs} << 2;
         QTest::newRow("no such day") << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--date=2026/02/30"_qs} << 2;
-        QTest::newRow("a time past midnight") << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--time"_qs, u"24:00:00"_qs} << 2;
-        QTest::newRow("route too high") << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--route"_qs, u"100000"_qs} << 2;
-        QTest::newRow("a company the plug-in lacks") << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--company"_qs, u"1"_qs} << 1;
+        QTest::newRow("a time past midnight")
+            << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--time"_qs, u"24:00:00"_qs} << 2;
+        QTest::newRow("route too high") << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--route"_qs, u"100000"_qs}
+                                        << 2;
+        QTest::newRow("a company the plug-in lacks")
+            << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--company"_qs, u"1"_qs} << 1;
         QTest::newRow("missing plug-in") << QStringList{u"render"_qs, u"/nonexistent/a.4SP"_qs, u"x.png"_qs} << 1;
     }
 
-    void wrongUsage()
-    {
+    void wrongUsage() {
         QFETCH(QStringList, args);
         QFETCH(int, status);
         for (QString& a : args)
-            if (a == u"x.png")
-                a = tmp.filePath(a);
+            if (a == u"x.png") a = tmp.filePath(a);
         for (const QByteArray& lang : {QByteArray("C.UTF-8"), QByteArray("ja_JP.UTF-8")}) {
             const Run r = tickettool(args, lang);
             QCOMPARE(r.code, status);
@@ -204,32 +210,32 @@ private slots:
     }
 
     // What a wrong command line is told, word for word, and which fault is named first.
-    void usageMessages_data()
-    {
+    void usageMessages_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("said");
         const QString plain = sample("plain.4SP");
         QTest::newRow("check takes no options, named as given")
             << QStringList{u"check"_qs, u"--stop=x"_qs, plain} << u"tickettool: unknown option '--stop=x'"_qs;
         QTest::newRow("unknown option of render, without its value")
-            << QStringList{u"render"_qs, u"--bogus=1"_qs, plain, u"x.png"_qs} << u"tickettool: unknown option '--bogus'"_qs;
-        QTest::newRow("value missing at the end")
-            << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--ticket"_qs} << u"tickettool: option '--ticket' needs a value"_qs;
+            << QStringList{u"render"_qs, u"--bogus=1"_qs, plain, u"x.png"_qs}
+            << u"tickettool: unknown option '--bogus'"_qs;
+        QTest::newRow("value missing at the end") << QStringList{u"render"_qs, plain, u"x.png"_qs, u"--ticket"_qs}
+                                                  << u"tickettool: option '--ticket' needs a value"_qs;
         QTest::newRow("the first bad value is named")
             << QStringList{u"render"_qs, u"--index=0"_qs, u"--route=x"_qs, plain, u"x.png"_qs}
             << u"tickettool: invalid value '0' for --index"_qs;
         QTest::newRow("a bad value before --help is named")
-            << QStringList{u"render"_qs, u"--route"_qs, u"x"_qs, u"--help"_qs} << u"tickettool: invalid value 'x' for --route"_qs;
-        QTest::newRow("too many files") << QStringList{u"check"_qs, plain, plain} << u"tickettool: too many file names"_qs;
+            << QStringList{u"render"_qs, u"--route"_qs, u"x"_qs, u"--help"_qs}
+            << u"tickettool: invalid value 'x' for --route"_qs;
+        QTest::newRow("too many files") << QStringList{u"check"_qs, plain, plain}
+                                        << u"tickettool: too many file names"_qs;
     }
 
-    void usageMessages()
-    {
+    void usageMessages() {
         QFETCH(QStringList, args);
         QFETCH(QString, said);
         for (QString& a : args)
-            if (a == u"x.png")
-                a = tmp.filePath(a);
+            if (a == u"x.png") a = tmp.filePath(a);
         const Run r = tickettool(args);
         QCOMPARE(r.code, 2);
         // Qt may warn first (no XDG_RUNTIME_DIR); the tool's own words end the output.
@@ -238,15 +244,13 @@ private slots:
     }
 
     // --help anywhere after the command, before any fault, prints the help.
-    void helpAfterTheCommand()
-    {
+    void helpAfterTheCommand() {
         const Run r = tickettool({u"render"_qs, u"--help"_qs, u"--route"_qs, u"x"_qs});
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.startsWith(u"Usage: tickettool check FILE.4SP"_qs));
     }
 
-    void helpInBothLanguages()
-    {
+    void helpInBothLanguages() {
         const Run en = tickettool({u"--help"_qs});
         QCOMPARE(en.code, 0);
         QVERIFY(en.out.startsWith(u"Usage: tickettool check FILE.4SP"_qs));
@@ -258,11 +262,10 @@ private slots:
 
     // The tool's picture is the console's preview after DispData, pixel for pixel, with the
     // date as each date mode passes it.
-    void renderIsTheConsolePreview_data()
-    {
+    void renderIsTheConsolePreview_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("dateMode");
-        QTest::addColumn<int>("company"); // 1-based, 0 none
+        QTest::addColumn<int>("company");  // 1-based, 0 none
         QTest::addColumn<QString>("dateArg");
         QTest::newRow("third sample, fixed date, first company") << u"wareki.4SP"_qs << 2 << 1 << u"2026/12/05"_qs;
         QTest::newRow("third sample, system date, no company") << u"wareki.4SP"_qs << 0 << 0 << u"12-20-2026"_qs;
@@ -270,8 +273,7 @@ private slots:
         QTest::newRow("plain sample, fixed date") << u"plain.4SP"_qs << 2 << 0 << u"2026/12/05"_qs;
     }
 
-    void renderIsTheConsolePreview()
-    {
+    void renderIsTheConsolePreview() {
         QFETCH(QString, file);
         QFETCH(int, dateMode);
         QFETCH(int, company);
@@ -310,7 +312,7 @@ private slots:
                 dark += qGray(drawn.pixel(x, y)) < 128;
             }
         QCOMPARE(differing, 0);
-        QVERIFY(dark > 300); // a ticket was drawn, not two blank pictures
+        QVERIFY(dark > 300);  // a ticket was drawn, not two blank pictures
         QFile::remove(out);
     }
 };

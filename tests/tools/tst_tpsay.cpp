@@ -51,14 +51,17 @@ private slots:
     void voices() {
         const Run r = tpsay({"--voices"});
         QCOMPARE(r.code, 0);
-        QVERIFY2(r.out.startsWith(u"tohoku-f01-neutral\ttohoku-f01 標準\ntohoku-f01-happy\ttohoku-f01 明るい\nja\t機械音声\n"_qs),
+        QVERIFY2(r.out.startsWith(
+                     u"tohoku-f01-neutral\ttohoku-f01 標準\ntohoku-f01-happy\ttohoku-f01 明るい\nja\t機械音声\n"_qs),
                  qPrintable(r.out));
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
-        const Run without = testutil::runProgram(QStringLiteral(TPSAY_EXE), {"--voices"}, {.env = {"PATH=/nonexistent"}});
+        const Run without =
+            testutil::runProgram(QStringLiteral(TPSAY_EXE), {"--voices"}, {.env = {"PATH=/nonexistent"}});
         QCOMPARE(without.code, 0);
         QVERIFY(without.out.startsWith(u"ja\t機械音声\n"_qs));
         QCOMPARE(without.err.count(u'\n'), 1);
-        QVERIFY2(without.err.contains(u"open_jtalk"_qs) && without.err.contains(u"espeak-ng"_qs), qPrintable(without.err));
+        QVERIFY2(without.err.contains(u"open_jtalk"_qs) && without.err.contains(u"espeak-ng"_qs),
+                 qPrintable(without.err));
         // A voice named for one run; an unknown one is a usage error.
         QCOMPARE(tpsay({"--voice", "ja", "--kana", u"お降りの方は"_qs}).out, u"オオリノカタワ\n"_qs);
         QCOMPARE(tpsay({"--voice", "tohoku-f01-nobody", "--kana", "x"}).code, 2);
@@ -139,19 +142,20 @@ private slots:
     void usageMessages_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("said");
-        QTest::newRow("unknown long option, value and all") << QStringList{"--loud=3", "x"}
-                                                            << "tpsay: unknown option '--loud=3'";
+        QTest::newRow("unknown long option, value and all")
+            << QStringList{"--loud=3", "x"} << "tpsay: unknown option '--loud=3'";
         QTest::newRow("unknown short option") << QStringList{"-q"} << "tpsay: unknown option '-q'";
         QTest::newRow("a flag given a value") << QStringList{"--kana=1", "x"} << "tpsay: unknown option '--kana=1'";
         QTest::newRow("value missing at the end") << QStringList{"--yomi"} << "tpsay: --yomi needs a file";
         QTest::newRow("empty value") << QStringList{"--dictionary=", "x"} << "tpsay: --dictionary needs a folder";
-        QTest::newRow("the first empty value is named") << QStringList{"--wav=", "--yomi=", "x"}
-                                                        << "tpsay: --wav needs an output file";
-        QTest::newRow("options after the file are arguments") << QStringList{"a.csv", "--help"}
-                                                              << "tpsay: one announcement file at a time";
-        QTest::newRow("kana and wav together") << QStringList{"--kana", "--wav", "o.wav", "x"}
-                                               << "tpsay: --kana and --wav cannot be used together";
-        QTest::newRow("wav speaks one text") << QStringList{"--wav", "o.wav", "a", "b"} << "tpsay: --wav speaks one text";
+        QTest::newRow("the first empty value is named")
+            << QStringList{"--wav=", "--yomi=", "x"} << "tpsay: --wav needs an output file";
+        QTest::newRow("options after the file are arguments")
+            << QStringList{"a.csv", "--help"} << "tpsay: one announcement file at a time";
+        QTest::newRow("kana and wav together")
+            << QStringList{"--kana", "--wav", "o.wav", "x"} << "tpsay: --kana and --wav cannot be used together";
+        QTest::newRow("wav speaks one text")
+            << QStringList{"--wav", "o.wav", "a", "b"} << "tpsay: --wav speaks one text";
     }
     void usageMessages() {
         QFETCH(QStringList, args);

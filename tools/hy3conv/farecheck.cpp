@@ -50,11 +50,14 @@ std::vector<FareFinding> checkFares(const FareStops& stops, const std::vector<Cs
                 out.push_back({Finding::EmptyCell, stop, cell, 0, s.ticket});
                 continue;
             }
-            if (v > 9999 || v < -999) out.push_back({Finding::TooManyDigits, stop, cell, v});
-            else if (v > 4999) out.push_back({Finding::LateNightDigits, stop, cell, v});
+            if (v > 9999 || v < -999)
+                out.push_back({Finding::TooManyDigits, stop, cell, v});
+            else if (v > 4999)
+                out.push_back({Finding::LateNightDigits, stop, cell, v});
             if (v > 0) {
                 if (lastFare[size_t(cell - 1)] > v)
-                    out.push_back({Finding::FareFalls, stop, cell, v, lastFare[size_t(cell - 1)], lastStop[size_t(cell - 1)]});
+                    out.push_back(
+                        {Finding::FareFalls, stop, cell, v, lastFare[size_t(cell - 1)], lastStop[size_t(cell - 1)]});
                 lastFare[size_t(cell - 1)] = v;
                 lastStop[size_t(cell - 1)] = stop;
             }
@@ -65,7 +68,8 @@ std::vector<FareFinding> checkFares(const FareStops& stops, const std::vector<Cs
 
 QString describe(const FareFinding& f, const FareStops& stops, const std::vector<CsvRowInfo>* rows) {
     QString where;
-    const CsvRowInfo* row = rows && f.stop >= 1 && size_t(f.stop) <= rows->size() ? &(*rows)[size_t(f.stop - 1)] : nullptr;
+    const CsvRowInfo* row =
+        rows && f.stop >= 1 && size_t(f.stop) <= rows->size() ? &(*rows)[size_t(f.stop - 1)] : nullptr;
     if (row) {
         where = f.cell == 0 ? Msg::tr("line %1, column 2 (ticket number)").arg(row->line)
                             : Msg::tr("line %1, column %2 (cell %3)").arg(row->line).arg(f.cell + 2).arg(f.cell);
@@ -76,32 +80,33 @@ QString describe(const FareFinding& f, const FareStops& stops, const std::vector
     }
     QString what;
     switch (f.kind) {
-    case Finding::EmptyCell:
-        what = Msg::tr("the cell is empty inside the fare triangle (ticket %1 is issued here); it reads as 0").arg(f.other);
-        break;
-    case Finding::MissingTicket:
-        what = row && blankCell(*row, 1) ? Msg::tr("the ticket number is missing; it reads as 0")
-                                         : Msg::tr("ticket number %1 after tickets have been issued").arg(f.value);
-        break;
-    case Finding::TicketFalls:
-        what = Msg::tr("ticket number %1 is lower than ticket %2 of an earlier stop").arg(f.value).arg(f.other);
-        break;
-    case Finding::AboveTriangle:
-        what = Msg::tr("%1 above the fare triangle: the stop issues ticket %2, so cell %3 should be 0")
-                   .arg(f.value)
-                   .arg(f.other)
-                   .arg(f.cell);
-        break;
-    case Finding::TooManyDigits:
-        what = Msg::tr("%1 has more than 4 digits; the board shows only 4").arg(f.value);
-        break;
-    case Finding::LateNightDigits:
-        what = Msg::tr("%1 is above 4999; doubled at the late-night fare it needs 5 digits and the board shows 4")
-                   .arg(f.value);
-        break;
-    case Finding::FareFalls:
-        what = Msg::tr("fare %1 is lower than %2 at stop %3").arg(f.value).arg(f.other).arg(f.otherStop);
-        break;
+        case Finding::EmptyCell:
+            what = Msg::tr("the cell is empty inside the fare triangle (ticket %1 is issued here); it reads as 0")
+                       .arg(f.other);
+            break;
+        case Finding::MissingTicket:
+            what = row && blankCell(*row, 1) ? Msg::tr("the ticket number is missing; it reads as 0")
+                                             : Msg::tr("ticket number %1 after tickets have been issued").arg(f.value);
+            break;
+        case Finding::TicketFalls:
+            what = Msg::tr("ticket number %1 is lower than ticket %2 of an earlier stop").arg(f.value).arg(f.other);
+            break;
+        case Finding::AboveTriangle:
+            what = Msg::tr("%1 above the fare triangle: the stop issues ticket %2, so cell %3 should be 0")
+                       .arg(f.value)
+                       .arg(f.other)
+                       .arg(f.cell);
+            break;
+        case Finding::TooManyDigits:
+            what = Msg::tr("%1 has more than 4 digits; the board shows only 4").arg(f.value);
+            break;
+        case Finding::LateNightDigits:
+            what = Msg::tr("%1 is above 4999; doubled at the late-night fare it needs 5 digits and the board shows 4")
+                       .arg(f.value);
+            break;
+        case Finding::FareFalls:
+            what = Msg::tr("fare %1 is lower than %2 at stop %3").arg(f.value).arg(f.other).arg(f.otherStop);
+            break;
     }
     return Msg::tr("%1: %2").arg(where, what);
 }

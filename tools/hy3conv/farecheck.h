@@ -24,11 +24,11 @@ enum class Finding {
 
 struct FareFinding {
     Finding kind;
-    int stop = 0;   // 1-based row
-    int cell = 0;   // 1..80; 0 for the ticket number
-    int value = 0;  // the cell or ticket number
-    int other = 0;  // TicketFalls: the earlier ticket; FareFalls: the earlier fare; EmptyCell,
-                    // AboveTriangle: the stop's ticket number
+    int stop = 0;       // 1-based row
+    int cell = 0;       // 1..80; 0 for the ticket number
+    int value = 0;      // the cell or ticket number
+    int other = 0;      // TicketFalls: the earlier ticket; FareFalls: the earlier fare; EmptyCell,
+                        // AboveTriangle: the stop's ticket number
     int otherStop = 0;  // FareFalls: the earlier stop
 
     bool warning() const { return kind != Finding::FareFalls; }

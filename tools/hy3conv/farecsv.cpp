@@ -62,19 +62,28 @@ QString halfWidthNumber(const QString& text) {
     QString t = text.trimmed();
     for (QChar& c : t) {
         const char16_t u = c.unicode();
-        if (u >= 0xFF10 && u <= 0xFF19) c = QChar(char16_t(u - 0xFF10 + u'0'));
-        else if (u == 0xFF0B) c = u'+';
-        else if (u == 0xFF0D || u == 0x2212) c = u'-';
+        if (u >= 0xFF10 && u <= 0xFF19)
+            c = QChar(char16_t(u - 0xFF10 + u'0'));
+        else if (u == 0xFF0B)
+            c = u'+';
+        else if (u == 0xFF0D || u == 0x2212)
+            c = u'-';
     }
     return t;
 }
 
 Num parseCell(const QString& text, std::int16_t* out) {
     const QString t = halfWidthNumber(text);
-    if (t.isEmpty()) { *out = 0; return Num::Ok; }
+    if (t.isEmpty()) {
+        *out = 0;
+        return Num::Ok;
+    }
     qsizetype i = 0;
     bool negative = false;
-    if (t[0] == u'+' || t[0] == u'-') { negative = t[0] == u'-'; ++i; }
+    if (t[0] == u'+' || t[0] == u'-') {
+        negative = t[0] == u'-';
+        ++i;
+    }
     if (i == t.size()) return Num::NotWhole;
     long long v = 0;
     bool big = false;
@@ -131,10 +140,11 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
         QString line;
         if (enc == Encoding::Utf8) {
             if (const qsizetype bad = firstBadUtf8(raw); bad >= 0)
-                return fail(lineNo, 0, Msg::tr("not valid UTF-8 text (byte %1 of the line is 0x%2); "
-                                               "for a code page 932 (Shift_JIS) file use --encoding cp932")
-                                           .arg(bad + 1)
-                                           .arg(quint8(raw[bad]), 2, 16, QLatin1Char('0')));
+                return fail(lineNo, 0,
+                            Msg::tr("not valid UTF-8 text (byte %1 of the line is 0x%2); "
+                                    "for a code page 932 (Shift_JIS) file use --encoding cp932")
+                                .arg(bad + 1)
+                                .arg(quint8(raw[bad]), 2, 16, QLatin1Char('0')));
             line = QString::fromUtf8(raw);
         } else {
             line = cp932::decode(raw);
@@ -149,8 +159,9 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
         if (!haveHeader) {
             std::int16_t dummy;
             if (f.values.size() >= 2 && !f.values[1].trimmed().isEmpty() && parseCell(f.values[1], &dummy) == Num::Ok)
-                return fail(lineNo, 0, Msg::tr("the first row must be a header (stop name, ticket number, 1, 2, ...), "
-                                               "but it looks like a stop"));
+                return fail(lineNo, 0,
+                            Msg::tr("the first row must be a header (stop name, ticket number, 1, 2, ...), "
+                                    "but it looks like a stop"));
             haveHeader = true;
             continue;
         }
@@ -160,10 +171,11 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
 
         for (qsizetype c = kColumns; c < f.values.size(); ++c)
             if (!f.values[c].trimmed().isEmpty())
-                return fail(lineNo, int(c) + 1, Msg::tr("too many columns: a row holds at most %1 "
-                                                        "(stop name, ticket number, cells 1 to %2)")
-                                                    .arg(kColumns)
-                                                    .arg(kCellCount));
+                return fail(lineNo, int(c) + 1,
+                            Msg::tr("too many columns: a row holds at most %1 "
+                                    "(stop name, ticket number, cells 1 to %2)")
+                                .arg(kColumns)
+                                .arg(kCellCount));
 
         FareStop s;
         // What a Windows system writes as code page 932 reads as the same character here.
@@ -176,14 +188,16 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
         for (qsizetype c = 1; c < last; ++c) {
             std::int16_t v = 0;
             switch (parseCell(f.values[c], &v)) {
-            case Num::Ok: break;
-            case Num::NotWhole:
-                return fail(lineNo, int(c) + 1, Msg::tr("\"%1\" is not a whole number").arg(f.values[c].trimmed()));
-            case Num::OutOfRange:
-                return fail(lineNo, int(c) + 1, Msg::tr("%1 is outside -32768..32767").arg(f.values[c].trimmed()));
+                case Num::Ok: break;
+                case Num::NotWhole:
+                    return fail(lineNo, int(c) + 1, Msg::tr("\"%1\" is not a whole number").arg(f.values[c].trimmed()));
+                case Num::OutOfRange:
+                    return fail(lineNo, int(c) + 1, Msg::tr("%1 is outside -32768..32767").arg(f.values[c].trimmed()));
             }
-            if (c == 1) s.ticket = v;
-            else s.cells[c - 2] = v;
+            if (c == 1)
+                s.ticket = v;
+            else
+                s.cells[c - 2] = v;
         }
         CsvRowInfo info;
         info.line = lineNo;

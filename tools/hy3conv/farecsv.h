@@ -37,8 +37,8 @@ CsvRead readCsv(const QByteArray& bytes, Encoding enc);
 
 struct CsvWriteOptions {
     Encoding encoding = Encoding::Utf8;
-    bool bom = false;        // UTF-8 only
-    bool allCells = false;   // write all 150 cells instead of stopping at the last non-zero one
+    bool bom = false;       // UTF-8 only
+    bool allCells = false;  // write all 150 cells instead of stopping at the last non-zero one
 };
 
 struct CsvWrite {

@@ -34,9 +34,7 @@ QString printable(const QString& s) {
 
 int displayWidth(const QString& text) {
     int w = 0;
-    for (char32_t c : text.toUcs4()) {
-        w += isWide(c) ? 2 : 1;
-    }
+    for (char32_t c : text.toUcs4()) { w += isWide(c) ? 2 : 1; }
     return w;
 }
 
@@ -47,7 +45,10 @@ QString formatTable(const FareStops& stops, const TableOptions& opt) {
     } else {
         for (int k = 0; k < kCellCount; ++k)
             for (const FareStop& s : stops)
-                if (s.cells[k] != 0) { cols.push_back(k); break; }
+                if (s.cells[k] != 0) {
+                    cols.push_back(k);
+                    break;
+                }
     }
 
     const QString stopHead = Msg::tr("stop"), nameHead = Msg::tr("name"), ticketHead = Msg::tr("ticket");
@@ -67,7 +68,8 @@ QString formatTable(const FareStops& stops, const TableOptions& opt) {
     }
 
     auto row = [&](const QString& stop, const QString& name, const QString& ticket, auto cell) {
-        QString line = padLeft(stop, stopW) + QStringLiteral("  ") + padRight(name, nameW) + QStringLiteral("  ") + padLeft(ticket, ticketW);
+        QString line = padLeft(stop, stopW) + QStringLiteral("  ") + padRight(name, nameW) + QStringLiteral("  ") +
+                       padLeft(ticket, ticketW);
         for (size_t i = 0; i < cols.size(); ++i) line += u' ' + padLeft(cell(i), cellW[i]);
         // Trailing blanks of a short name column are noise at the end of a line.
         while (line.endsWith(u' ')) line.chop(1);

@@ -43,8 +43,10 @@ QByteArray diaFile(const GtfsImport& imp, int* trips, QStringList* skipped) {
     for (const GtfsTripTimes& g : imp.trips) {
         dia::Trip d;
         QString why;
-        if (g.departures.size() == t.stopNames.size() && diaTrip(g, &d, &why)) t.trips.push_back(std::move(d));
-        else skipped->append(why);
+        if (g.departures.size() == t.stopNames.size() && diaTrip(g, &d, &why))
+            t.trips.push_back(std::move(d));
+        else
+            skipped->append(why);
     }
     std::stable_sort(t.trips.begin(), t.trips.end(),
                      [](const dia::Trip& a, const dia::Trip& b) { return a.times.front() < b.times.front(); });

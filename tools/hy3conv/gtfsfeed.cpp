@@ -52,11 +52,13 @@ bool CsvSplitter::drain(bool atEnd, GtfsError* error) {
         const csv::Cursor next = csv::readRecord(all, at, &rec_, options_);
         const int line = int(rec_.line);
         if (rec_.problem == csv::Problem::RecordTooLong) {
-            error->message = Msg::tr("%1: line %2: the row is longer than %3 bytes").arg(file_).arg(line).arg(kMaxGtfsRowBytes);
+            error->message =
+                Msg::tr("%1: line %2: the row is longer than %3 bytes").arg(file_).arg(line).arg(kMaxGtfsRowBytes);
             return false;
         }
         if (rec_.problem == csv::Problem::TooManyFields) {
-            error->message = Msg::tr("%1: line %2: the row has more than %3 fields").arg(file_).arg(line).arg(kMaxGtfsFields);
+            error->message =
+                Msg::tr("%1: line %2: the row has more than %3 fields").arg(file_).arg(line).arg(kMaxGtfsFields);
             return false;
         }
         if (!atEnd && next.offset >= all.size()) break;
@@ -117,7 +119,8 @@ struct TableReader {
     CsvSplitter splitter;
 
     TableReader(const QString& file, const GtfsFeed::HeaderFn* h, const GtfsFeed::RowFn* r)
-        : onHeader(h), onRow(r),
+        : onHeader(h),
+          onRow(r),
           splitter(file, [this](std::span<const CsvSplitter::Field> fields, int line, GtfsError* e) {
               return record(fields, line, e);
           }) {
@@ -164,12 +167,12 @@ std::optional<GtfsTable> parseGtfsTable(const QString& file, QByteArrayView byte
 }
 
 struct GtfsFeed::Impl {
-    QString folder;                 // a folder feed
+    QString folder;                   // a folder feed
     QMap<QString, QByteArray> files;  // a feed given in memory
     bool inMemory = false;
-    QByteArray zipBytes;            // a zip held in memory; must outlive the archive
+    QByteArray zipBytes;  // a zip held in memory; must outlive the archive
     zip_t* archive = nullptr;
-    QString prefix;                 // the one folder inside the archive that holds the tables
+    QString prefix;  // the one folder inside the archive that holds the tables
 
     ~Impl() {
         if (archive) zip_discard(archive);
@@ -186,22 +189,21 @@ namespace {
 // libzip's own texts are English; the common cases are said in the user's language.
 QString zipMessage(zip_error_t* e) {
     switch (zip_error_code_zip(e)) {
-    case ZIP_ER_NOZIP: return Msg::tr("not a zip archive");
-    case ZIP_ER_INCONS: return Msg::tr("the archive is damaged (inconsistent)");
-    case ZIP_ER_CRC: return Msg::tr("the archive is damaged (CRC error)");
-    case ZIP_ER_EOF: return Msg::tr("the archive ends too early");
-    case ZIP_ER_COMPNOTSUPP: return Msg::tr("compression method not supported");
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_NOPASSWD: return Msg::tr("the archive is encrypted");
-    case ZIP_ER_MEMORY: return Msg::tr("out of memory");
-    case ZIP_ER_OPEN:
-    case ZIP_ER_READ: return Msg::tr("cannot read the file");
-    default: break;
+        case ZIP_ER_NOZIP: return Msg::tr("not a zip archive");
+        case ZIP_ER_INCONS: return Msg::tr("the archive is damaged (inconsistent)");
+        case ZIP_ER_CRC: return Msg::tr("the archive is damaged (CRC error)");
+        case ZIP_ER_EOF: return Msg::tr("the archive ends too early");
+        case ZIP_ER_COMPNOTSUPP: return Msg::tr("compression method not supported");
+        case ZIP_ER_ENCRNOTSUPP:
+        case ZIP_ER_NOPASSWD: return Msg::tr("the archive is encrypted");
+        case ZIP_ER_MEMORY: return Msg::tr("out of memory");
+        case ZIP_ER_OPEN:
+        case ZIP_ER_READ: return Msg::tr("cannot read the file");
+        default: break;
     }
     return japaneseLocale() ? Msg::tr("libzip error %1").arg(zip_error_code_zip(e))
                             : QString::fromLocal8Bit(zip_error_strerror(e));
 }
-
 
 // Archives made by zipping the feed's folder keep the tables one folder down.
 QString tablePrefix(zip_t* za) {
@@ -219,7 +221,6 @@ QString tablePrefix(zip_t* za) {
     return found;
 }
 
-
 }  // namespace
 
 std::optional<GtfsFeed> GtfsFeed::openZip(const QByteArray& bytes, GtfsError* error) {
@@ -227,7 +228,8 @@ std::optional<GtfsFeed> GtfsFeed::openZip(const QByteArray& bytes, GtfsError* er
     impl->zipBytes = bytes;
     zip_error_t ze;
     zip_error_init(&ze);
-    zip_source_t* src = zip_source_buffer_create(impl->zipBytes.constData(), zip_uint64_t(impl->zipBytes.size()), 0, &ze);
+    zip_source_t* src =
+        zip_source_buffer_create(impl->zipBytes.constData(), zip_uint64_t(impl->zipBytes.size()), 0, &ze);
     zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
     if (!za) {
         error->message = Msg::tr("not a readable zip archive: %1").arg(zipMessage(&ze));
@@ -341,7 +343,8 @@ GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, co
     for (;;) {
         const zip_int64_t got = zip_fread(zf, buf.data(), zip_uint64_t(kPiece));
         if (got < 0) {
-            error->message = Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zip_file_get_error(zf)));
+            error->message =
+                Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zip_file_get_error(zf)));
             return GtfsScan::Failed;
         }
         if (got == 0) break;

@@ -121,8 +121,7 @@ public:
     // A callback returning false stops the read with its error. An absent table is an
     // error when required, else GtfsScan::Absent with no error. A table in a folder
     // must be a regular file; none is read past kMaxGtfsTableBytes.
-    GtfsScan scan(const QString& name, bool required, GtfsError* error, const HeaderFn& header,
-                  const RowFn& row) const;
+    GtfsScan scan(const QString& name, bool required, GtfsError* error, const HeaderFn& header, const RowFn& row) const;
 
 private:
     struct Impl;

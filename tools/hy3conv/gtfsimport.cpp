@@ -45,8 +45,9 @@ QString boardText(const QString& text, QString* why) {
             QString shown = text;
             for (QChar& s : shown)
                 if (s.unicode() < 0x20 || (s.unicode() >= 0x7F && s.unicode() < 0xA0)) s = u'?';
-            *why = u == u'\n' || u == u'\r' ? Msg::tr("\"%1\" holds a line break").arg(shown)
-                                           : Msg::tr("\"%1\" holds the control character %2").arg(shown, codePointName(u));
+            *why = u == u'\n' || u == u'\r'
+                       ? Msg::tr("\"%1\" holds a line break").arg(shown)
+                       : Msg::tr("\"%1\" holds the control character %2").arg(shown, codePointName(u));
             return {};
         }
     }
@@ -138,7 +139,7 @@ struct StopIds {
 };
 
 std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& feed, const std::vector<Trip>& trips,
-                                                                 StopIds* stopIds, Budget* budget, GtfsError* error) {
+                                                                StopIds* stopIds, Budget* budget, GtfsError* error) {
     QHash<QByteArray, int> tripIndex;
     for (size_t i = 0; i < trips.size(); ++i)
         if (!tripIndex.contains(trips[i].id.toUtf8())) tripIndex.insert(trips[i].id.toUtf8(), int(i));
@@ -161,7 +162,8 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
             return false;
         }
         if (++kept > kMaxGtfsStopTimes) {
-            e->message = Msg::tr("%1: the trips asked for have more than %2 stop times").arg(r.where()).arg(kMaxGtfsStopTimes);
+            e->message =
+                Msg::tr("%1: the trips asked for have more than %2 stop times").arg(r.where()).arg(kMaxGtfsStopTimes);
             return false;
         }
         bool ok = false;
@@ -176,20 +178,23 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
             return false;
         QByteArrayView time = r.bytes(dep);
         if (time.isEmpty()) time = r.bytes(arr);
-        v.push_back({s, stopIds->of(r.bytes(stop), r.text(stop)), gtfsSeconds(QString::fromLatin1(time)).value_or(-1), r.line});
+        v.push_back(
+            {s, stopIds->of(r.bytes(stop), r.text(stop)), gtfsSeconds(QString::fromLatin1(time)).value_or(-1), r.line});
         return true;
     };
     if (feed.scan(QStringLiteral("stop_times.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;
     for (size_t i = 0; i < times.size(); ++i) {
         auto& v = times[i];
-        std::stable_sort(v.begin(), v.end(), [](const StopTime& a, const StopTime& b) { return a.sequence < b.sequence; });
+        std::stable_sort(v.begin(), v.end(),
+                         [](const StopTime& a, const StopTime& b) { return a.sequence < b.sequence; });
         for (size_t k = 1; k < v.size(); ++k) {
             if (v[k].sequence == v[k - 1].sequence) {
-                error->message = Msg::tr("stop_times.txt: line %1: trip %2 has stop_sequence %3 twice (also on line %4)")
-                                     .arg(v[k].line)
-                                     .arg(trips[i].id)
-                                     .arg(v[k].sequence)
-                                     .arg(v[k - 1].line);
+                error->message =
+                    Msg::tr("stop_times.txt: line %1: trip %2 has stop_sequence %3 twice (also on line %4)")
+                        .arg(v[k].line)
+                        .arg(trips[i].id)
+                        .arg(v[k].sequence)
+                        .arg(v[k - 1].line);
                 return std::nullopt;
             }
         }
@@ -219,10 +224,11 @@ std::optional<std::vector<Stop>> readStops(const GtfsFeed& feed, const StopIds& 
         Stop& s = stops[size_t(*it)];
         // The last row of an id counts, as it always has.
         if (s.line > 0)
-            warnings->push_back(Msg::tr("stops.txt: line %1: stop %2 is listed again (first on line %3); line %1 is used")
-                                    .arg(r.line)
-                                    .arg(ids.ids[size_t(*it)])
-                                    .arg(s.line));
+            warnings->push_back(
+                Msg::tr("stops.txt: line %1: stop %2 is listed again (first on line %3); line %1 is used")
+                    .arg(r.line)
+                    .arg(ids.ids[size_t(*it)])
+                    .arg(s.line));
         s = {r.text(name), r.text(zone), r.line};
         return true;
     };
@@ -284,9 +290,14 @@ struct Fares {
     const std::vector<int>* lookup(const QString& route, const QString& origin, const QString& destination) const {
         const QString any;
         const QString keys[] = {
-            key(route, origin, destination), key(any, origin, destination), key(route, origin, any),
-            key(any, origin, any),           key(route, any, destination),  key(any, any, destination),
-            key(route, any, any),            key(any, any, any),
+            key(route, origin, destination),
+            key(any, origin, destination),
+            key(route, origin, any),
+            key(any, origin, any),
+            key(route, any, destination),
+            key(any, any, destination),
+            key(route, any, any),
+            key(any, any, any),
         };
         // A stop without a zone_id looks up "", which only rules leaving the zone empty have.
         for (const QString& k : keys)
@@ -323,11 +334,14 @@ std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const
         if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
         if (ids.size() >= size_t(kMaxFaresPerZonePair) || ++kept > kMaxGtfsFareRules) {
             e->message = ids.size() >= size_t(kMaxFaresPerZonePair)
-                ? Msg::tr("%1: more than %2 fares for one route from zone \"%3\" to zone \"%4\"")
-                      .arg(r.where())
-                      .arg(kMaxFaresPerZonePair)
-                      .arg(o, d)
-                : Msg::tr("%1: more than %2 fare rules apply to route %3").arg(r.where()).arg(kMaxGtfsFareRules).arg(route);
+                             ? Msg::tr("%1: more than %2 fares for one route from zone \"%3\" to zone \"%4\"")
+                                   .arg(r.where())
+                                   .arg(kMaxFaresPerZonePair)
+                                   .arg(o, d)
+                             : Msg::tr("%1: more than %2 fare rules apply to route %3")
+                                   .arg(r.where())
+                                   .arg(kMaxGtfsFareRules)
+                                   .arg(route);
             return false;
         }
         if (!budget->take(3 * (r.bytes(fid).size() + o.size() + d.size()), r, e)) return false;
@@ -374,16 +388,19 @@ std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const
     int missingLine = 0;
     QString missing;
     for (auto it = ruleLine.constBegin(); it != ruleLine.constEnd(); ++it)
-        if (!price.contains(it.key()) && (missingLine == 0 || it.value() < missingLine)) missingLine = it.value(), missing = it.key();
+        if (!price.contains(it.key()) && (missingLine == 0 || it.value() < missingLine))
+            missingLine = it.value(), missing = it.key();
     if (missingLine > 0) {
-        error->message = Msg::tr("%1: fare_id \"%2\" is not in fare_attributes.txt")
-                             .arg(Msg::tr("%1: line %2").arg(QStringLiteral("fare_rules.txt")).arg(missingLine), missing);
+        error->message =
+            Msg::tr("%1: fare_id \"%2\" is not in fare_attributes.txt")
+                .arg(Msg::tr("%1: line %2").arg(QStringLiteral("fare_rules.txt")).arg(missingLine), missing);
         return std::nullopt;
     }
     for (auto it = idsByKey.constBegin(); it != idsByKey.constEnd(); ++it) {
         std::vector<int> values;
         for (const QString& id : it.value())
-            if (const int v = price.value(id); std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
+            if (const int v = price.value(id); std::find(values.begin(), values.end(), v) == values.end())
+                values.push_back(v);
         fares.prices.insert(it.key(), std::move(values));
     }
     return fares;
@@ -411,13 +428,25 @@ std::pair<int, int> agreeingRange(const FareGrid& g, int j, int k) {
     int lo = 0, hi = INT_MAX;
     auto fixed = [&](int a, int b) { return a != b && g.at(a, b) >= 0; };
     for (int a = j - 1; a >= 0; --a)
-        if (fixed(a, k)) { hi = std::min(hi, g.at(a, k)); break; }
+        if (fixed(a, k)) {
+            hi = std::min(hi, g.at(a, k));
+            break;
+        }
     for (int a = j + 1; a < k; ++a)
-        if (fixed(a, k)) { lo = std::max(lo, g.at(a, k)); break; }
+        if (fixed(a, k)) {
+            lo = std::max(lo, g.at(a, k));
+            break;
+        }
     for (int b = k - 1; b > j; --b)
-        if (fixed(j, b)) { lo = std::max(lo, g.at(j, b)); break; }
+        if (fixed(j, b)) {
+            lo = std::max(lo, g.at(j, b));
+            break;
+        }
     for (int b = k + 1; b < g.n; ++b)
-        if (fixed(j, b)) { hi = std::min(hi, g.at(j, b)); break; }
+        if (fixed(j, b)) {
+            hi = std::min(hi, g.at(j, b));
+            break;
+        }
     return {lo, hi};
 }
 
@@ -498,17 +527,19 @@ bool assignTickets(const FareGrid& g, bool merge, const QString& tripId, GtfsImp
     out->tickets = int(first.size());
     if (out->tickets > kMaxTickets) {
         error->message = merge
-            ? Msg::tr("trip %1 needs %2 ticket numbers even with consecutive stops of equal fares merged; "
-                      "the board shows at most %3")
-                  .arg(tripId)
-                  .arg(out->tickets)
-                  .arg(kMaxTickets)
-            : Msg::tr("trip %1 has %2 stops, and the board shows at most %3 ticket numbers; "
-                      "--merge-stops gives consecutive stops whose fares to every later stop are equal "
-                      "one ticket number")
-                  .arg(tripId)
-                  .arg(n)
-                  .arg(kMaxTickets);
+                             ? Msg::tr(
+                                   "trip %1 needs %2 ticket numbers even with consecutive stops of equal fares merged; "
+                                   "the board shows at most %3")
+                                   .arg(tripId)
+                                   .arg(out->tickets)
+                                   .arg(kMaxTickets)
+                             : Msg::tr(
+                                   "trip %1 has %2 stops, and the board shows at most %3 ticket numbers; "
+                                   "--merge-stops gives consecutive stops whose fares to every later stop are equal "
+                                   "one ticket number")
+                                   .arg(tripId)
+                                   .arg(n)
+                                   .arg(kMaxTickets);
         return false;
     }
     for (int k = 0; k < n; ++k) {
@@ -560,25 +591,33 @@ std::optional<Template> parseTemplate(const QByteArray& bytes, const QString& na
         if (trimmed.isEmpty() || trimmed.startsWith(u'#')) continue;
         if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
             const QString s = trimmed.mid(1, trimmed.size() - 2).trimmed();
-            section = s == u"start" ? &t.start : s == u"stop" ? &t.stop : s == u"last" ? &t.last : s == u"end" ? &t.end : nullptr;
-            if (!section) return fail(lineNo, Msg::tr("unknown section [%1] (use [start], [stop], [last] or [end])").arg(s));
+            section = s == u"start"  ? &t.start
+                      : s == u"stop" ? &t.stop
+                      : s == u"last" ? &t.last
+                      : s == u"end"  ? &t.end
+                                     : nullptr;
+            if (!section)
+                return fail(lineNo, Msg::tr("unknown section [%1] (use [start], [stop], [last] or [end])").arg(s));
             continue;
         }
         if (!section) return fail(lineNo, Msg::tr("a line before the first section"));
         GtfsError e;
         auto parsed = parseGtfsTable(name, "text,step,sound\n" + line.toUtf8(), &e);
-        if (!parsed || parsed->rows.size() != 1) return fail(lineNo, Msg::tr("not a line of text, step flag and sound flag"));
+        if (!parsed || parsed->rows.size() != 1)
+            return fail(lineNo, Msg::tr("not a line of text, step flag and sound flag"));
         const QStringList& f = parsed->rows[0];
         TemplateLine l{f.value(0), 0, 0, lineNo};
         bool ok1 = true, ok2 = true;
         if (f.size() > 1 && !f[1].isEmpty()) l.step = f[1].toInt(&ok1);
         if (f.size() > 2 && !f[2].isEmpty()) l.sound = f[2].toInt(&ok2);
-        if (!ok1 || !ok2 || f.size() > 3) return fail(lineNo, Msg::tr("the step and sound flags must be whole numbers"));
+        if (!ok1 || !ok2 || f.size() > 3)
+            return fail(lineNo, Msg::tr("the step and sound flags must be whole numbers"));
         static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z_]+)\\}"));
         for (auto m = placeholder.globalMatch(l.text); m.hasNext();) {
             const QString p = m.next().captured(1);
             if (!kPlaceholders.contains(p))
-                return fail(lineNo, Msg::tr("unknown placeholder {%1} (known: {%2})").arg(p, kPlaceholders.join(QStringLiteral("} {"))));
+                return fail(lineNo, Msg::tr("unknown placeholder {%1} (known: {%2})")
+                                        .arg(p, kPlaceholders.join(QStringLiteral("} {"))));
             if (p == u"fare_base") t.usesFareBase = true;
         }
         section->push_back(std::move(l));
@@ -591,8 +630,13 @@ std::optional<Template> parseTemplate(const QByteArray& bytes, const QString& na
         int steps = 0;
         for (const TemplateLine& l : *lines) {
             if (l.step != 1) continue;
-            if (!stepping) return fail(l.line, Msg::tr("step flag 1 in [%1]; only [stop] and [last] step the board").arg(QLatin1String(part)));
-            if (++steps > 1) return fail(l.line, Msg::tr("a second line with step flag 1 in [%1]; one steps the board to the stop").arg(QLatin1String(part)));
+            if (!stepping)
+                return fail(
+                    l.line,
+                    Msg::tr("step flag 1 in [%1]; only [stop] and [last] step the board").arg(QLatin1String(part)));
+            if (++steps > 1)
+                return fail(l.line, Msg::tr("a second line with step flag 1 in [%1]; one steps the board to the stop")
+                                        .arg(QLatin1String(part)));
         }
         if (stepping && steps == 0) {
             error->message = Msg::tr("%1: [%2] needs one line with step flag 1, which steps the board to the stop")
@@ -621,7 +665,8 @@ QString tapeLine(const QString& text, int step, int sound) {
     return csvField(text) + QStringLiteral(",%1,%2\r\n").arg(step).arg(sound);
 }
 
-std::optional<QByteArray> announcements(const Template& tmpl, const GtfsImport& imp, const FareGrid& g, GtfsError* error) {
+std::optional<QByteArray> announcements(const Template& tmpl, const GtfsImport& imp, const FareGrid& g,
+                                        GtfsError* error) {
     const int n = int(imp.stops.size());
     QHash<QString, QString> v;
     QString why;
@@ -686,7 +731,8 @@ std::optional<Readings> readReadings(const GtfsFeed& feed, const QSet<QString>& 
         if (older) return h.require({{"trans_id", &id}, {"lang", &lang}, {"translation", &tr}}, e);
         rec = h.column(QStringLiteral("record_id"));
         value = h.column(QStringLiteral("field_value"));
-        return h.require({{"table_name", &table}, {"field_name", &field}, {"language", &lang}, {"translation", &tr}}, e);
+        return h.require({{"table_name", &table}, {"field_name", &field}, {"language", &lang}, {"translation", &tr}},
+                         e);
     };
     const auto row = [&](const GtfsRow& t, GtfsError* e) {
         if (t.bytes(lang) != "ja-Hrkt") return true;
@@ -704,7 +750,8 @@ std::optional<Readings> readReadings(const GtfsFeed& feed, const QSet<QString>& 
         }
         return true;
     };
-    if (feed.scan(QStringLiteral("translations.txt"), false, error, header, row) == GtfsScan::Failed) return std::nullopt;
+    if (feed.scan(QStringLiteral("translations.txt"), false, error, header, row) == GtfsScan::Failed)
+        return std::nullopt;
     return r;
 }
 
@@ -720,7 +767,7 @@ struct Slice {
 };
 
 struct Pattern {
-    std::vector<int> stops;    // stop indices
+    std::vector<int> stops;     // stop indices
     std::vector<size_t> trips;  // indices into Slice::trips, by first departure
 };
 
@@ -770,7 +817,8 @@ std::vector<Pattern> patterns(const Slice& s) {
 }
 
 // The stops of a pattern as the board names them.
-std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern& p, GtfsImport* out, GtfsError* error) {
+std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern& p, GtfsImport* out,
+                                                   GtfsError* error) {
     const size_t first = p.trips.front();
     const QString& tripId = s.trips[first].id;
     const int n = int(p.stops.size());
@@ -783,7 +831,8 @@ std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern
         const Stop& stop = s.stops[size_t(p.stops[k])];
         const QString& id = s.stopIds.ids[size_t(p.stops[k])];
         if (stop.line == 0) {
-            error->message = Msg::tr("stop_times.txt: line %1: stop %2 is not in stops.txt").arg(s.times[first][k].line).arg(id);
+            error->message =
+                Msg::tr("stop_times.txt: line %1: stop %2 is not in stops.txt").arg(s.times[first][k].line).arg(id);
             return std::nullopt;
         }
         QString why;
@@ -823,8 +872,10 @@ void collectReadings(const Readings& readings, const std::vector<const Stop*>& r
         static const QRegularExpression separators(QStringLiteral("[\\s,、，・･]"));
         QString reading = readings.of(out->stopIds[k], row[k]->name);
         reading.remove(separators);
-        if (yomi::readingAsKatakana(reading).isEmpty()) ++out->namesWithoutReading;
-        else out->readings.emplace_back(name, reading);
+        if (yomi::readingAsKatakana(reading).isEmpty())
+            ++out->namesWithoutReading;
+        else
+            out->readings.emplace_back(name, reading);
     }
 }
 
@@ -900,11 +951,13 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
     }
     if (oneTrip) {
         std::erase_if(all, [&](const Pattern& p) {
-            return std::none_of(p.trips.begin(), p.trips.end(), [&](size_t t) { return slice->trips[t].id == opt.tripId; });
+            return std::none_of(p.trips.begin(), p.trips.end(),
+                                [&](size_t t) { return slice->trips[t].id == opt.tripId; });
         });
         // The trip asked for names the route, whatever runs earlier on the same stops.
         auto& trips = all.front().trips;
-        const auto asked = std::find_if(trips.begin(), trips.end(), [&](size_t t) { return slice->trips[t].id == opt.tripId; });
+        const auto asked =
+            std::find_if(trips.begin(), trips.end(), [&](size_t t) { return slice->trips[t].id == opt.tripId; });
         std::rotate(trips.begin(), asked, asked + 1);
     }
 
@@ -944,7 +997,8 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
 
 QString GtfsRouteInfo::label() const {
     QString names = shortName;
-    if (!longName.isEmpty() && longName != shortName) names += (names.isEmpty() ? QString() : QStringLiteral(" ")) + longName;
+    if (!longName.isEmpty() && longName != shortName)
+        names += (names.isEmpty() ? QString() : QStringLiteral(" ")) + longName;
     return names.isEmpty() ? id : QStringLiteral("%1 (%2)").arg(id, names);
 }
 
@@ -1034,12 +1088,13 @@ std::optional<GtfsImport> importTrip(const GtfsFeed& feed, const GtfsImportOptio
     return std::move(all->front());
 }
 
-std::optional<std::vector<GtfsImport>> importRoute(const GtfsFeed& feed, const GtfsImportOptions& opt, GtfsError* error) {
+std::optional<std::vector<GtfsImport>> importRoute(const GtfsFeed& feed, const GtfsImportOptions& opt,
+                                                   GtfsError* error) {
     return importPatterns(feed, opt, false, error);
 }
 
-std::optional<YomiMerge> mergeReadings(const QByteArray* existing, const std::vector<std::pair<QString, QString>>& readings,
-                                       GtfsError* error) {
+std::optional<YomiMerge> mergeReadings(const QByteArray* existing,
+                                       const std::vector<std::pair<QString, QString>>& readings, GtfsError* error) {
     YomiMerge m;
     QString text;
     QSet<QString> have;

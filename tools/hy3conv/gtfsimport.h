@@ -18,10 +18,10 @@ namespace hy3 {
 // Ticket numbers the board shows.
 inline constexpr int kMaxTickets = 80;
 // What one import keeps of a feed at most; past these the feed is refused, naming the line.
-inline constexpr int kMaxGtfsTrips = 100000;           // trips of one route
-inline constexpr int kMaxGtfsStopTimes = 1000000;      // stop times of those trips
-inline constexpr int kMaxFaresPerZonePair = 64;        // distinct fares of one rule key
-inline constexpr int kMaxGtfsFareRules = 1000000;      // fare rules kept for the route
+inline constexpr int kMaxGtfsTrips = 100000;                     // trips of one route
+inline constexpr int kMaxGtfsStopTimes = 1000000;                // stop times of those trips
+inline constexpr int kMaxFaresPerZonePair = 64;                  // distinct fares of one rule key
+inline constexpr int kMaxGtfsFareRules = 1000000;                // fare rules kept for the route
 inline constexpr qint64 kMaxGtfsKeptBytes = 64LL * 1024 * 1024;  // ids, names and times kept, all told
 
 struct GtfsRouteInfo {
@@ -75,33 +75,34 @@ struct GtfsLoopCell {
     int from = 0, to = 0;  // 1-based stops of the trip
     int chosen = 0;
     std::vector<int> candidates;  // in the order of fare_rules.txt
-    bool agreed = true;  // false: no candidate agreed with its neighbours; the lowest is taken
+    bool agreed = true;           // false: no candidate agreed with its neighbours; the lowest is taken
 };
 
 struct GtfsImport {
     QString tripId, headsign;  // the (first) trip
     GtfsRouteInfo route;
-    FareStops stops;            // names folded for code page 932
+    FareStops stops;  // names folded for code page 932
     std::vector<QString> stopIds;
     std::vector<GtfsTripTimes> trips;  // trips with these stops, by first departure
-    int tickets = 0;            // ticket numbers used
-    int cellsFilled = 0;        // cells of the triangle that hold a fare
+    int tickets = 0;                   // ticket numbers used
+    int cellsFilled = 0;               // cells of the triangle that hold a fare
     int cellsInTriangle = 0;
-    int pairsWithoutFare = 0;   // stop pairs (boarding before alighting) no rule prices
-    int stopsWithoutOwnFare = 0;  // stops with no rule from their own zone to itself
-    int ownFaresFromNext = 0;   // of those, own cells given the fare to the next stop
+    int pairsWithoutFare = 0;                       // stop pairs (boarding before alighting) no rule prices
+    int stopsWithoutOwnFare = 0;                    // stops with no rule from their own zone to itself
+    int ownFaresFromNext = 0;                       // of those, own cells given the fare to the next stop
     std::vector<std::pair<int, int>> missingPairs;  // the first few of them, 1-based stops
     std::vector<GtfsLoopCell> loopCells;
     int containsRulesIgnored = 0;
-    std::vector<QString> warnings;  // about the feed, e.g. a stop id listed twice
-    QByteArray announcements;   // the tp.csv file, code page 932
+    std::vector<QString> warnings;                      // about the feed, e.g. a stop id listed twice
+    QByteArray announcements;                           // the tp.csv file, code page 932
     std::vector<std::pair<QString, QString>> readings;  // written form, reading; each name once
     int namesWithoutReading = 0;
 };
 
 std::optional<GtfsImport> importTrip(const GtfsFeed& feed, const GtfsImportOptions& opt, GtfsError* error);
 // Every distinct stop pattern of opt.routeId, ordered by first departure.
-std::optional<std::vector<GtfsImport>> importRoute(const GtfsFeed& feed, const GtfsImportOptions& opt, GtfsError* error);
+std::optional<std::vector<GtfsImport>> importRoute(const GtfsFeed& feed, const GtfsImportOptions& opt,
+                                                   GtfsError* error);
 
 // The announcement template that ships with the program.
 QByteArray defaultAnnouncementTemplate();
@@ -109,7 +110,7 @@ QByteArray defaultAnnouncementTemplate();
 struct YomiMerge {
     QByteArray bytes;  // UTF-8, no byte-order mark, one "written form,reading" line each
     int added = 0;
-    int kept = 0;      // names the existing list already held; its readings stay
+    int kept = 0;  // names the existing list already held; its readings stay
 };
 
 // The reading list with the readings of the import added. An existing list (UTF-8 with

@@ -17,14 +17,16 @@ QString part(const QString& english) {
 }
 
 QString message(const QString& m) {
-    static const QRegularExpression truncated(QStringLiteral("^file ends inside the (.+): (\\d+) bytes needed, (\\d+) left$")),
+    static const QRegularExpression truncated(
+        QStringLiteral("^file ends inside the (.+): (\\d+) bytes needed, (\\d+) left$")),
         tooShort(QStringLiteral("^file is too short to hold the stop count \\((\\d+) bytes\\)$")),
         negative(QStringLiteral("^stop count is negative \\((-?\\d+)\\)$")),
         tooMany(QStringLiteral("^file holds (\\d+) stops; at most (\\d+) can be used$")),
         writeMany(QStringLiteral("^(\\d+) stops; a fare file holds at most (\\d+)$"));
     QRegularExpressionMatch x;
     if ((x = truncated.match(m)).hasMatch() && !part(x.captured(1)).isEmpty())
-        return Msg::tr("file ends inside the %1: %2 bytes needed, %3 left").arg(part(x.captured(1)), x.captured(2), x.captured(3));
+        return Msg::tr("file ends inside the %1: %2 bytes needed, %3 left")
+            .arg(part(x.captured(1)), x.captured(2), x.captured(3));
     if ((x = tooShort.match(m)).hasMatch())
         return Msg::tr("file is too short to hold the stop count (%1 bytes)").arg(x.captured(1));
     if ((x = negative.match(m)).hasMatch()) return Msg::tr("stop count is negative (%1)").arg(x.captured(1));
@@ -42,9 +44,12 @@ QString describeLocalized(const Hy3Error& e) {
     const QString m = message(e.message);
     if (m.isEmpty()) return describe(e);  // as the reader said it, in one language
     QString where;
-    if (e.record > 0 && e.offset >= 0) where = Msg::tr("record %1 (byte %2)").arg(e.record).arg(e.offset);
-    else if (e.record > 0) where = Msg::tr("record %1").arg(e.record);
-    else if (e.offset >= 0) where = Msg::tr("byte %1").arg(e.offset);
+    if (e.record > 0 && e.offset >= 0)
+        where = Msg::tr("record %1 (byte %2)").arg(e.record).arg(e.offset);
+    else if (e.record > 0)
+        where = Msg::tr("record %1").arg(e.record);
+    else if (e.offset >= 0)
+        where = Msg::tr("byte %1").arg(e.offset);
     return where.isEmpty() ? m : Msg::tr("%1: %2").arg(where, m);
 }
 

@@ -325,7 +325,9 @@ const OptionRule* ruleNamed(const QString& name) {
 QString dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
 
 // The option an argument names: "--bom=1" names "bom", "-h=1" names "h".
-QString optionName(const QString& arg) { return arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0); }
+QString optionName(const QString& arg) {
+    return arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0);
+}
 
 // The argument that holds the unknown option `name`: "--x=1", or "-xyz" for a letter.
 QString argumentNaming(const QStringList& args, const QString& name) {
@@ -356,8 +358,8 @@ int parseFault(const QCommandLineParser& p, const QStringList& args) {
 
 // The files each command needs and the options that go together.
 std::optional<int> checkArguments(const Args& a) {
-    const bool oneFile = a.command == u"show" || a.command == u"check" || a.command == u"gtfs-list" ||
-                         a.command == u"from-gtfs";
+    const bool oneFile =
+        a.command == u"show" || a.command == u"check" || a.command == u"gtfs-list" || a.command == u"from-gtfs";
     const qsizetype want = oneFile ? 1 : 2;
     if (a.files.size() < want) {
         if (a.command.contains(u"gtfs")) return usage(Msg::tr("missing feed (a GTFS folder or .zip file)"));
@@ -369,7 +371,8 @@ std::optional<int> checkArguments(const Args& a) {
         if (a.haveRoute) {
             if (!a.trip.isEmpty()) return usage(Msg::tr("from-gtfs takes --trip or --route, not both"));
             if (!a.routeNumber.isEmpty())
-                return usage(Msg::tr("from-gtfs --route numbers its routes from --route-number-from, not --route-number"));
+                return usage(
+                    Msg::tr("from-gtfs --route numbers its routes from --route-number-from, not --route-number"));
             if (a.routeNumberFrom.isEmpty()) return usage(Msg::tr("from-gtfs --route needs --route-number-from"));
         } else {
             if (a.trip.isEmpty()) return usage(Msg::tr("from-gtfs needs --trip or --route (see 'hy3conv gtfs-list')"));
@@ -377,7 +380,8 @@ std::optional<int> checkArguments(const Args& a) {
             if (a.routeNumber.isEmpty()) return usage(Msg::tr("from-gtfs needs --route-number"));
         }
     }
-    if (a.command.contains(u"gtfs") && a.files[0] == u"-") return usage(Msg::tr("a feed cannot be read from standard input"));
+    if (a.command.contains(u"gtfs") && a.files[0] == u"-")
+        return usage(Msg::tr("a feed cannot be read from standard input"));
     return std::nullopt;
 }
 
@@ -385,11 +389,20 @@ std::optional<int> checkArguments(const Args& a) {
 std::optional<int> parseArgs(const QStringList& argv, Args* a) {
     if (argv.isEmpty()) return usage(Msg::tr("missing command"));
     const QString first = argv[0];
-    if (first == u"-h" || first == u"--help") { a->help = true; return std::nullopt; }
-    if (first == u"--version") { a->command = first; return std::nullopt; }
-    if (kCommands.contains(first)) a->command = first;
-    else if (first.startsWith(u'-') && first != u"-") return usage(Msg::tr("unrecognized option '%1'").arg(first));
-    else return usage(Msg::tr("unknown command '%1'").arg(first));
+    if (first == u"-h" || first == u"--help") {
+        a->help = true;
+        return std::nullopt;
+    }
+    if (first == u"--version") {
+        a->command = first;
+        return std::nullopt;
+    }
+    if (kCommands.contains(first))
+        a->command = first;
+    else if (first.startsWith(u'-') && first != u"-")
+        return usage(Msg::tr("unrecognized option '%1'").arg(first));
+    else
+        return usage(Msg::tr("unknown command '%1'").arg(first));
 
     QCommandLineParser p;  // -ecp932 reads as -e cp932
     for (const OptionRule& r : optionRules()) p.addOption({r.names, {}, r.valueName});
@@ -416,15 +429,20 @@ int report(const QString& file, const std::vector<hy3::FareFinding>& findings, c
     for (const hy3::FareFinding& f : findings) {
         if (f.warning()) ++warnings;
         if (++seen[f.kind] > kShownPerKind) continue;
-        const QString text = (f.warning() ? Msg::tr("%1: warning: %2") : Msg::tr("%1: note: %2")).arg(file, hy3::describe(f, stops, rows));
-        if (toStdout) putText(text + u'\n');
-        else say(text);
+        const QString text = (f.warning() ? Msg::tr("%1: warning: %2") : Msg::tr("%1: note: %2"))
+                                 .arg(file, hy3::describe(f, stops, rows));
+        if (toStdout)
+            putText(text + u'\n');
+        else
+            say(text);
     }
     for (const auto& [kind, count] : seen) {
         if (count <= kShownPerKind) continue;
         const QString text = Msg::tr("%1: ... and %2 more of the same kind").arg(file).arg(count - kShownPerKind);
-        if (toStdout) putText(text + u'\n');
-        else say(text);
+        if (toStdout)
+            putText(text + u'\n');
+        else
+            say(text);
     }
     return warnings;
 }
@@ -511,12 +529,13 @@ int checkDia(const Args& a, const QString& farePath) {
     if (!fare) warnings.prepend(Msg::tr("no fare file %1 beside it; the stops are not compared").arg(farePath));
     for (const QString& w : warnings) say(Msg::tr("%1: warning: %2").arg(shown(in), w));
     if (!c.faults.isEmpty()) return kBadInput;
-    putText((warnings.isEmpty() ? Msg::tr("%1: %2 stops, %3 trips, no warnings").arg(shown(in)).arg(c.stops).arg(c.trips)
-                                : Msg::tr("%1: %2 stops, %3 trips, %4 warnings")
-                                      .arg(shown(in))
-                                      .arg(c.stops)
-                                      .arg(c.trips)
-                                      .arg(warnings.size())) +
+    putText((warnings.isEmpty()
+                 ? Msg::tr("%1: %2 stops, %3 trips, no warnings").arg(shown(in)).arg(c.stops).arg(c.trips)
+                 : Msg::tr("%1: %2 stops, %3 trips, %4 warnings")
+                       .arg(shown(in))
+                       .arg(c.stops)
+                       .arg(c.trips)
+                       .arg(warnings.size())) +
             u'\n');
     std::fflush(stdout);
     return a.strict && !warnings.isEmpty() ? kBadInput : kOk;
@@ -545,8 +564,8 @@ int check(const Args& a) {
     const auto findings = hy3::checkFares(stops, isHy3 ? nullptr : &rows);
     const int warnings = report(shown(in), findings, stops, isHy3 ? nullptr : &rows, true);
     putText(((warnings ? Msg::tr("%1: %2 stops, %3 warnings").arg(shown(in)).arg(stops.size()).arg(warnings)
-                           : Msg::tr("%1: %2 stops, no warnings").arg(shown(in)).arg(stops.size())) +
-                 u'\n'));
+                       : Msg::tr("%1: %2 stops, no warnings").arg(shown(in)).arg(stops.size())) +
+             u'\n'));
     std::fflush(stdout);
     return a.strict && warnings > 0 ? kBadInput : kOk;
 }
@@ -576,14 +595,14 @@ int gtfsList(const Args& a) {
         auto routes = hy3::listRoutes(*feed, &e);
         if (!routes) return bad(path, e.message);
         text = Msg::tr("route_id\tshort name\tlong name") + u'\n';
-        for (const auto& r : *routes)
-            text += listingRow({r.id, r.shortName, r.longName});
+        for (const auto& r : *routes) text += listingRow({r.id, r.shortName, r.longName});
     } else {
         auto trips = hy3::listTrips(*feed, a.route, &e);
         if (!trips) return bad(path, e.message);
         text = Msg::tr("trip_id\theadsign\tfirst stop\tlast stop\tstops\tdeparts") + u'\n';
         for (const auto& t : *trips)
-            text += listingRow({t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops), hy3::gtfsTimeText(t.firstDeparture)});
+            text += listingRow({t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops),
+                                hy3::gtfsTimeText(t.firstDeparture)});
     }
     putText(text);
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
@@ -601,26 +620,33 @@ QString importSummary(const hy3::GtfsImport& imp, bool ownStopDark, bool verbose
     if (imp.pairsWithoutFare > int(imp.missingPairs.size()))
         s += Msg::tr("  ... and %1 more").arg(imp.pairsWithoutFare - int(imp.missingPairs.size())) + u'\n';
     if (ownStopDark && imp.stopsWithoutOwnFare > 0)
-        s += Msg::tr("stops without a fare to themselves (their own ticket stays dark): %1").arg(imp.stopsWithoutOwnFare) + u'\n';
+        s += Msg::tr("stops without a fare to themselves (their own ticket stays dark): %1")
+                 .arg(imp.stopsWithoutOwnFare) +
+             u'\n';
     if (!ownStopDark && imp.ownFaresFromNext > 0)
-        s += Msg::tr("own-stop fares: %1 stops without a fare to themselves show the fare to the next stop "
-                     "(--own-stop-dark leaves them 0)")
-                 .arg(imp.ownFaresFromNext) + u'\n';
+        s += Msg::tr(
+                 "own-stop fares: %1 stops without a fare to themselves show the fare to the next stop "
+                 "(--own-stop-dark leaves them 0)")
+                 .arg(imp.ownFaresFromNext) +
+             u'\n';
     if (!imp.loopCells.empty()) {
         s += Msg::tr("cells with more than one fare in the feed (loop line), chosen by their neighbours: %1")
-                 .arg(imp.loopCells.size()) + u'\n';
+                 .arg(imp.loopCells.size()) +
+             u'\n';
         for (const hy3::GtfsLoopCell& c : imp.loopCells) {
             if (!verbose) break;
             QStringList all;
             for (int v : c.candidates) all << QString::number(v);
             s += (c.agreed ? Msg::tr("  from stop %1 (%2) to stop %3 (%4): %5 of %6")
-                           : Msg::tr("  from stop %1 (%2) to stop %3 (%4): %5 of %6 (none agrees with its neighbours; the lowest)"))
+                           : Msg::tr("  from stop %1 (%2) to stop %3 (%4): %5 of %6 (none agrees with its neighbours; "
+                                     "the lowest)"))
                      .arg(c.from)
                      .arg(stopName(c.from))
                      .arg(c.to)
                      .arg(stopName(c.to))
                      .arg(c.chosen)
-                     .arg(all.join(QStringLiteral(", "))) + u'\n';
+                     .arg(all.join(QStringLiteral(", "))) +
+                 u'\n';
         }
     }
     s += Msg::tr("fare rules with contains_id (ignored): %1").arg(imp.containsRulesIgnored) + u'\n';
@@ -702,13 +728,15 @@ std::optional<int> buildOutputs(const Args& a, const std::vector<hy3::GtfsImport
         o.hy = hy.bytes;
         outputs->push_back(std::move(o));
         for (const auto& r : imp.readings)
-            if (std::none_of(readings->begin(), readings->end(), [&](const auto& have) { return have.first == r.first; }))
+            if (std::none_of(readings->begin(), readings->end(),
+                             [&](const auto& have) { return have.first == r.first; }))
                 readings->push_back(r);
     }
     if (a.strict && warnings > 0) return strictRefusal(path, warnings);
     if (a.strict && loops > 0)
-        return bad(path, Msg::tr("%1 cells have more than one fare in the feed, and --strict is given; nothing is written")
-                             .arg(loops));
+        return bad(path,
+                   Msg::tr("%1 cells have more than one fare in the feed, and --strict is given; nothing is written")
+                       .arg(loops));
     return std::nullopt;
 }
 
@@ -750,7 +778,8 @@ QString fromGtfsSummary(const Args& a, const std::vector<hy3::GtfsImport>& impor
     if (!a.haveRoute) {
         const hy3::GtfsImport& imp = imports.front();
         s += Msg::tr("trip %1 of route %2, for %3: %4, %5, %6")
-                 .arg(imp.tripId, imp.route.label(), imp.headsign, outputs[0].hyPath, outputs[0].tpPath, yomiPath) + u'\n';
+                 .arg(imp.tripId, imp.route.label(), imp.headsign, outputs[0].hyPath, outputs[0].tpPath, yomiPath) +
+             u'\n';
         s += importSummary(imp, a.ownStopDark, a.verbose);
     } else {
         s += Msg::tr("route %1: %2 stop patterns").arg(imports.front().route.label()).arg(imports.size()) + u'\n';
@@ -762,11 +791,14 @@ QString fromGtfsSummary(const Args& a, const std::vector<hy3::GtfsImport>& impor
                      .arg(imp.stops.size())
                      .arg(imp.stops.front().name, imp.stops.back().name)
                      .arg(imp.trips.size())
-                     .arg(hy3::gtfsTimeText(imp.trips.front().first()), imp.tripId, outputs[i].hyPath, outputs[i].tpPath) + u'\n';
+                     .arg(hy3::gtfsTimeText(imp.trips.front().first()), imp.tripId, outputs[i].hyPath,
+                          outputs[i].tpPath) +
+                 u'\n';
         }
         for (size_t i = 0; i < imports.size(); ++i) {
             s += Msg::tr("route number %1:").arg(firstNumber + int(i)) + u'\n';
-            for (const QString& line : importSummary(imports[i], a.ownStopDark, a.verbose).split(u'\n', Qt::SkipEmptyParts))
+            for (const QString& line :
+                 importSummary(imports[i], a.ownStopDark, a.verbose).split(u'\n', Qt::SkipEmptyParts))
                 s += QStringLiteral("  ") + line + u'\n';
         }
     }
@@ -778,7 +810,8 @@ QString fromGtfsSummary(const Args& a, const std::vector<hy3::GtfsImport>& impor
     s += Msg::tr("readings: %1 added to yomi.csv, %2 already there kept, %3 names without a reading")
              .arg(yomi.added)
              .arg(yomi.kept)
-             .arg(without) + u'\n';
+             .arg(without) +
+         u'\n';
     for (const GtfsOutput& o : outputs) {
         s += o.dia.isEmpty() ? Msg::tr("timetable: not written, no trip's times can be used") + u'\n'
                              : Msg::tr("timetable: %1, %2 trips").arg(o.diaPath).arg(o.diaTrips) + u'\n';

@@ -26,16 +26,16 @@ namespace hy3 {
 QString readReason(const QString& path, const platform::ReadResult& r) {
     const bool ja = japaneseLocale();
     switch (r.fault) {
-    case platform::ReadFault::NotFound:
-        if (!ja) return r.reason;
-        return QFileInfo(path).dir().exists() ? Msg::tr("no such file") : Msg::tr("the folder does not exist");
-    case platform::ReadFault::NotRegular:
-        if (QFileInfo(path).isDir()) return ja ? Msg::tr("it is a folder") : QStringLiteral("Is a directory");
-        return Msg::tr("not a regular file (a pipe, a device or a socket)");
-    case platform::ReadFault::CannotOpen:
-        if (ja && !QFileInfo(path).isReadable()) return Msg::tr("permission denied");
-        return ja ? Msg::tr("input or output error") : r.reason;
-    default: return ja ? Msg::tr("input or output error") : r.reason;
+        case platform::ReadFault::NotFound:
+            if (!ja) return r.reason;
+            return QFileInfo(path).dir().exists() ? Msg::tr("no such file") : Msg::tr("the folder does not exist");
+        case platform::ReadFault::NotRegular:
+            if (QFileInfo(path).isDir()) return ja ? Msg::tr("it is a folder") : QStringLiteral("Is a directory");
+            return Msg::tr("not a regular file (a pipe, a device or a socket)");
+        case platform::ReadFault::CannotOpen:
+            if (ja && !QFileInfo(path).isReadable()) return Msg::tr("permission denied");
+            return ja ? Msg::tr("input or output error") : r.reason;
+        default: return ja ? Msg::tr("input or output error") : r.reason;
     }
 }
 

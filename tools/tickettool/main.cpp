@@ -30,69 +30,63 @@ const char* const kProg = "tickettool";
 
 QString tr(const char* text) { return QCoreApplication::translate("tickettool", text); }
 
-QString help()
-{
-    return tr("Usage: tickettool check FILE.4SP\n"
-              "  or:  tickettool render FILE.4SP OUT.png [OPTION]...\n"
-              "Check a ticket plug-in, or draw its ticket as the console's preview does.\n"
-              "\n"
-              "Commands:\n"
-              "  check    print every fault with its line (exit status 1 if there is one);\n"
-              "           for a valid plug-in print its size, items, companies and bar codes\n"
-              "  render   draw the ticket into a PNG picture of the plug-in's size\n"
-              "\n"
-              "Options of render:\n"
-              "      --stop NAME        the stop name (default: a sample name)\n"
-              "      --date DATE        the date as the console passes it: yyyy/mm/dd (a fixed\n"
-              "                         date) or mm-dd-yyyy (the system date); default: today,\n"
-              "                         mm-dd-yyyy\n"
-              "      --time hh:mm:ss    the time (default: now)\n"
-              "      --route N          the route number, 0 to 99999 (default: 1)\n"
-              "      --ticket N         the ticket number, 0 to 32767 (default: 1)\n"
-              "      --index N          the stop's position on the route, 1 to 32767 (default: 1)\n"
-              "      --company K        the K-th name of [companies], 0 for none (default: 0)\n"
-              "  -h, --help             print this help and exit\n"
-              "      --version          print the version and exit\n"
-              "\n"
-              "Exit status: 0 success, 1 a fault in the plug-in or a file that cannot be read\n"
-              "or written, 2 wrong usage.\n");
+QString help() {
+    return tr(
+        "Usage: tickettool check FILE.4SP\n"
+        "  or:  tickettool render FILE.4SP OUT.png [OPTION]...\n"
+        "Check a ticket plug-in, or draw its ticket as the console's preview does.\n"
+        "\n"
+        "Commands:\n"
+        "  check    print every fault with its line (exit status 1 if there is one);\n"
+        "           for a valid plug-in print its size, items, companies and bar codes\n"
+        "  render   draw the ticket into a PNG picture of the plug-in's size\n"
+        "\n"
+        "Options of render:\n"
+        "      --stop NAME        the stop name (default: a sample name)\n"
+        "      --date DATE        the date as the console passes it: yyyy/mm/dd (a fixed\n"
+        "                         date) or mm-dd-yyyy (the system date); default: today,\n"
+        "                         mm-dd-yyyy\n"
+        "      --time hh:mm:ss    the time (default: now)\n"
+        "      --route N          the route number, 0 to 99999 (default: 1)\n"
+        "      --ticket N         the ticket number, 0 to 32767 (default: 1)\n"
+        "      --index N          the stop's position on the route, 1 to 32767 (default: 1)\n"
+        "      --company K        the K-th name of [companies], 0 for none (default: 0)\n"
+        "  -h, --help             print this help and exit\n"
+        "      --version          print the version and exit\n"
+        "\n"
+        "Exit status: 0 success, 1 a fault in the plug-in or a file that cannot be read\n"
+        "or written, 2 wrong usage.\n");
 }
 
 // Texts from a plug-in may hold anything: no control character but the line break
 // reaches the terminal.
-void put(std::FILE* f, const QString& text)
-{
+void put(std::FILE* f, const QString& text) {
     const QByteArray bytes = platform::escapeControls(text, u"\n").toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
 }
 
 void say(const QString& text) { put(stderr, QString::fromLatin1(kProg) + QStringLiteral(": ") + text + u'\n'); }
 
-int usage(const QString& text)
-{
+int usage(const QString& text) {
     say(text);
     put(stderr, tr("Try '%1 --help' for more information.\n").arg(QLatin1String(kProg)));
     return kUsage;
 }
 
 // Japanese when the locale that governs messages is Japanese, English otherwise.
-bool japaneseLocale()
-{
+bool japaneseLocale() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const QByteArray v = qgetenv(name);
-        if (!v.isEmpty())
-            return v.startsWith("ja");
+        if (!v.isEmpty()) return v.startsWith("ja");
     }
     return false;
 }
 
-void installTranslation(QCoreApplication& app, QTranslator& translator)
-{
+void installTranslation(QCoreApplication& app, QTranslator& translator) {
     // The tool's own texts are written in English, the reader's in Japanese.
-    const QString file = japaneseLocale() ? QStringLiteral(":/i18n/tickettool_ja.qm")
-                                          : QStringLiteral(":/i18n/tickettool_en.qm");
-    if (translator.load(file))
-        app.installTranslator(&translator);
+    const QString file =
+        japaneseLocale() ? QStringLiteral(":/i18n/tickettool_ja.qm") : QStringLiteral(":/i18n/tickettool_en.qm");
+    if (translator.load(file)) app.installTranslator(&translator);
 }
 
 struct Args {
@@ -107,26 +101,21 @@ struct Args {
     int company = 0;
 };
 
-std::optional<int> number(const QString& text, int lo, int hi)
-{
+std::optional<int> number(const QString& text, int lo, int hi) {
     bool ok = false;
     const int n = text.toInt(&ok);
-    if (!ok || n < lo || n > hi)
-        return std::nullopt;
+    if (!ok || n < lo || n > hi) return std::nullopt;
     return n;
 }
 
-bool validDate(const QString& s)
-{
+bool validDate(const QString& s) {
     static const QRegularExpression form(QStringLiteral("^(\\d{4}/\\d{2}/\\d{2}|\\d{2}-\\d{2}-\\d{4})$"));
-    if (!form.match(s).hasMatch())
-        return false;
+    if (!form.match(s).hasMatch()) return false;
     const reslib::plugin::DateParts p = reslib::plugin::dateParts(s, {});
     return p.year >= 0;
 }
 
-bool validTime(const QString& s)
-{
+bool validTime(const QString& s) {
     static const QRegularExpression form(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
     return form.match(s).hasMatch() && reslib::plugin::dateParts({}, s).hour >= 0;
 }
@@ -137,13 +126,11 @@ struct RenderOption {
     std::function<bool(const QString& value, Args& a)> take;  // false: the value is refused
 };
 
-const std::vector<RenderOption>& renderOptions()
-{
+const std::vector<RenderOption>& renderOptions() {
     auto number = [](int Args::*field, int lo, int hi) {
         return [=](const QString& v, Args& a) {
             const auto n = ::number(v, lo, hi);
-            if (n)
-                a.*field = *n;
+            if (n) a.*field = *n;
             return n.has_value();
         };
     };
@@ -161,8 +148,7 @@ const std::vector<RenderOption>& renderOptions()
 
 // The option an argument names, as typed: "--stop" for "--stop=x", with its value when
 // `whole` (the words of check, which takes no options at all).
-QString typed(const QStringList& args, const QString& name, bool whole)
-{
+QString typed(const QStringList& args, const QString& name, bool whole) {
     for (const QString& a : args)
         if (a.startsWith(u'-') && a.mid(a.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0) == name)
             return whole ? a : a.section(u'=', 0, 0);
@@ -170,17 +156,14 @@ QString typed(const QStringList& args, const QString& name, bool whole)
 }
 
 // Parses the command line; a status to exit with, or nothing to go on.
-std::optional<int> parseArgs(const QStringList& argv, Args& a)
-{
-    if (argv.isEmpty())
-        return usage(tr("missing command"));
+std::optional<int> parseArgs(const QStringList& argv, Args& a) {
+    if (argv.isEmpty()) return usage(tr("missing command"));
     if (argv[0] == u"-h" || argv[0] == u"--help" || argv[0] == u"--version") {
         a.command = argv[0];
         return std::nullopt;
     }
     a.command = argv[0];
-    if (a.command != u"check" && a.command != u"render")
-        return usage(tr("unknown command '%1'").arg(a.command));
+    if (a.command != u"check" && a.command != u"render") return usage(tr("unknown command '%1'").arg(a.command));
     const bool render = a.command == u"render";
 
     QCommandLineParser p;
@@ -195,8 +178,8 @@ std::optional<int> parseArgs(const QStringList& argv, Args& a)
             return usage(tr("unknown option '%1'").arg(typed(rest, p.unknownOptionNames().first(), !render)));
         // A value can be missing only after the last argument; otherwise --help was given one.
         const QString& last = rest.last();
-        if (last.startsWith(u'-') && !last.contains(u'=') && p.optionNames().last() != u"help"
-            && p.optionNames().last() != u"h")
+        if (last.startsWith(u'-') && !last.contains(u'=') && p.optionNames().last() != u"help" &&
+            p.optionNames().last() != u"h")
             return usage(tr("option '%1' needs a value").arg(last));
         return usage(tr("unknown option '%1'").arg(typed(rest, QStringLiteral("help"), !render)));
     }
@@ -214,10 +197,8 @@ std::optional<int> parseArgs(const QStringList& argv, Args& a)
     }
     a.files = p.positionalArguments();
     const int want = a.command == u"check" ? 1 : 2;
-    if (a.files.size() < want)
-        return usage(tr("missing file name"));
-    if (a.files.size() > want)
-        return usage(tr("too many file names"));
+    if (a.files.size() < want) return usage(tr("missing file name"));
+    if (a.files.size() > want) return usage(tr("too many file names"));
     return std::nullopt;
 }
 
@@ -225,8 +206,7 @@ QString name(const QString& path) { return QFileInfo(path).fileName(); }
 
 // The plug-in, or nothing after printing every fault, one a line, as the options dialog
 // words the first one.
-std::optional<reslib::plugin::Plugin> loadOrSay(const QString& path)
-{
+std::optional<reslib::plugin::Plugin> loadOrSay(const QString& path) {
     std::vector<reslib::plugin::Fault> faults;
     std::optional<reslib::plugin::Plugin> p = reslib::plugin::load(path, &faults);
     if (!p)
@@ -235,16 +215,13 @@ std::optional<reslib::plugin::Plugin> loadOrSay(const QString& path)
     return p;
 }
 
-int check(const Args& a)
-{
+int check(const Args& a) {
     namespace pl = reslib::plugin;
     const QString& path = a.files[0];
     const std::optional<pl::Plugin> p = loadOrSay(path);
-    if (!p)
-        return kBadInput;
+    if (!p) return kBadInput;
     int counts[6] = {};
-    for (const pl::Item& it : p->items)
-        ++counts[int(it.kind)];
+    for (const pl::Item& it : p->items) ++counts[int(it.kind)];
     using K = pl::Item::Kind;
     put(stdout, tr("%1: a valid plug-in\n").arg(name(path)));
     put(stdout, tr("  size: %1 x %2 pixels\n").arg(p->info.width).arg(p->info.height));
@@ -269,18 +246,19 @@ int check(const Args& a)
     return kOk;
 }
 
-int render(const Args& a)
-{
+int render(const Args& a) {
     namespace pl = reslib::plugin;
     const QString& path = a.files[0];
     const std::optional<pl::Plugin> p = loadOrSay(path);
-    if (!p)
-        return kBadInput;
+    if (!p) return kBadInput;
     const QDateTime now = QDateTime::currentDateTime();
     const QString date = a.date.isEmpty() ? now.date().toString(QStringLiteral("MM-dd-yyyy")) : a.date;
     const QString time = a.time.isEmpty() ? now.time().toString(QStringLiteral("HH:mm:ss")) : a.time;
     if (a.company > p->companies.size()) {
-        say(tr("%1: there is no company %2; the plug-in names %3").arg(name(path)).arg(a.company).arg(p->companies.size()));
+        say(tr("%1: there is no company %2; the plug-in names %3")
+                .arg(name(path))
+                .arg(a.company)
+                .arg(p->companies.size()));
         return kBadInput;
     }
     // The console's preview: a white picture of the plug-in's size, drawn through the bridge.
@@ -288,8 +266,7 @@ int render(const Args& a)
     dc.fill(Qt::white);
     const QString stop = a.stop.isNull() ? QStringLiteral("停留所") : a.stop;
     if (reslib::RQ4_DrawSeiriken(path, dc, stop, date, time, a.route, int16_t(a.ticket), int16_t(a.index),
-                                 int16_t(a.company - 1))
-        != 1) {
+                                 int16_t(a.company - 1)) != 1) {
         say(tr("%1: the plug-in could not be drawn").arg(name(path)));
         return kBadInput;
     }
@@ -303,19 +280,16 @@ int render(const Args& a)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Drawing needs fonts but never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTranslator translator;
     installTranslation(app, translator);
     QStringList list = app.arguments();
     list.removeFirst();
     Args a;
-    if (auto status = parseArgs(list, a))
-        return *status;
+    if (auto status = parseArgs(list, a)) return *status;
     if (a.command == u"-h" || a.command == u"--help") {
         put(stdout, help());
         return kOk;

@@ -188,8 +188,10 @@ QStringList markTexts(QStringList args) {
             break;
         }
         if (!a.startsWith(u'-') || a == u"-") break;  // the first argument: the rest are arguments too
-        if (a == u"--kana") kana = true;
-        else if (a.startsWith(QStringLiteral("--")) && !a.contains(u'=') && valueOption(a.mid(2))) ++i;
+        if (a == u"--kana")
+            kana = true;
+        else if (a.startsWith(QStringLiteral("--")) && !a.contains(u'=') && valueOption(a.mid(2)))
+            ++i;
     }
     return args;
 }
@@ -211,7 +213,8 @@ std::optional<int> parseArgs(const QStringList& args, Args* a) {
         if (!p.unknownOptionNames().isEmpty()) {
             const QString name = p.unknownOptionNames().first();
             for (const QString& arg : args)
-                if (arg.startsWith(u'-') && optionName(arg) == name) return usage(QStringLiteral("unknown option '%1'").arg(arg));
+                if (arg.startsWith(u'-') && optionName(arg) == name)
+                    return usage(QStringLiteral("unknown option '%1'").arg(arg));
         }
         // A value can be missing only after the last argument.
         if (const ValueOption* o = valueOption(optionName(args.last())); o && !args.last().contains(u'='))
@@ -250,7 +253,8 @@ std::optional<int> parseArgs(const QStringList& args, Args* a) {
     }
     if (a->kana && a->wav) return usage(QStringLiteral("--kana and --wav cannot be used together"));
     if (a->voices) return std::nullopt;
-    if (a->rest.isEmpty()) return usage(a->kana || a->wav ? QStringLiteral("no text given") : QStringLiteral("no file given"));
+    if (a->rest.isEmpty())
+        return usage(a->kana || a->wav ? QStringLiteral("no text given") : QStringLiteral("no file given"));
     if (a->wav && a->rest.size() != 1) return usage(QStringLiteral("--wav speaks one text"));
     if (!a->kana && !a->wav && a->rest.size() != 1) return usage(QStringLiteral("one announcement file at a time"));
     return std::nullopt;
@@ -268,8 +272,10 @@ std::optional<int> useReadingList(const Args& a, speech::Yomi& yomi, speech::Eng
     yomi::List list;
     QString why;
     auto table = std::make_shared<speech::ReadingTable>();
-    if (!speech::readReadingTable(file, table.get(), &list, &why)) return bad(file, QStringLiteral("cannot read: %1").arg(why));
-    put(stderr, platform::escapeControls(yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), file), list), u"\n")
+    if (!speech::readReadingTable(file, table.get(), &list, &why))
+        return bad(file, QStringLiteral("cannot read: %1").arg(why));
+    put(stderr, platform::escapeControls(
+                    yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), file), list), u"\n")
                     .toUtf8());
     if (engine) engine->setReadingTable(table);
     yomi.setReadingTable(std::move(table));
@@ -327,12 +333,14 @@ int printAnnouncements(const Args& a, speech::Yomi& yomi) {
     for (int i = 0; i < records.size(); ++i) {
         const speech::Yomi::Reading r = yomi.read(records[i].Text);
         if (r.unread.contains(true)) ++unreadLines;
-        put(stdout, QStringLiteral("%1\t%2\t%3\n")
-                        .arg(i + 1)
-                        .arg(platform::escapeControls(marked(records[i].Text, r.unread)), platform::escapeControls(r.kana))
-                        .toUtf8());
+        put(stdout,
+            QStringLiteral("%1\t%2\t%3\n")
+                .arg(i + 1)
+                .arg(platform::escapeControls(marked(records[i].Text, r.unread)), platform::escapeControls(r.kana))
+                .toUtf8());
     }
-    if (unreadLines) say(QStringLiteral("%1: %2 announcement(s) hold characters without a reading").arg(file).arg(unreadLines));
+    if (unreadLines)
+        say(QStringLiteral("%1: %2 announcement(s) hold characters without a reading").arg(file).arg(unreadLines));
     return kOk;
 }
 
@@ -354,12 +362,18 @@ QString spoken(const QString& kana) {
     QString out;
     QChar last;
     for (QChar c : kana) {
-        if (c == u'ヲ') c = u'オ';
-        else if (c == u'ヅ') c = u'ズ';
-        else if (c == u'ヂ') c = u'ジ';
-        if (c == u'ー' && !last.isNull()) c = last;
-        else if (c == u'ウ' && last == u'オ') c = u'オ';
-        else if (c == u'イ' && last == u'エ') c = u'エ';
+        if (c == u'ヲ')
+            c = u'オ';
+        else if (c == u'ヅ')
+            c = u'ズ';
+        else if (c == u'ヂ')
+            c = u'ジ';
+        if (c == u'ー' && !last.isNull())
+            c = last;
+        else if (c == u'ウ' && last == u'オ')
+            c = u'オ';
+        else if (c == u'イ' && last == u'エ')
+            c = u'エ';
         out += c;
         last = vowelOf(c);
     }
@@ -388,7 +402,8 @@ int checkList(const QString& path, const QString& dictionary) {
         },
         &list, &why);
     if (!ok) return bad(path, QStringLiteral("cannot read: %1").arg(why));
-    put(stderr, platform::escapeControls(yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), path), list), u"\n")
+    put(stderr, platform::escapeControls(
+                    yomi::describeBadLines(QStringLiteral("%1: %2").arg(QLatin1String(kProg), path), list), u"\n")
                     .toUtf8());
     put(stdout, out);
     say(QStringLiteral("%1: %2 of %3 entries read otherwise without the list").arg(path).arg(hints).arg(entries));
