@@ -306,11 +306,15 @@ struct Fares {
     }
 };
 
-std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
-                               GtfsError* error) {
-    Fares fares;
+// The fare rules that apply to the route between the trip's zones: the fare ids of each
+// route and zone pair, and the first line that names each id.
+struct FareRules {
     QHash<QString, std::vector<QString>> idsByKey;
-    QHash<QString, int> ruleLine;  // fare id: the first rule that uses it
+    QHash<QString, int> ruleLine;
+};
+
+GtfsScan readFareRules(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
+                       Fares* fares, FareRules* out, GtfsError* error) {
     int fid = -1, rroute = -1, rorig = -1, rdest = -1, rcont = -1, kept = 0;
     const auto ruleHeader = [&](const GtfsHeader& h, GtfsError* e) {
         rroute = h.column(QStringLiteral("route_id"));
@@ -324,13 +328,13 @@ std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const
         const QByteArrayView ruleRoute = r.bytes(rroute);
         if (!ruleRoute.isEmpty() && ruleRoute != routeBytes) return true;
         if (!r.bytes(rcont).isEmpty()) {
-            ++fares.containsIgnored;
+            ++fares->containsIgnored;
             return true;
         }
         const QString o = r.text(rorig), d = r.text(rdest);
         if ((!o.isEmpty() && !zones.contains(o)) || (!d.isEmpty() && !zones.contains(d))) return true;
         const QString id = r.text(fid);
-        std::vector<QString>& ids = idsByKey[Fares::key(r.text(rroute), o, d)];
+        std::vector<QString>& ids = out->idsByKey[Fares::key(r.text(rroute), o, d)];
         if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
         if (ids.size() >= size_t(kMaxFaresPerZonePair) || ++kept > kMaxGtfsFareRules) {
             e->message = ids.size() >= size_t(kMaxFaresPerZonePair)
@@ -346,14 +350,15 @@ std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const
         }
         if (!budget->take(3 * (r.bytes(fid).size() + o.size() + d.size()), r, e)) return false;
         ids.push_back(id);
-        if (!ruleLine.contains(id)) ruleLine.insert(id, r.line);
+        if (!out->ruleLine.contains(id)) out->ruleLine.insert(id, r.line);
         return true;
     };
-    const GtfsScan rules = feed.scan(QStringLiteral("fare_rules.txt"), false, error, ruleHeader, rule);
-    if (rules == GtfsScan::Failed) return std::nullopt;
-    if (rules == GtfsScan::Absent) return fares;  // a feed without fares: every cell is 0
+    return feed.scan(QStringLiteral("fare_rules.txt"), false, error, ruleHeader, rule);
+}
 
-    QHash<QString, int> price;  // of the fare ids the rules use; the first row of an id counts
+// The prices of the fare ids the rules use; the first row of an id counts.
+bool readFarePrices(const GtfsFeed& feed, const QHash<QString, int>& ruleLine, QHash<QString, int>* price,
+                    GtfsError* error) {
     int aid = -1, aprice = -1, acur = -1;
     const auto attrHeader = [&](const GtfsHeader& h, GtfsError* e) {
         acur = h.column(QStringLiteral("currency_type"));
@@ -361,7 +366,7 @@ std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const
     };
     const auto attr = [&](const GtfsRow& r, GtfsError* e) {
         const QString id = r.text(aid);
-        if (!ruleLine.contains(id) || price.contains(id)) return true;
+        if (!ruleLine.contains(id) || price->contains(id)) return true;
         const QString currency = r.text(acur), text = r.text(aprice);
         if (!currency.isEmpty() && currency != u"JPY") {
             e->message = Msg::tr("%1: fare %2 is in %3; the board shows yen").arg(r.where(), id, currency);
@@ -379,24 +384,37 @@ std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const
                              .arg(id);
             return false;
         }
-        price.insert(id, *v);
+        price->insert(id, *v);
         return true;
     };
-    if (feed.scan(QStringLiteral("fare_attributes.txt"), true, error, attrHeader, attr) == GtfsScan::Failed)
-        return std::nullopt;
-    // The first rule naming a fare that is not there, by line.
+    return feed.scan(QStringLiteral("fare_attributes.txt"), true, error, attrHeader, attr) != GtfsScan::Failed;
+}
+
+// Refuses the first rule, by line, that names a fare fare_attributes.txt does not have.
+bool everyFarePriced(const QHash<QString, int>& ruleLine, const QHash<QString, int>& price, GtfsError* error) {
     int missingLine = 0;
     QString missing;
     for (auto it = ruleLine.constBegin(); it != ruleLine.constEnd(); ++it)
         if (!price.contains(it.key()) && (missingLine == 0 || it.value() < missingLine))
             missingLine = it.value(), missing = it.key();
-    if (missingLine > 0) {
-        error->message =
-            Msg::tr("%1: fare_id \"%2\" is not in fare_attributes.txt")
-                .arg(Msg::tr("%1: line %2").arg(QStringLiteral("fare_rules.txt")).arg(missingLine), missing);
+    if (missingLine == 0) return true;
+    error->message = Msg::tr("%1: fare_id \"%2\" is not in fare_attributes.txt")
+                         .arg(Msg::tr("%1: line %2").arg(QStringLiteral("fare_rules.txt")).arg(missingLine), missing);
+    return false;
+}
+
+std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
+                               GtfsError* error) {
+    Fares fares;
+    FareRules rules;
+    const GtfsScan scanned = readFareRules(feed, route, zones, budget, &fares, &rules, error);
+    if (scanned == GtfsScan::Failed) return std::nullopt;
+    if (scanned == GtfsScan::Absent) return fares;  // a feed without fares: every cell is 0
+    QHash<QString, int> price;
+    if (!readFarePrices(feed, rules.ruleLine, &price, error) || !everyFarePriced(rules.ruleLine, price, error))
         return std::nullopt;
-    }
-    for (auto it = idsByKey.constBegin(); it != idsByKey.constEnd(); ++it) {
+    // Each pair's distinct prices, in the order of its rules.
+    for (auto it = rules.idsByKey.constBegin(); it != rules.idsByKey.constEnd(); ++it) {
         std::vector<int> values;
         for (const QString& id : it.value())
             if (const int v = price.value(id); std::find(values.begin(), values.end(), v) == values.end())
