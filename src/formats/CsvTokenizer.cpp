@@ -1,5 +1,9 @@
 #include "formats/CsvTokenizer.h"
 
+#include <QStringDecoder>
+
+#include "platform/cp932.h"
+
 namespace csv {
 
 namespace {
@@ -174,6 +178,13 @@ Cursor readRecord(QStringView text, Cursor from, TextRecord* out, const Options&
 QByteArrayView withoutBom(QByteArrayView bytes) {
     constexpr QByteArrayView bom("\xEF\xBB\xBF");
     return bytes.startsWith(bom) ? bytes.sliced(bom.size()) : bytes;
+}
+
+QString decodeUtf8OrCp932(const QByteArray& bytes) {
+    const QByteArrayView b = withoutBom(bytes);
+    if (!b.isValidUtf8()) return cp932::decode(bytes);  // checked first: never decoded twice
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return utf8.decode(b);
 }
 
 }  // namespace csv

@@ -89,4 +89,17 @@ Cursor readRecord(QStringView text, Cursor from, TextRecord* out, const Options&
 // The buffer without a leading UTF-8 byte-order mark.
 QByteArrayView withoutBom(QByteArrayView bytes);
 
+// A file people write by hand in any editor: UTF-8 (with or without a byte-order mark)
+// when it is valid UTF-8, else code page 932.
+QString decodeUtf8OrCp932(const QByteArray& bytes);
+
+// One record a line, as the reading list and the timetable are written: a quote never
+// runs on to the next line, and only blanks may follow a closing quote.
+inline constexpr Options kOneLinePerRecord{.lineEnds = LineEnds::Any,
+                                           .quotedLineEnds = false,
+                                           .blanks = " \t",
+                                           .trimUnquoted = true,
+                                           .afterQuote = AfterQuote::Reject,
+                                           .limits = {}};
+
 }  // namespace csv

@@ -15,23 +15,6 @@ namespace dia {
 
 namespace {
 
-// One stop a line: a quote never runs on to the next line, and only blanks may follow a
-// closing quote.
-const csv::Options kDiaCsv{.lineEnds = csv::LineEnds::Any,
-                           .quotedLineEnds = false,
-                           .blanks = " \t",
-                           .trimUnquoted = true,
-                           .afterQuote = csv::AfterQuote::Reject,
-                           .limits = {}};
-
-QString decode(const QByteArray& bytes) {
-    const QByteArrayView b = csv::withoutBom(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = utf8.decode(b);
-    if (!utf8.hasError()) return s;
-    return cp932::decode(bytes);
-}
-
 // A field for the file: in double quotes when it holds a comma, a quote or a line break.
 QString csvField(const QString& text) {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r') &&
@@ -82,7 +65,7 @@ QString formatTime(int seconds) {
 
 Parsed parse(const QByteArray& bytes) {
     Parsed out;
-    const QString text = decode(bytes);
+    const QString text = csv::decodeUtf8OrCp932(bytes);
     int lineNo = 0;
     bool haveHeader = false;
     int columns = 0;
@@ -92,7 +75,7 @@ Parsed parse(const QByteArray& bytes) {
 
     csv::TextRecord record;
     for (csv::Cursor at; at.offset < text.size();) {
-        at = csv::readRecord(text, at, &record, kDiaCsv);
+        at = csv::readRecord(text, at, &record, csv::kOneLinePerRecord);
         const QString line = text.sliced(record.begin, record.end - record.begin);
         lineNo = int(record.line);
 

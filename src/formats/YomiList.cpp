@@ -18,22 +18,6 @@ namespace {
 
 constexpr qint64 kMaxFileBytes = limits::kMaxTextFileBytes;  // far beyond any list of names
 
-// One entry a line: a quote never runs on to the next line, and only blanks may follow
-// a closing quote.
-const csv::Options kListCsv{.lineEnds = csv::LineEnds::Any,
-                            .quotedLineEnds = false,
-                            .blanks = " \t",
-                            .trimUnquoted = true,
-                            .afterQuote = csv::AfterQuote::Reject,
-                            .limits = {}};
-
-QString decode(const QByteArray& bytes) {
-    const QByteArrayView b = csv::withoutBom(bytes);
-    if (!b.isValidUtf8()) return cp932::decode(bytes);  // checked first: never decoded twice
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    return utf8.decode(b);
-}
-
 }  // namespace
 
 QString readingAsKatakana(const QString& reading) {
@@ -130,13 +114,13 @@ std::vector<bool> duplicates(const Lines& lines, QVector<BadLine>* bad) {
 
 List parseList(const QByteArray& bytes, const EntrySink& take) {
     List list;
-    const QString text = decode(bytes);
+    const QString text = csv::decodeUtf8OrCp932(bytes);
     Lines lines{text, {}, {}};
     lines.chars.reserve(size_t(text.size()));  // the fields are never longer than the text
     lines.rows.reserve(size_t(std::count(text.cbegin(), text.cend(), u'\n')) + 1);
     csv::TextRecord record;
     for (csv::Cursor at; at.offset < text.size();) {
-        at = csv::readRecord(text, at, &record, kListCsv);
+        at = csv::readRecord(text, at, &record, csv::kOneLinePerRecord);
         const qsizetype lineStart = record.begin;
         const QStringView line = QStringView(text).sliced(record.begin, record.end - record.begin);
         const int lineNo = int(record.line);
