@@ -19,29 +19,16 @@
 #include "sound/SpeechEngine.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mixer.h"
+#include "outputwatch.h"
 #include "tpcsvbuilder.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Forty characters with kanji.
-const QString kAnnouncement =
-    QStringLiteral("次は、市役所前です。お降りの方は、お近くの降車ボタンを押して、お知らせください。");
-
-std::atomic<bool> g_armed{false};
-std::atomic<Clock::rep> g_heard{0};
-
-void SDLCALL watchOutput(void*, Uint8* stream, int len) {
-    if (!g_armed.load()) return;
-    const auto* s = reinterpret_cast<const Sint16*>(stream);
-    for (int i = 0; i < len / 2; ++i)
-        if (s[i] != 0) {
-            g_heard.store(Clock::now().time_since_epoch().count());
-            g_armed.store(false);
-            return;
-        }
-}
+using outputwatch::Clock;
+using outputwatch::g_armed;
+using outputwatch::g_heard;
+using outputwatch::kAnnouncement;
+using outputwatch::watchOutput;
 
 // Runs the event loop for up to ms, until pred holds.
 template <typename Pred>

@@ -19,6 +19,7 @@
 #include "platform/readfile.h"
 #include "platform/savefile.h"
 #include "sound/SpeechEngine.h"
+#include "sound/jtalk.h"
 #include "sound/readingtable.h"
 #include "sound/yomi.h"
 
@@ -344,42 +345,6 @@ int printAnnouncements(const Args& a, speech::Yomi& yomi) {
     return kOk;
 }
 
-// The vowel a katakana mora ends in (ア, イ, ウ, エ, オ), or none.
-QChar vowelOf(QChar c) {
-    static const QString rows[5] = {
-        QStringLiteral("アァカガサザタダナハバパマヤャラワヮ"), QStringLiteral("イィキギシジチヂニヒビピミリヰ"),
-        QStringLiteral("ウゥクグスズツヅヌフブプムユュルヴ"), QStringLiteral("エェケゲセゼテデネヘベペメレヱ"),
-        QStringLiteral("オォコゴソゾトドノホボポモヨョロヲ")};
-    static const QString vowels = QStringLiteral("アイウエオ");
-    for (int v = 0; v < 5; ++v)
-        if (rows[v].contains(c)) return vowels[v];
-    return {};
-}
-
-// A reading as it sounds: ー as the vowel before it, ウ after an o and イ after an e as
-// the long vowels they are, ヲ ヅ ヂ as オ ズ ジ. チューオー and チュウオウ are the same.
-QString spoken(const QString& kana) {
-    QString out;
-    QChar last;
-    for (QChar c : kana) {
-        if (c == u'ヲ')
-            c = u'オ';
-        else if (c == u'ヅ')
-            c = u'ズ';
-        else if (c == u'ヂ')
-            c = u'ジ';
-        if (c == u'ー' && !last.isNull())
-            c = last;
-        else if (c == u'ウ' && last == u'オ')
-            c = u'オ';
-        else if (c == u'イ' && last == u'エ')
-            c = u'エ';
-        out += c;
-        last = vowelOf(c);
-    }
-    return out;
-}
-
 // The entries whose reading the program's own reading (without the list) does not match.
 int checkList(const QString& path, const QString& dictionary) {
     auto yomi = speech::Yomi::create(dictionary);
@@ -393,7 +358,7 @@ int checkList(const QString& path, const QString& dictionary) {
         [&](QStringView written, QStringView reading, int line) {
             ++entries;
             const QString own = yomi->katakana(written.toString());
-            if (spoken(own) == spoken(reading.toString())) return;
+            if (speech::jtalk::soundKey(own) == speech::jtalk::soundKey(reading.toString())) return;
             ++hints;
             out += QStringLiteral("%1\t%2\t%3\t%4\n")
                        .arg(line)
