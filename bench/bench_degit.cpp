@@ -38,9 +38,12 @@ void BM_EightyElements(benchmark::State& state) {
     for (int i = 0; i < kElements; ++i) board.push_back(std::make_unique<M_Degit>());
     int step = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kElements; ++i) board[i]->setValue(fare(step, i));
+        // Each element's pixels are composed when its image is wanted.
+        for (int i = 0; i < kElements; ++i) {
+            board[i]->setValue(fare(step, i));
+            benchmark::DoNotOptimize(board[i]->image().constBits());
+        }
         ++step;
-        benchmark::DoNotOptimize(board.back()->image().constBits());
     }
     state.counters["elements/s"] =
         benchmark::Counter(double(state.iterations()) * kElements, benchmark::Counter::kIsRate);

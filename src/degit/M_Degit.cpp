@@ -220,7 +220,7 @@ void M_Degit::InitProperties() {
     dropCells();
 }
 
-void M_Degit::dropCells() {
+void M_Degit::dropCells() const {
     unlitCell_ = {};
     litCells_.clear();
 }
@@ -339,6 +339,7 @@ void M_Degit::ReadProperties(const QVariantMap& p) {
     dropCells();
     image_.fill(bgr::toRgb(backColor_));
     shownText_.clear();
+    stale_ = false;
     update();
 }
 
@@ -346,7 +347,7 @@ void M_Degit::resizeToClass(int sizeClassIndex) {
     resize(keta_ * cellPixels(sizeClassIndex, scale_), heightPixels(sizeClassIndex, scale_));
 }
 
-void M_Degit::ensureFaceMasks() {
+void M_Degit::ensureFaceMasks() const {
     const int cls = degitSize_ >= 1 && degitSize_ <= 3 ? degitSize_ : 0;
     const qreal dpr = devicePixelRatioF();
     // The cells in device pixels: the logical cell at the screen's density.
@@ -361,7 +362,7 @@ void M_Degit::ensureFaceMasks() {
     dropCells();
 }
 
-const QImage& M_Degit::litCell(QChar c) {
+const QImage& M_Degit::litCell(QChar c) const {
     auto it = litCells_.constFind(c);
     if (it != litCells_.constEnd()) return *it;
     if (litCells_.size() > 64) litCells_.clear();
@@ -372,7 +373,6 @@ const QImage& M_Degit::litCell(QChar c) {
 
 void M_Degit::DrawDegit(const QVariant& value) {
     QVariant v = value;
-    ensureFaceMasks();
 
     // Zero rule. A text that reads as a number counts as that number here, as it
     // does for the zero fill.
@@ -405,13 +405,28 @@ void M_Degit::DrawDegit(const QVariant& value) {
         text = textOf(v);
     if (shift_ >= 1) text += QString(shift_, QLatin1Char(' '));
 
+    shownText_ = text.right(keta_ > 0 ? keta_ : 0);
+    stale_ = true;
+    update();
+}
+
+const QImage& M_Degit::image() const {
+    compose();
+    return image_;
+}
+
+// Every pixel follows from the element's state: the size, the colours, the face and the
+// characters shown, so composing late draws what composing at once would have.
+void M_Degit::compose() const {
+    if (!stale_) return;
+    stale_ = false;
+    ensureFaceMasks();
     const QRgb back = bgr::toRgb(backColor_);
     const qreal dpr = devicePixelRatioF();
     if (image_.size() != deviceSize()) image_ = QImage(deviceSize(), QImage::Format_RGB32);
     image_.setDevicePixelRatio(dpr);
     const int places = keta_ > 0 ? keta_ : 0;
-    const QString t = text.right(places);
-    shownText_ = t;
+    const QString& t = shownText_;
     const int cw = masks_->cellW;
     // Where the places cover the surface exactly (the usual case) every pixel is a cell.
     if (image_.width() != places * cw || image_.height() != masks_->cellH) image_.fill(back);
@@ -450,12 +465,12 @@ void M_Degit::DrawDegit(const QVariant& value) {
             blendMask(px, x, 0, masks_->mask(t[j]), bgr::toRgb(degitForeColor_));
         }
     }
-    update();
 }
 
 void M_Degit::paintEvent(QPaintEvent* e) {
     // Moved to a screen of another density: drawn again for it, not enlarged.
     if (image_.devicePixelRatio() != devicePixelRatioF()) DrawDegit(value_);
+    compose();
     QPainter p(this);
     const qreal dpr = image_.devicePixelRatio();
     const QRect r = e->rect();

@@ -80,7 +80,8 @@ public:
 
     // The kept image the element paints from, and the characters lit at the last
     // redraw, right-aligned, a space standing for an unlit place (tests read them).
-    const QImage& image() const { return image_; }
+    // The image is composed when first wanted after a change (a paint, or here).
+    const QImage& image() const;
     const QString& shownText() const { return shownText_; }
 
     // Cell width and element height in twips of a size class (out-of-range = class 0).
@@ -105,11 +106,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
+    // Takes the characters to show now (the zero rule, fill and shift as they stand);
+    // their pixels wait for compose(), so a burst of changes, or an element not shown yet,
+    // costs no drawing and no face loading.
     void DrawDegit(const QVariant& value);
+    void compose() const;
     void resizeToClass(int sizeClass);
-    void ensureFaceMasks();
-    const QImage& litCell(QChar c);
-    void dropCells();
+    void ensureFaceMasks() const;
+    const QImage& litCell(QChar c) const;
+    void dropCells() const;
     QSize deviceSize() const;
 
     int32_t baseForeColor_ = kDefaultBaseForeColor;
@@ -130,16 +135,18 @@ private:
 
     double scale_ = 1.0;
 
-    QImage image_;
+    // What paints is kept, and composed again only when shownText_ or the look changed.
+    mutable QImage image_;
+    mutable bool stale_ = false;
     QString shownText_;
     // The face masks in use (shared, keyed by face, size and weight) and this element's
     // cells composed from them in its current colours: the unlit cell, and unlit+lit per
     // character. Dropped whenever a colour or the face changes.
     struct FaceMasks;
     static std::shared_ptr<const FaceMasks> sharedMasks(int style, int sizeClass, bool bold, QSize cell);
-    std::shared_ptr<const FaceMasks> masks_;
-    int masksStyle_ = -1;
-    int masksClass_ = -1;
-    QImage unlitCell_;
-    QHash<QChar, QImage> litCells_;
+    mutable std::shared_ptr<const FaceMasks> masks_;
+    mutable int masksStyle_ = -1;
+    mutable int masksClass_ = -1;
+    mutable QImage unlitCell_;
+    mutable QHash<QChar, QImage> litCells_;
 };

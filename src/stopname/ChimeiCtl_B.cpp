@@ -210,8 +210,6 @@ ChimeiCtl_B::ChimeiCtl_B(QWidget* parent)
     // At creation the window takes the name picture's background.
     Picture2_->back = Picture1_->back;
     Picture3_.fill(Qt::white);
-    gothicAscent_ = QFontMetrics(gothic_).ascent();
-    minchoAscent_ = QFontMetrics(mincho_).ascent();
 }
 
 ChimeiCtl_B::~ChimeiCtl_B() = default;
@@ -366,6 +364,12 @@ void ChimeiCtl_B::Refresh() {
 
 const QFont& ChimeiCtl_B::scratchFont(bool mincho) const { return mincho ? mincho_ : gothic_; }
 
+int ChimeiCtl_B::scratchAscent(bool mincho) {
+    int& ascent = mincho ? minchoAscent_ : gothicAscent_;
+    if (ascent < 0) ascent = QFontMetrics(scratchFont(mincho)).ascent();
+    return ascent;
+}
+
 // ---- drawing ----
 
 bool ChimeiCtl_B::DrawChimei(const QString& name) {
@@ -425,7 +429,7 @@ void ChimeiCtl_B::drawPiece(int32_t x, int32_t y, const QString& ch, int code) {
         QPainter p(&Picture3_);
         p.setFont(font);
         p.setPen(Qt::black);
-        p.drawText(ox, oy + (mincho ? minchoAscent_ : gothicAscent_), piece);
+        p.drawText(ox, oy + scratchAscent(mincho), piece);
     }
 
     QImage& pic = Picture1_->image;

@@ -90,14 +90,16 @@ private:
     void clearPicture1();
     void setPicture2Size(int width, int height);
     const QFont& scratchFont(bool mincho) const;
+    int scratchAscent(bool mincho);
 
     ChimeiPicture* Picture1_;
     ChimeiPicture* Picture2_;
     QImage Picture3_;
     QFont gothic_;
     QFont mincho_;
-    int gothicAscent_ = 14;
-    int minchoAscent_ = 14;
+    // Measured at the first name drawn: loading the faces is most of a control's making.
+    int gothicAscent_ = -1;
+    int minchoAscent_ = -1;
 
     int32_t foreColor_;
     int16_t speed_ = 5;

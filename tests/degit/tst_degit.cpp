@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../board/boardpixels.h"
 #include "degit/M_Degit.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
@@ -47,6 +48,8 @@ private slots:
     void cellsLineUp();
     void coloursRedraw();
     void handResized();
+    void composedLate_data();
+    void composedLate();
     void doubleClick();
 };
 
@@ -381,6 +384,43 @@ void TestDegit::handResized() {
             litRight += at(img, x, y) == kLit;
         }
     QVERIFY(litRight > 0);
+}
+
+// The pixels are composed only when wanted, yet they show what the element was told to show
+// at the time: rules changed since (which never redraw) do not reach them, while a colour
+// or a face changed since does.
+void TestDegit::composedLate_data() {
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<int32_t>("lit");
+    QTest::newRow("zero rule changed") << "zero" << "   0" << M_Degit::kDefaultDegitForeColor;
+    QTest::newRow("fill and shift changed") << "fill" << "   0" << M_Degit::kDefaultDegitForeColor;
+    QTest::newRow("lit colour changed") << "colour" << "   0" << int32_t(0x0000FF);
+    QTest::newRow("lamp test, rules kept") << "lamp" << "8888" << M_Degit::kDefaultDegitForeColor;
+    QTest::newRow("settings read back") << "read" << "    " << M_Degit::kDefaultDegitForeColor;
+}
+
+void TestDegit::composedLate() {
+    QFETCH(QString, after);
+    QFETCH(QString, digits);
+    QFETCH(int32_t, lit);
+    M_Degit d;
+    d.setZeroMode(1);
+    d.setValue(0);  // "0" under rule 1
+    if (after == u"zero") d.setZeroMode(0);
+    if (after == u"fill") {
+        d.setFillZero(4);
+        d.setShift(2);
+    }
+    if (after == u"colour") d.setDegitForeColor(lit);
+    if (after == u"lamp") d.ResetDegit(true);
+    if (after == u"read") d.ReadProperties({});
+    const QImage img = d.image();
+    QCOMPARE(boardpixels::decode(img, img.rect(), 4, lit, M_Degit::kDefaultBaseForeColor), digits);
+    if (after == u"read")
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) QCOMPARE(at(img, x, y), kBack);
+    QCOMPARE(d.grab().toImage().convertToFormat(QImage::Format_RGB32), img.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestDegit::doubleClick() {
