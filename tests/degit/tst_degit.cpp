@@ -393,11 +393,11 @@ void TestDegit::composedLate_data() {
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("digits");
     QTest::addColumn<int32_t>("lit");
-    QTest::newRow("zero rule changed") << "zero" << "   0" << M_Degit::kDefaultDegitForeColor;
-    QTest::newRow("fill and shift changed") << "fill" << "   0" << M_Degit::kDefaultDegitForeColor;
-    QTest::newRow("lit colour changed") << "colour" << "   0" << int32_t(0x0000FF);
-    QTest::newRow("lamp test, rules kept") << "lamp" << "8888" << M_Degit::kDefaultDegitForeColor;
-    QTest::newRow("settings read back") << "read" << "    " << M_Degit::kDefaultDegitForeColor;
+    QTest::newRow("zero rule changed") << u"zero"_qs << u"   0"_qs << M_Degit::kDefaultDegitForeColor;
+    QTest::newRow("fill and shift changed") << u"fill"_qs << u"   0"_qs << M_Degit::kDefaultDegitForeColor;
+    QTest::newRow("lit colour changed") << u"colour"_qs << u"   0"_qs << int32_t(0x0000FF);
+    QTest::newRow("lamp test, rules kept") << u"lamp"_qs << u"8888"_qs << M_Degit::kDefaultDegitForeColor;
+    QTest::newRow("settings read back") << u"read"_qs << u"    "_qs << M_Degit::kDefaultDegitForeColor;
 }
 
 void TestDegit::composedLate() {
