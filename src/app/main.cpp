@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtJapanese);
     platform::useJapaneseLocale();
-    fonts::registerFaces();
+    fonts::prepareFaces();
     // Before the start-up, so that a signal during it (a box of the settings' load open)
     // ends the program as at any other moment.
     mdlMain::installEndHandlers();

@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QThreadPool>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace fonts {
@@ -13,7 +15,6 @@ const std::pair<QString, QString> kMap[] = {
     {kPGothic, QStringLiteral("IPAPGothic")},  {kDegitA, QStringLiteral("DSEG7 Classic")},
     {kDegitB, QStringLiteral("DSEG7 Modern")}, {kDegitC, QStringLiteral("DSEG7 Classic Mini")},
 };
-bool g_reported = false;
 }  // namespace
 
 QString familyFor(const QString& faceName) {
@@ -22,21 +23,46 @@ QString familyFor(const QString& faceName) {
     return faceName;
 }
 
-QStringList registerFaces() {
-    QStringList missing;
-    const QStringList installed = QFontDatabase::families();
+namespace {
+
+void substitute() {
     for (const auto& [face, family] : kMap) {
         QFont::removeSubstitutions(face);
         QFont::insertSubstitution(face, family);
-        if (!installed.contains(family) && !QFontDatabase::hasFamily(family)) missing << face;
     }
-    if (!missing.isEmpty() && !g_reported) {
-        g_reported = true;
+}
+
+// Reading the installed families is what takes the time: fontconfig lists every font.
+QStringList missingFaces() {
+    QStringList missing;
+    const QStringList installed = QFontDatabase::families();
+    for (const auto& [face, family] : kMap)
+        if (!installed.contains(family) && !QFontDatabase::hasFamily(family)) missing << face;
+    return missing;
+}
+
+void report(const QStringList& missing) {
+    static std::once_flag once;
+    if (missing.isEmpty()) return;
+    std::call_once(once, [&] {
         for (const QString& face : missing)
             std::fprintf(stderr, "dor4: font \"%s\" (%s) is not installed; using a fallback face\n",
                          face.toUtf8().constData(), familyFor(face).toUtf8().constData());
-    }
+    });
+}
+
+}  // namespace
+
+QStringList registerFaces() {
+    substitute();
+    const QStringList missing = missingFaces();
+    report(missing);
     return missing;
+}
+
+void prepareFaces() {
+    substitute();
+    QThreadPool::globalInstance()->start([] { report(missingFaces()); });
 }
 
 }  // namespace fonts

@@ -19,4 +19,9 @@ QString familyFor(const QString& faceName);
 // installed; the first call also reports them once on standard error.
 QStringList registerFaces();
 
+// The same for the program's start: the substitutions at once, and the reading of the
+// installed fonts (thread-safe, and the slow part) on a worker while the windows are built;
+// the report of missing faces comes from there.
+void prepareFaces();
+
 }  // namespace fonts

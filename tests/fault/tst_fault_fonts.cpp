@@ -18,9 +18,11 @@ namespace {
 
 const char* kChildVar = "DOR4_FAULT_FONTS_CHILD";
 
-// The child: register twice, draw a lit element and a Japanese text, print what was missing.
+// The child: prepare the faces as the program's start does (the check runs on a worker),
+// register twice meanwhile, draw a lit element and a Japanese text, print what was missing.
 int child(int argc, char** argv) {
     QApplication app(argc, argv);
+    fonts::prepareFaces();
     const QStringList missing = fonts::registerFaces();
     fonts::registerFaces();
     M_Degit d;
@@ -88,7 +90,7 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         QVERIFY2(out.contains(QStringLiteral("missing=") + missing.join(u',') + u'\n'), qPrintable(out));
-        // One line a missing face, however often the faces are registered.
+        // One line a missing face, however often and from whichever thread the faces are checked.
         for (const QString& face : missing) {
             const QStringList lines = err.filter(QStringLiteral("\"%1\"").arg(face));
             QCOMPARE(lines.size(), 1);
