@@ -84,8 +84,11 @@ int main(int argc, char** argv) {
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
+            // The time the map arrived: finding the title takes round trips to the server,
+            // which wait behind whatever the program is drawing meanwhile.
+            const auto seen = std::chrono::steady_clock::now();
             if (e.type == MapNotify && holds(d, e.xmap.window, title, 3)) {
-                ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                ms = std::chrono::duration<double, std::milli>(seen - start).count();
                 break;
             }
         }
