@@ -149,9 +149,16 @@ if [ -z "$skip" ]; then
     Xvfb $DISPLAY -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     pids+=($!)
     if until_ok 300 xdpyinfo >/dev/null 2>&1; then
+        wm_up() { until_ok 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; }
         openbox >"$work/openbox.log" 2>&1 &
         pids+=($!)
-        until_ok 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+        # Once, on a loaded machine, openbox never came up; a second start says what the first said.
+        if ! wm_up; then
+            echo "note: openbox did not start ($(cat "$work/openbox.log")); starting it again"
+            openbox >"$work/openbox.log" 2>&1 &
+            pids+=($!)
+            wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+        fi
         mode=x11
         QT_QPA_PLATFORM=xcb run_all
     else
