@@ -40,11 +40,12 @@ bool frmOption::SetPlgin(const QString& plgFile) {
         List1->addItem(QStringLiteral("バーコード系統方式 ") + (info.barcodeScheme == 1
                                                                     ? QStringLiteral("---> 連番式")
                                                                     : QStringLiteral("---> 系統番号＋往復フラグ")));
-        // A plug-in that leaves max_route out sets no upper bound; "1 ～ 0" would read as none at all.
-        const QString maxRoute = info.maxRoute > 0 ? QString::number(info.maxRoute) : QStringLiteral("上限なし");
-        List1->addItem(QStringLiteral("設定可能な系統範囲 ") + QStringLiteral("---> 1 ～ ") + maxRoute);
+        // A plug-in that leaves max_route or last_stop out sets no upper bound ("1 ～ 0" would read
+        // as none at all); the bar codes then take any route or stop.
+        const auto upTo = [](int bound) { return bound > 0 ? QString::number(bound) : QStringLiteral("上限なし"); };
+        List1->addItem(QStringLiteral("設定可能な系統範囲 ") + QStringLiteral("---> 1 ～ ") + upTo(info.maxRoute));
         List1->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.firstStop) +
-                       QStringLiteral(" ～ ") + QString::number(info.lastStop));
+                       QStringLiteral(" ～ ") + upTo(info.lastStop));
     }
     List1->addItem(QStringLiteral("社名切り替え:") + yesNo(info.companyCount >= 1));
 

@@ -129,7 +129,7 @@ private slots:
                                                                   u"停留所認識範囲 ---> 0 ～ 300"_qs,
                                                                   u"社名切り替え:---> 不可"_qs}
                                                    << QStringList{} << QSize(300, 40) << u"往復フラグ付き"_qs;
-        QTest::newRow("max_route left out: no upper bound")
+        QTest::newRow("max_route and last_stop left out: no upper bounds")
             << u"unbounded"_qs
             << QStringList{u"日付の印字 ---> 不可"_qs,
                            u"時刻の印字 ---> 可能"_qs,
@@ -139,7 +139,7 @@ private slots:
                            u"バーコード本数 ---> 1"_qs,
                            u"バーコード系統方式 ---> 系統番号＋往復フラグ"_qs,
                            u"設定可能な系統範囲 ---> 1 ～ 上限なし"_qs,
-                           u"停留所認識範囲 ---> 0 ～ 300"_qs,
+                           u"停留所認識範囲 ---> 0 ～ 上限なし"_qs,
                            u"社名切り替え:---> 不可"_qs}
             << QStringList{} << QSize(300, 40) << u"往復フラグ付き"_qs;
     }
@@ -155,7 +155,9 @@ private slots:
             : file == u"full" ? fullPath
             : file == u"directional"
                 ? writeTemp(u"directional.4SP"_qs, kDirectional)
-                : writeTemp(u"unbounded.4SP"_qs, QByteArray(kDirectional).replace("max_route = 12345\n", ""));
+                : writeTemp(
+                      u"unbounded.4SP"_qs,
+                      QByteArray(kDirectional).replace("max_route = 12345\n", "").replace("last_stop = 300\n", ""));
         // Names left from an earlier plug-in go before the new ones come.
         forms::console().Combo1->addItem(u"前の社名"_qs);
 
