@@ -19,42 +19,16 @@
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
 #include "sound/mixer.h"
-#include "outputwatch.h"
-#include "tpcsvbuilder.h"
+#include "soundbench.h"
 
 namespace {
 
-using outputwatch::Clock;
-using outputwatch::g_armed;
-using outputwatch::g_heard;
-using outputwatch::kAnnouncement;
-using outputwatch::watchOutput;
-
-void arm() {
-    g_heard.store(0);
-    g_armed.store(true);
-}
-
-double waitHeardMs(Clock::time_point from) {
-    const auto limit = Clock::now() + std::chrono::seconds(2);
-    while (g_armed.load() && Clock::now() < limit) std::this_thread::yield();
-    const auto heard = Clock::time_point(Clock::duration(g_heard.load()));
-    return std::chrono::duration<double, std::milli>(heard - from).count();
-}
+using namespace soundbench;
 
 void settle() {
     // Let the buffers that still carry the last sound drain.
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
 }
-
-class BenchHost : public mdlM_Tape::Host {
-public:
-    mdlM_Tape::PreSoundOptions preSoundOptions() override { return {}; }
-    void setGroupCaption(const QString&) override {}
-    void setGroupEnabled(bool) override {}
-    void enableButtons() override {}
-    QWidget* owner() override { return nullptr; }
-};
 
 QByteArray shortWav() {
     const int n = 4410;  // 100 ms
@@ -88,12 +62,8 @@ QByteArray shortWav() {
 // has synthesised it ahead.
 static void BM_TapeSpeakToMixer(benchmark::State& state) {
     QTemporaryDir dir;
-    {
-        QFile f(dir.filePath("1tp.csv"));
-        f.open(QIODevice::WriteOnly);
-        f.write(tpcsv::file({{kAnnouncement, 0, 0}}));
-    }
-    BenchHost host;
+    writeRoute1(dir.path(), {{kAnnouncement, 0, 0}});
+    SilentHost host;
     mdlM_Tape::ScopedHost useHost(host);
     mdlM_Tape::TapeInit();
     if (!mdlM_Tape::VoiceReady()) {
@@ -102,12 +72,7 @@ static void BM_TapeSpeakToMixer(benchmark::State& state) {
     }
     mdlM_Tape::TapeLoad(dir.path(), "1");
     // The route set synthesises the first announcement ahead, on the event loop.
-    QElapsedTimer ahead;
-    ahead.start();
-    while (ahead.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    spin([] { return false; }, 3000);
     double heardTotal = 0;
     for (auto _ : state) {
         mdlM_Tape::TapeStop();
@@ -148,15 +113,4 @@ static void BM_SndPlayToFirstSample(benchmark::State& state) {
 }
 BENCHMARK(BM_SndPlayToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
-int main(int argc, char** argv) {
-    // Real-time timing without a sound card: SDL's silent driver.
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
-    QCoreApplication app(argc, argv);
-    if (!sound::mixer::ensureOpen()) return 1;
-    Mix_SetPostMix(watchOutput, nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Mix_SetPostMix(nullptr, nullptr);
-    return 0;
-}
+int main(int argc, char** argv) { return soundbench::run(argc, argv); }

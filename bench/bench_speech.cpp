@@ -19,36 +19,20 @@
 #include "sound/SpeechEngine.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mixer.h"
-#include "outputwatch.h"
-#include "tpcsvbuilder.h"
+#include "soundbench.h"
 
 namespace {
 
-using outputwatch::Clock;
-using outputwatch::g_armed;
-using outputwatch::g_heard;
-using outputwatch::kAnnouncement;
-using outputwatch::watchOutput;
+using namespace soundbench;
 
-// Runs the event loop for up to ms, until pred holds.
-template <typename Pred>
-void spin(Pred pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+// An engine of its own, with the default voice and no settings file of its own.
+std::unique_ptr<speech::Engine> coldEngine(benchmark::State& state) {
+    speech::Config c = speech::defaultConfig();
+    c.settingsFile.clear();
+    auto e = speech::createEngine(c);
+    if (!e) state.SkipWithError("no speech engine");
+    return e;
 }
-
-class BenchHost : public mdlM_Tape::Host {
-public:
-    mdlM_Tape::PreSoundOptions preSoundOptions() override { return {}; }
-    void setGroupCaption(const QString&) override {}
-    void setGroupEnabled(bool) override {}
-    void enableButtons() override {}
-    QWidget* owner() override { return nullptr; }
-};
 
 double residentMb() {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -66,12 +50,8 @@ static void BM_OkuriPrefetchedToFirstSample(benchmark::State& state) {
     QTemporaryDir dir;
     QList<tpcsv::Line> records;
     for (int i = 0; i < 40; ++i) records.append({QStringLiteral("次は、%1番のりばです。").arg(i + 1), 0, 0});
-    {
-        QFile f(dir.filePath("1tp.csv"));
-        f.open(QIODevice::WriteOnly);
-        f.write(tpcsv::file(records));
-    }
-    BenchHost host;
+    writeRoute1(dir.path(), records);
+    SilentHost host;
     mdlM_Tape::ScopedHost useHost(host);
     mdlM_Tape::TapeInit();
     if (!mdlM_Tape::VoiceReady()) {
@@ -83,14 +63,11 @@ static void BM_OkuriPrefetchedToFirstSample(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         spin([] { return false; }, 1500);  // the last one plays, the next one is prefetched
-        g_heard.store(0);
-        g_armed.store(true);
+        arm();
         state.ResumeTiming();
         const auto t0 = Clock::now();
         mdlM_Tape::TapeNext();
-        while (g_armed.load() && Clock::now() - t0 < std::chrono::seconds(5)) std::this_thread::yield();
-        const double ms =
-            std::chrono::duration<double, std::milli>(Clock::time_point(Clock::duration(g_heard.load())) - t0).count();
+        const double ms = waitHeardMs(t0, std::chrono::seconds(5));
         heard += ms;
         worst = std::max(worst, ms);
         state.SetIterationTime(ms / 1000.0);
@@ -105,13 +82,8 @@ BENCHMARK(BM_OkuriPrefetchedToFirstSample)->UseManualTime()->Unit(benchmark::kMi
 
 // A 40-character sentence from nothing to finished audio: open_jtalk's runs and ours.
 static void BM_ColdSynthesis40(benchmark::State& state) {
-    speech::Config c = speech::defaultConfig();
-    c.settingsFile.clear();
-    auto e = speech::createEngine(c);
-    if (!e) {
-        state.SkipWithError("no speech engine");
-        return;
-    }
+    auto e = coldEngine(state);
+    if (!e) return;
     for (auto _ : state) {
         std::vector<short> pcm;
         int rate = 0;
@@ -125,13 +97,8 @@ BENCHMARK(BM_ColdSynthesis40)->Unit(benchmark::kMillisecond)->Iterations(5);
 // While a cold sentence is synthesised, a 10 ms timer stands for the window's events: how
 // late it fires is how long a click waits.
 static void BM_EventLoopDuringSynthesis(benchmark::State& state) {
-    speech::Config c = speech::defaultConfig();
-    c.settingsFile.clear();
-    auto e = speech::createEngine(c);
-    if (!e) {
-        state.SkipWithError("no speech engine");
-        return;
-    }
+    auto e = coldEngine(state);
+    if (!e) return;
     const int channel = sound::mixer::channelFor(QStringLiteral("speech"));
     std::vector<double> late;
     int n = 0;
@@ -160,14 +127,4 @@ static void BM_EventLoopDuringSynthesis(benchmark::State& state) {
 }
 BENCHMARK(BM_EventLoopDuringSynthesis)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
-    QCoreApplication app(argc, argv);
-    if (!sound::mixer::ensureOpen()) return 1;
-    Mix_SetPostMix(watchOutput, nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Mix_SetPostMix(nullptr, nullptr);
-    return 0;
-}
+int main(int argc, char** argv) { return soundbench::run(argc, argv); }
