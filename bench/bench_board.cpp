@@ -8,18 +8,15 @@
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <ctime>
 
 #include "board/ChimeiWindow.h"
 #include "board/Form1.h"
 #include "degit/M_Degit.h"
 #include "platform/fonts.h"
+#include "scrollcost.h"
 #include "stopname/ChimeiCtl_B.h"
 
 namespace {
-
-const QString kTwenty = QStringLiteral("東京都立中央図書館前三丁目北口停留所通");
 
 // The board as it stands after a route set: the built-in panel, every element in the board's
 // face showing a fare.
@@ -46,12 +43,6 @@ void atSize(benchmark::State& state, Form1& b) {
     }
     QCoreApplication::processEvents();
     state.SetLabel(QStringLiteral("%1 x %2").arg(b.width()).arg(b.height()).toStdString());
-}
-
-double seconds(clockid_t id) {
-    timespec ts{};
-    clock_gettime(id, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -107,12 +98,9 @@ static void BM_ChimeiWindowScrollCpu(benchmark::State& state) {
     el->setSpeed(static_cast<int16_t>(state.range(0)));
     el->setScrollStartWait(0);
     for (auto _ : state) {
-        const double wall0 = seconds(CLOCK_MONOTONIC), cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
-        QTimer::singleShot(5000, Qt::PreciseTimer, el, [] { el->SetChimei(QString()); });
-        el->SetChimei(kTwenty);
-        const double wall = seconds(CLOCK_MONOTONIC) - wall0, cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-        state.SetIterationTime(wall);
-        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        const scrollcost::Cost cost = scrollcost::fiveSeconds(*el);
+        state.SetIterationTime(cost.wallSeconds);
+        state.counters["cpu_percent"] = cost.cpuPercent;
     }
     state.SetLabel(QStringLiteral("Speed %1, %2 %, window %3 x %4")
                        .arg(state.range(0))

@@ -3,17 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTimer>
-#include <ctime>
 
 #include "platform/fonts.h"
 #include "platform/wait.h"
+#include "scrollcost.h"
 #include "stopname/ChimeiCtl_B.h"
 
 namespace {
 
 const QString kSix = QStringLiteral("中央郵便局前");
-const QString kTwenty = QStringLiteral("東京都立中央図書館前三丁目北口停留所通");
+using scrollcost::kTwenty;
 
 ChimeiCtl_B& element() {
     static ChimeiCtl_B* c = [] {
@@ -23,12 +22,6 @@ ChimeiCtl_B& element() {
         return e;
     }();
     return *c;
-}
-
-double seconds(clockid_t id) {
-    timespec ts{};
-    clock_gettime(id, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -56,13 +49,10 @@ static void BM_ScrollCpu(benchmark::State& state) {
     c.setSpeed(static_cast<int16_t>(state.range(0)));
     c.setScrollStartWait(0);  // no pauses: the cost of moving only
     for (auto _ : state) {
-        const double wall0 = seconds(CLOCK_MONOTONIC), cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
-        QTimer::singleShot(5000, Qt::PreciseTimer, &c, [&c] { c.SetChimei(QString()); });
-        c.SetChimei(kTwenty);
-        const double wall = seconds(CLOCK_MONOTONIC) - wall0, cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-        state.SetIterationTime(wall);
-        state.counters["cpu_percent"] = 100.0 * cpu / wall;
-        state.counters["wall_s"] = wall;
+        const scrollcost::Cost cost = scrollcost::fiveSeconds(c);
+        state.SetIterationTime(cost.wallSeconds);
+        state.counters["cpu_percent"] = cost.cpuPercent;
+        state.counters["wall_s"] = cost.wallSeconds;
     }
     c.setSpeed(5);
     c.setScrollStartWait(1500);

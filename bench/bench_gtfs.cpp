@@ -76,12 +76,16 @@ bool writeFeed(const QString& dir, const QMap<QString, QByteArray>& files) {
     return true;
 }
 
+// The big feed written into dir; a benchmark that cannot have it is skipped.
+bool bigFeedIn(const QString& dir, benchmark::State& state) {
+    if (writeFeed(dir, bigFeed())) return true;
+    state.SkipWithError("cannot write the feed");
+    return false;
+}
+
 void BM_ImportFromFolder(benchmark::State& state) {
     QTemporaryDir dir;
-    if (!writeFeed(dir.path(), bigFeed())) {
-        state.SkipWithError("cannot write the feed");
-        return;
-    }
+    if (!bigFeedIn(dir.path(), state)) return;
     for (auto _ : state) {
         hy3::GtfsError e;
         auto feed = hy3::GtfsFeed::open(dir.path(), &e);
@@ -95,10 +99,7 @@ BENCHMARK(BM_ImportFromFolder)->Unit(benchmark::kMillisecond);
 // Every stop pattern of route R1 (its 13 trips share one).
 void BM_ImportRouteFromFolder(benchmark::State& state) {
     QTemporaryDir dir;
-    if (!writeFeed(dir.path(), bigFeed())) {
-        state.SkipWithError("cannot write the feed");
-        return;
-    }
+    if (!bigFeedIn(dir.path(), state)) return;
     for (auto _ : state) {
         hy3::GtfsError e;
         auto feed = hy3::GtfsFeed::open(dir.path(), &e);
