@@ -13,6 +13,7 @@
 #include "board/Form1.h"
 #include "board/boardview.h"
 #include "boardpixels.h"
+#include "boardsidefile.h"
 #include "degit/M_Degit.h"
 #include "platform/fonts.h"
 
@@ -35,14 +36,12 @@ QAction* screenEntry(Form1& b, int n) {
 
 class TstBoardScreens : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::optional<boardview::ScopedSideFile> side;
+    BoardSideFile sideFile;
 
 private slots:
     void initTestCase() {
         fonts::registerFaces();
-        QVERIFY(dir.isValid());
-        side.emplace(dir.filePath(QStringLiteral("board.ini")));
+        QVERIFY(sideFile.open());
         QCOMPARE(QGuiApplication::screens().size(), 2);
     }
 
@@ -117,15 +116,17 @@ private slots:
     void keys() {
         Form1 b;
         b.show();
-        QApplication::setActiveWindow(&b);
-        QVERIFY(QTest::qWaitForWindowActive(&b));
-        QTest::keyClick(&b, Qt::Key_Escape);
+        // Each key goes to the board made active again, as a user's click there would.
+        const auto press = [&b](Qt::Key key) {
+            QApplication::setActiveWindow(&b);
+            QVERIFY(QTest::qWaitForWindowActive(&b));
+            QTest::keyClick(&b, key);
+        };
+        press(Qt::Key_Escape);
         QVERIFY(!b.isBoardFullScreen());
         QTest::keyClick(&b, Qt::Key_F11);
         QVERIFY(b.isBoardFullScreen());
-        QApplication::setActiveWindow(&b);
-        QVERIFY(QTest::qWaitForWindowActive(&b));
-        QTest::keyClick(&b, Qt::Key_Escape);
+        press(Qt::Key_Escape);
         QVERIFY(!b.isBoardFullScreen());
         QTest::keyClick(&b, Qt::Key_F11);
         QVERIFY(b.isBoardFullScreen());

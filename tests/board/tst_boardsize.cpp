@@ -15,6 +15,7 @@
 #include "board/boardview.h"
 #include "board/panel.h"
 #include "boardpixels.h"
+#include "boardsidefile.h"
 #include "degit/M_Degit.h"
 #include "options/mdlIniIo.h"
 #include "platform/fonts.h"
@@ -68,16 +69,14 @@ void sendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
 
 class TstBoardSize : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
-    std::optional<boardview::ScopedSideFile> side;
+    BoardSideFile sideFile;
 
 private slots:
     void initTestCase() {
         fonts::registerFaces();
-        QVERIFY(dir.isValid());
-        side.emplace(dir.filePath(QStringLiteral("board.ini")));
+        QVERIFY(sideFile.open());
     }
-    void init() { QFile::remove(dir.filePath(QStringLiteral("board.ini"))); }
+    void init() { QFile::remove(sideFile.path()); }
 
     // Every element, label and the panel scale together from the design layout.
     void layoutScales_data() {
