@@ -117,31 +117,25 @@ private slots:
             << u"plain"_qs << kPlainLines << QStringList{} << QSize(220, 93) << u"標準の整理券プラグインです。"_qs;
         QTest::newRow("bar codes and three companies: ten lines")
             << u"full"_qs << kFullLines << kFullCompanies << QSize(220, 112) << u"バーコード付き"_qs;
-        QTest::newRow("route plus direction flag") << u"directional"_qs
-                                                   << QStringList{u"日付の印字 ---> 不可"_qs,
-                                                                  u"時刻の印字 ---> 可能"_qs,
-                                                                  u"系統番号の印字 ---> 可能"_qs,
-                                                                  u"停名の印字 ---> 不可"_qs,
-                                                                  u"バーコード印字 ---> 可能"_qs,
-                                                                  u"バーコード本数 ---> 1"_qs,
-                                                                  u"バーコード系統方式 ---> 系統番号＋往復フラグ"_qs,
-                                                                  u"設定可能な系統範囲 ---> 1 ～ 12345"_qs,
-                                                                  u"停留所認識範囲 ---> 0 ～ 300"_qs,
-                                                                  u"社名切り替え:---> 不可"_qs}
+        // The directional plug-in lists its ranges; without max_route and last_stop the
+        // same plug-in has no upper bounds, and only those two lines change.
+        const auto directional = [](const QString& routes, const QString& stops) {
+            return QStringList{u"日付の印字 ---> 不可"_qs,
+                               u"時刻の印字 ---> 可能"_qs,
+                               u"系統番号の印字 ---> 可能"_qs,
+                               u"停名の印字 ---> 不可"_qs,
+                               u"バーコード印字 ---> 可能"_qs,
+                               u"バーコード本数 ---> 1"_qs,
+                               u"バーコード系統方式 ---> 系統番号＋往復フラグ"_qs,
+                               u"設定可能な系統範囲 ---> 1 ～ "_qs + routes,
+                               u"停留所認識範囲 ---> 0 ～ "_qs + stops,
+                               u"社名切り替え:---> 不可"_qs};
+        };
+        QTest::newRow("route plus direction flag") << u"directional"_qs << directional(u"12345"_qs, u"300"_qs)
                                                    << QStringList{} << QSize(300, 40) << u"往復フラグ付き"_qs;
         QTest::newRow("max_route and last_stop left out: no upper bounds")
-            << u"unbounded"_qs
-            << QStringList{u"日付の印字 ---> 不可"_qs,
-                           u"時刻の印字 ---> 可能"_qs,
-                           u"系統番号の印字 ---> 可能"_qs,
-                           u"停名の印字 ---> 不可"_qs,
-                           u"バーコード印字 ---> 可能"_qs,
-                           u"バーコード本数 ---> 1"_qs,
-                           u"バーコード系統方式 ---> 系統番号＋往復フラグ"_qs,
-                           u"設定可能な系統範囲 ---> 1 ～ 上限なし"_qs,
-                           u"停留所認識範囲 ---> 0 ～ 上限なし"_qs,
-                           u"社名切り替え:---> 不可"_qs}
-            << QStringList{} << QSize(300, 40) << u"往復フラグ付き"_qs;
+            << u"unbounded"_qs << directional(u"上限なし"_qs, u"上限なし"_qs) << QStringList{} << QSize(300, 40)
+            << u"往復フラグ付き"_qs;
     }
 
     void choosing() {
