@@ -15,6 +15,7 @@
 #include "platform/fonts.h"
 #include "scrollcost.h"
 #include "stopname/ChimeiCtl_B.h"
+#include "widgetbench.h"
 
 namespace {
 
@@ -131,11 +132,5 @@ int main(int argc, char** argv) {
     // temporary folder.
     boardview::ScopedSideFile boardSide(dir.filePath(QStringLiteral("board.ini")));
     ChimeiWindow::ScopedSideFile chimeiSide(dir.filePath(QStringLiteral("chimei.ini")));
-    QApplication app(argc, argv);
-    fonts::registerFaces();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return widgetbench::run(argc, argv);
 }

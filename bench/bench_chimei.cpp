@@ -8,6 +8,7 @@
 #include "platform/wait.h"
 #include "scrollcost.h"
 #include "stopname/ChimeiCtl_B.h"
+#include "widgetbench.h"
 
 namespace {
 
@@ -60,13 +61,4 @@ static void BM_ScrollCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollCpu)->Arg(5)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    fonts::registerFaces();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return widgetbench::run(argc, argv); }

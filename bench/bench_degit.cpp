@@ -15,6 +15,7 @@
 
 #include "degit/M_Degit.h"
 #include "platform/fonts.h"
+#include "widgetbench.h"
 
 namespace {
 
@@ -94,13 +95,4 @@ BENCHMARK(BM_EightyQLCDNumbers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    fonts::registerFaces();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return widgetbench::run(argc, argv); }

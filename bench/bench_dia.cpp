@@ -30,6 +30,7 @@
 #include "options/frmOption.h"
 #include "platform/msgbox.h"
 #include "platform/wait.h"
+#include "widgetbench.h"
 
 namespace {
 
@@ -144,11 +145,4 @@ static void BM_DiaIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_DiaIdle)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return widgetbench::run(argc, argv); }

@@ -4,6 +4,7 @@
 #include "platform/fonts.h"
 #include "reslib/plugin.h"
 #include "reslib/plugin_format.h"
+#include "widgetbench.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,12 +95,4 @@ BENCHMARK(BM_RenderFullParsed)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    fonts::registerFaces();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return widgetbench::run(argc, argv); }

@@ -62,15 +62,8 @@ QByteArray shortWav() {
 // has synthesised it ahead.
 static void BM_TapeSpeakToMixer(benchmark::State& state) {
     QTemporaryDir dir;
-    writeRoute1(dir.path(), {{kAnnouncement, 0, 0}});
-    SilentHost host;
-    mdlM_Tape::ScopedHost useHost(host);
-    mdlM_Tape::TapeInit();
-    if (!mdlM_Tape::VoiceReady()) {
-        state.SkipWithError("no speech engine");
-        return;
-    }
-    mdlM_Tape::TapeLoad(dir.path(), "1");
+    Route1Tape tape(dir.path(), {{kAnnouncement, 0, 0}});
+    if (!tape.ready(state)) return;
     // The route set synthesises the first announcement ahead, on the event loop.
     spin([] { return false; }, 3000);
     double heardTotal = 0;

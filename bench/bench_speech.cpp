@@ -50,15 +50,8 @@ static void BM_OkuriPrefetchedToFirstSample(benchmark::State& state) {
     QTemporaryDir dir;
     QList<tpcsv::Line> records;
     for (int i = 0; i < 40; ++i) records.append({QStringLiteral("次は、%1番のりばです。").arg(i + 1), 0, 0});
-    writeRoute1(dir.path(), records);
-    SilentHost host;
-    mdlM_Tape::ScopedHost useHost(host);
-    mdlM_Tape::TapeInit();
-    if (!mdlM_Tape::VoiceReady()) {
-        state.SkipWithError("no speech engine");
-        return;
-    }
-    mdlM_Tape::TapeLoad(dir.path(), "1");
+    Route1Tape tape(dir.path(), records);
+    if (!tape.ready(state)) return;
     double heard = 0, worst = 0;
     for (auto _ : state) {
         state.PauseTiming();

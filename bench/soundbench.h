@@ -76,11 +76,27 @@ public:
     QWidget* owner() override { return nullptr; }
 };
 
-// Route 1's announcement file in folder.
-inline void writeRoute1(const QString& folder, const QList<tpcsv::Line>& records) {
-    QFile f(folder + QStringLiteral("/1tp.csv"));
-    if (f.open(QIODevice::WriteOnly)) f.write(tpcsv::file(records));
-}
+// Route 1's announcements, written into folder and loaded on the tape with a host that shows
+// nothing; ready() is false (and the benchmark skipped) without a speech engine.
+class Route1Tape {
+public:
+    Route1Tape(const QString& folder, const QList<tpcsv::Line>& records) : useHost_(host_) {
+        QFile f(folder + QStringLiteral("/1tp.csv"));
+        if (f.open(QIODevice::WriteOnly)) f.write(tpcsv::file(records));
+        f.close();
+        mdlM_Tape::TapeInit();
+        if (mdlM_Tape::VoiceReady()) mdlM_Tape::TapeLoad(folder, "1");
+    }
+    bool ready(benchmark::State& state) const {
+        if (mdlM_Tape::VoiceReady()) return true;
+        state.SkipWithError("no speech engine");
+        return false;
+    }
+
+private:
+    SilentHost host_;
+    mdlM_Tape::ScopedHost useHost_;
+};
 
 // The benchmarks' main: the mixer open on the silent driver (unless SDL_AUDIODRIVER names
 // another), its output watched.

@@ -5,32 +5,15 @@
 # Arguments: the dor4 executable, the source folder.
 set -u
 exe=$1
-for tool in Xvfb openbox xdotool xdpyinfo xprop import convert; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
+need_tools Xvfb openbox xdotool xprop import convert
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"; exit 1; }
-until_ok() {
-    local tries=$1
-    shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
 
-n=$((150 + RANDOM % 100))
-while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb $DISPLAY -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-until_ok 300 xdpyinfo >/dev/null 2>&1 || { echo "SKIP: no X server could be started"; exit 77; }
-openbox >"$work/openbox.log" 2>&1 & pids+=($!)
-until_ok 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_desktop
+case $? in
+1) echo "SKIP: no X server could be started"; exit 77 ;;
+2) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
+esac
 
 mkdir -p "$work/bin" "$work/data"
 cp "$exe" "$work/bin/dor4"

@@ -14,18 +14,11 @@ set -u
 exe=$1
 build=$(dirname "$exe")
 name=$(basename "$exe")
-for tool in Xvfb openbox xdotool import convert xdpyinfo xprop od; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
+need_tools Xvfb openbox xdotool import convert xprop od
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-    [ -z "${E2E_INSTALLED_PREFIX:-}" ] && chmod -R u+w "$work" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# The prefix was made read-only.
+cleanup_more() { [ -z "${E2E_INSTALLED_PREFIX:-}" ] && chmod -R u+w "$work" 2>/dev/null; }
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed "s/^/  $name: /" "$work/log"; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/askquit.sh"
 # wait_for SECONDS COMMAND...: polls until the command succeeds; fails after the time.
@@ -62,14 +55,11 @@ grep -q '^Usage:' "$work/err" || fail "an unknown option printed no usage"
 echo "command line: $out, --help, status 2 for an unknown option"
 
 # ---- the desktop ------------------------------------------------------------------------
-n=$((250 + RANDOM % 100))
-while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb $DISPLAY -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-wait_for 30 xdpyinfo >/dev/null 2>&1 || { echo "SKIP: no X server could be started"; exit 77; }
-openbox >"$work/openbox.log" 2>&1 & pids+=($!)
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 30 wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_desktop
+case $? in
+1) echo "SKIP: no X server could be started"; exit 77 ;;
+2) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
+esac
 
 start() {
     ( cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$bin" --verbose ) >"$work/log" 2>&1 &

@@ -10,13 +10,10 @@
 set -u
 exe=$1
 shots=${E2E_SHOT_DIR:-$(dirname "$exe")}
-for tool in Xvfb openbox xdotool import convert od; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
+need_tools Xvfb openbox xdotool xprop import convert od
 [ -x "$exe" ] || { echo "FAIL: $exe is not an executable"; exit 1; }
 
-work=$(mktemp -d)
-pids=()
 # Asked to end first, so that the server takes its socket away; killed when it does not.
 cleanup() {
     local p
@@ -47,25 +44,12 @@ wait_for() {
     done
 }
 
-# The server names its display once it accepts connections, and ends at once when the
-# display is taken; then another is tried. The numbers are far from :0, which stray
-# clients may reach for, and from those other tests here pick.
-x_ready() { [ -s "$work/display" ] || ! kill -0 $xvfb 2>/dev/null; }
-for _ in $(seq 10); do
-    Xvfb :$((400 + RANDOM % 500)) -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
-        3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    wait_for $patience x_ready
-    pids=($xvfb)
-    kill -0 $xvfb 2>/dev/null && break   # up, or hanging: another number would not help
-    wait $xvfb 2>/dev/null
-done
-[ -s "$work/display" ] || { echo "SKIP: no X server could be started"; exit 77; }
-export DISPLAY=:$(cat "$work/display")
+start_desktop
+case $? in
+1) echo "SKIP: no X server could be started"; exit 77 ;;
+2) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
+esac
 display_up=1
-openbox >"$work/openbox.log" 2>&1 & pids+=($!)
-# openbox names its desktops as soon as it manages the screen.
-wait_for $patience xdotool get_desktop >/dev/null 2>&1 || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 # The program and its settings file live in one folder; it runs in the fare data folder.
 mkdir -p "$work/bin" "$work/data"

@@ -10,25 +10,12 @@ set -u
 exe=$1
 src=$2
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$src/tests/e2e/desktop.sh"
 failures=0
 fail() {
     echo "FAIL: $*"
     [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"
     failures=$((failures + 1))
-}
-
-until_ok() {
-    local tries=$1
-    shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
 }
 
 mkdir -p "$work/bin" "$work/data"
@@ -138,32 +125,20 @@ mode=offscreen
 QT_QPA_PLATFORM=offscreen run_all
 
 skip=
-for tool in Xvfb openbox xdotool xdpyinfo xprop; do
+for tool in Xvfb openbox xdotool xprop; do
     command -v $tool >/dev/null || skip="$tool is not installed"
 done
 if [ -z "$skip" ]; then
     source "$src/tests/e2e/askquit.sh"
-    n=$((150 + RANDOM % 100))
-    while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    export DISPLAY=:$n
-    Xvfb $DISPLAY -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    if until_ok 300 xdpyinfo >/dev/null 2>&1; then
-        wm_up() { until_ok 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; }
-        openbox >"$work/openbox.log" 2>&1 &
-        pids+=($!)
-        # Once, on a loaded machine, openbox never came up; a second start says what the first said.
-        if ! wm_up; then
-            echo "note: openbox did not start ($(cat "$work/openbox.log")); starting it again"
-            openbox >"$work/openbox.log" 2>&1 &
-            pids+=($!)
-            wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
-        fi
+    start_desktop
+    case $? in
+    0)
         mode=x11
         QT_QPA_PLATFORM=xcb run_all
-    else
-        skip="no X server could be started"
-    fi
+        ;;
+    1) skip="no X server could be started" ;;
+    *) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
+    esac
 fi
 [ -z "$skip" ] || echo "note: the real-window half did not run: $skip"
 [ "$failures" = 0 ] || exit 1

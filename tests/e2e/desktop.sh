@@ -1,0 +1,72 @@
+# Sourced by the real-window tests; not a test of its own. It gives the script a folder for
+# its files, $work, and the list of the processes it starts, pids: at exit every one of them
+# is killed and the folder removed (after cleanup_more, where the script defines one).
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    kill_pids
+    declare -F cleanup_more >/dev/null && cleanup_more
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# need_tools TOOL...: the test is skipped (status 77) where one is missing.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+}
+
+# until_ok TRIES COMMAND...: runs the command every tenth of a second until it succeeds;
+# false after TRIES tries.
+until_ok() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+# Every process the script started, ended at once.
+kill_pids() {
+    local p
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+}
+
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# start_desktop: an Xvfb of 1280 x 800 on a display no other server holds, with openbox
+# managing it; exports DISPLAY, sets x_pid and wm (openbox's pid) and adds both to pids.
+# Status 1 where no X server could be started, 2 where openbox never managed the screen
+# (its words are in $work/openbox.log).
+start_desktop() {
+    local tries
+    # The server names its display once it takes connections, and ends at once when the
+    # number is taken; then another is tried. The numbers are far from :0, which stray
+    # clients may reach for.
+    for tries in $(seq 10); do
+        : >"$work/display"
+        Xvfb :$((400 + RANDOM % 500)) -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+            3>"$work/display" >/dev/null 2>&1 &
+        x_pid=$!
+        until_ok 300 sh -c "[ -s '$work/display' ] || ! kill -0 $x_pid 2>/dev/null"
+        [ -s "$work/display" ] && break
+        if kill -0 $x_pid 2>/dev/null; then  # hanging: another number would not help
+            kill -9 $x_pid
+            return 1
+        fi
+        wait $x_pid 2>/dev/null
+    done
+    [ -s "$work/display" ] || return 1
+    pids+=($x_pid)
+    export DISPLAY=:$(cat "$work/display")
+    # Once, on a loaded machine, openbox never came up; a second start says what the first said.
+    for tries in 1 2; do
+        [ $tries = 1 ] || echo "note: openbox did not start ($(cat "$work/openbox.log")); starting it again"
+        openbox >"$work/openbox.log" 2>&1 &
+        wm=$!
+        pids+=($wm)
+        until_ok 300 wm_up && return 0
+    done
+    return 2
+}
