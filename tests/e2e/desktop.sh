@@ -70,3 +70,13 @@ start_desktop() {
     done
     return 2
 }
+
+# The same for a script that needs the desktop: skipped (status 77) without an X server,
+# failed through the script's own fail where openbox never came up.
+need_desktop() {
+    start_desktop
+    case $? in
+    1) echo "SKIP: no X server could be started"; exit 77 ;;
+    2) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
+    esac
+}

@@ -9,11 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 need_tools Xvfb openbox xdotool xprop import convert
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"; exit 1; }
 
-start_desktop
-case $? in
-1) echo "SKIP: no X server could be started"; exit 77 ;;
-2) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
-esac
+need_desktop
 
 mkdir -p "$work/bin" "$work/data"
 cp "$exe" "$work/bin/dor4"

@@ -10,11 +10,7 @@ need_tools Xvfb openbox xdotool xprop xwininfo
 fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/askquit.sh"
 
-start_desktop
-case $? in
-1) echo "SKIP: no X server could be started"; exit 77 ;;
-2) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
-esac
+need_desktop
 
 mkdir -p "$work/bin" "$work/data"
 cp "$exe" "$work/bin/dor4"

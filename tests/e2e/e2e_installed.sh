@@ -55,11 +55,7 @@ grep -q '^Usage:' "$work/err" || fail "an unknown option printed no usage"
 echo "command line: $out, --help, status 2 for an unknown option"
 
 # ---- the desktop ------------------------------------------------------------------------
-start_desktop
-case $? in
-1) echo "SKIP: no X server could be started"; exit 77 ;;
-2) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
-esac
+need_desktop
 
 start() {
     ( cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$bin" --verbose ) >"$work/log" 2>&1 &

@@ -44,11 +44,7 @@ wait_for() {
     done
 }
 
-start_desktop
-case $? in
-1) echo "SKIP: no X server could be started"; exit 77 ;;
-2) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
-esac
+need_desktop
 display_up=1
 
 # The program and its settings file live in one folder; it runs in the fare data folder.
