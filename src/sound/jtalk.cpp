@@ -1,8 +1,10 @@
 #include "sound/jtalk.h"
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -327,29 +329,43 @@ QStringList pieces(const QString& text) {
     return out;
 }
 
-bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate) {
-    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") return false;
+bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate, QString* why) {
+    auto refuse = [why](const QString& fault) {
+        if (why) *why = fault;
+        return false;
+    };
+    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return refuse(QStringLiteral("not a RIFF wave"));
     qsizetype pos = 12;
     int channels = 0, bits = 0;
+    qint64 r = 0;  // as written: 32 bits, unsigned
     while (pos + 8 <= bytes.size()) {
         const QByteArray id = bytes.mid(pos, 4);
         const quint32 size = le32(bytes.constData() + pos + 4);
         const qsizetype body = pos + 8;
-        if (id == "fmt " && size >= 16 && body + 16 <= bytes.size()) {
-            if (le16(bytes.constData() + body) != 1) return false;  // PCM only
+        if (id == "fmt ") {
+            if (size < 16 || body + 16 > bytes.size()) return refuse(QStringLiteral("its format is cut short"));
+            if (le16(bytes.constData() + body) != 1) return refuse(QStringLiteral("not PCM"));
             channels = le16(bytes.constData() + body + 2);
-            *rate = int(le32(bytes.constData() + body + 4));
+            r = le32(bytes.constData() + body + 4);
             bits = le16(bytes.constData() + body + 14);
         } else if (id == "data") {
-            if (channels != 1 || bits != 16 || *rate <= 0) return false;
-            const qsizetype n = std::min<qsizetype>(qsizetype(size), bytes.size() - body) / 2;
+            if (channels != 1 || bits != 16)
+                return refuse(QStringLiteral("%1 channels of %2 bits, not 16-bit mono").arg(channels).arg(bits));
+            if (r < kMinRate || r > kMaxRate)
+                return refuse(
+                    QStringLiteral("a rate of %1 Hz (%2 to %3 Hz are read)").arg(r).arg(kMinRate).arg(kMaxRate));
+            if (qint64(size) > bytes.size() - body)
+                return refuse(QStringLiteral("its data cut short (%1 of %2 bytes)").arg(bytes.size() - body).arg(size));
+            const qsizetype n = qsizetype(size) / 2;
             pcm->resize(size_t(n));
             for (qsizetype i = 0; i < n; ++i) (*pcm)[size_t(i)] = short(le16(bytes.constData() + body + 2 * i));
+            *rate = int(r);
             return true;
         }
         pos = body + qsizetype(size) + (size & 1);
     }
-    return false;
+    return refuse(QStringLiteral("no data"));
 }
 
 std::vector<short> assemble(const std::vector<std::vector<short>>& parts, int rate, double gain, const Finish& f) {
@@ -391,18 +407,13 @@ Synthesis::Synthesis(const Install& install, QString voiceFile, Options options,
       pieces_(std::move(pieces)),
       reader_(std::move(reader)) {}
 
-Synthesis::~Synthesis() {
-    if (process_) {
-        process_->disconnect(this);
-        process_->kill();
-        process_->waitForFinished(2000);
-    }
-}
+Synthesis::~Synthesis() { endChild(); }
 
 void Synthesis::start() {
     dir_ = std::make_unique<QTemporaryDir>();  // 0700, removed with the job
     if (!dir_->isValid() || pieces_.isEmpty()) {
         rate = 48000;
+        if (!dir_->isValid()) error_ = QStringLiteral("no temporary folder: %1").arg(dir_->errorString());
         QTimer::singleShot(0, this, [this] { end(pieces_.isEmpty() && dir_->isValid()); });
         return;
     }
@@ -411,21 +422,30 @@ void Synthesis::start() {
 
 void Synthesis::cancel() {
     if (finished_) return;
-    if (process_) {
-        process_->disconnect(this);
-        process_->kill();
-        process_->waitForFinished(2000);  // reaped now: no child outlives a stop
-        delete process_;
-        process_ = nullptr;
-    }
     end(false);
+}
+
+// The child and whatever it left in its process group end now (reaped: no child outlives a
+// stop); the QProcess itself goes later, as the signal being handled may be its own.
+void Synthesis::endChild() {
+    if (group_ > 0) ::kill(pid_t(-group_), SIGKILL);
+    group_ = 0;
+    if (!process_) return;
+    process_->disconnect(this);
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished(2000);
+    }
+    process_->deleteLater();
+    process_ = nullptr;
 }
 
 void Synthesis::run(const QString& line, bool analysis) {
     steering_ = !analysis;
     line_ = line;
     const QString tag = QString::number(runs_++);
-    delete process_;
+    endChild();
+    stderr_.clear();
     process_ = new QProcess(this);
     process_->setProgram(install_.program);
     process_->setArguments({QStringLiteral("-x"), install_.dictionary, QStringLiteral("-m"), voiceFile_,
@@ -434,20 +454,31 @@ void Synthesis::run(const QString& line, bool analysis) {
                             dir_->filePath(tag + QStringLiteral(".wav")), QStringLiteral("-ot"),
                             dir_->filePath(tag + QStringLiteral(".txt"))});
     process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->setStandardErrorFile(QProcess::nullDevice());
-    // Ends with the program even when the program is killed.
-    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // A group of its own, so that ending the group ends what it starts; and it ends with
+    // the program even when the program is killed.
+    process_->setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     connect(process_, &QProcess::finished, this, &Synthesis::ran);
+    connect(process_, &QProcess::readyReadStandardError, this, [this] {
+        const QByteArray more = process_->readAllStandardError();
+        stderr_ += more.left(std::max<qsizetype>(0, kErrorBytes - stderr_.size()));
+    });
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) end(false);
+        if (e == QProcess::FailedToStart) fail(QStringLiteral("%1: %2").arg(install_.program, process_->errorString()));
     });
     if (!limit_) {
         limit_ = new QTimer(this);
         limit_->setSingleShot(true);
-        connect(limit_, &QTimer::timeout, this, &Synthesis::cancel);
+        connect(limit_, &QTimer::timeout, this, [this] {
+            fail(QStringLiteral("open_jtalk did not finish in %1 s").arg(kTimeLimitMs / 1000));
+        });
     }
     limit_->start(kTimeLimitMs);
-    process_->start(QIODevice::WriteOnly);
+    process_->start(QIODevice::ReadWrite);
+    if (!process_) return;  // it could not start, and that ended the synthesis
+    group_ = process_->processId();
     QByteArray bytes = line.toUtf8();
     if (bytes.size() > kLineBytes) {  // a steered line grown past what open_jtalk reads
         qsizetype cut = kLineBytes;
@@ -459,26 +490,37 @@ void Synthesis::run(const QString& line, bool analysis) {
     process_->closeWriteChannel();
 }
 
+// The run's exit as a line: its status and the first line of what it said.
+QString Synthesis::runFault() const {
+    QString said = QString::fromUtf8(stderr_).trimmed();
+    const QStringList lines = said.split(u'\n', Qt::SkipEmptyParts);
+    // open_jtalk's warnings come first, its reason for giving up last.
+    said = lines.isEmpty() ? QString() : lines.back().trimmed();
+    const QString how = process_->exitStatus() == QProcess::CrashExit
+                            ? QStringLiteral("open_jtalk crashed")
+                            : QStringLiteral("open_jtalk ended with status %1").arg(process_->exitCode());
+    return said.isEmpty() ? how : how + QStringLiteral(": ") + said;
+}
+
 void Synthesis::ran() {
     if (finished_ || !process_) return;
     limit_->stop();
+    if (group_ > 0) ::kill(pid_t(-group_), SIGKILL);  // what it left behind ends with it
+    group_ = 0;
+    stderr_ += process_->readAllStandardError().left(std::max<qsizetype>(0, kErrorBytes - stderr_.size()));
     const QString tag = QString::number(runs_ - 1);
+    const QString wavFile = dir_->filePath(tag + QStringLiteral(".wav"));
     const bool exited = process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
-    const platform::ReadResult wav =
-        platform::readFile(dir_->filePath(tag + QStringLiteral(".wav")), limits::kMaxSoundFileBytes);
-    const platform::ReadResult trace =
-        platform::readFile(dir_->filePath(tag + QStringLiteral(".txt")), limits::kMaxTextFileBytes);
-    std::vector<short> pcm;
-    int r = 0;
-    const QString piece = pieces_[index_];
-    if (!exited || !wav.ok() || !trace.ok() || !readWave(wav.bytes, &pcm, &r) || (rate && r != rate)) {
+    if (!exited || !QFile::exists(wavFile)) {
         // open_jtalk fails on a text with nothing to pronounce (ーーー): silence, when the
         // reading has nothing either; otherwise the reading itself is its last try.
+        error_ = exited ? QStringLiteral("open_jtalk wrote no wave") : runFault();
         const QString kana = reading();
         const bool nothing = std::none_of(kana.begin(), kana.end(), [](QChar c) {
             return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FA;  // a kana, not ー
         });
         if (nothing) {
+            error_.clear();
             nextPiece();
         } else if (!steering_) {
             run(kana, false);
@@ -487,6 +529,18 @@ void Synthesis::ran() {
         }
         return;
     }
+    std::vector<short> pcm;
+    int r = 0;
+    QString why;
+    const platform::ReadResult wav = platform::readFile(wavFile, limits::kMaxSoundFileBytes);
+    const platform::ReadResult trace =
+        platform::readFile(dir_->filePath(tag + QStringLiteral(".txt")), limits::kMaxTextFileBytes);
+    if (!wav.ok()) return fail(QStringLiteral("open_jtalk's wave: %1").arg(wav.reason));
+    if (!readWave(wav.bytes, &pcm, &r, &why)) return fail(QStringLiteral("open_jtalk's wave: %1").arg(why));
+    if (rate && r != rate) return fail(QStringLiteral("open_jtalk's wave: %1 Hz after %2 Hz").arg(r).arg(rate));
+    if (pcm.size() > size_t(r) * limits::kMaxSpeechSeconds)
+        return fail(QStringLiteral("open_jtalk's wave: longer than %1 s").arg(limits::kMaxSpeechSeconds));
+    if (!trace.ok()) return fail(QStringLiteral("open_jtalk's analysis: %1").arg(trace.reason));
     rate = r;
     const QVector<Word> words = parseTrace(trace.bytes);
     // A word handed over in katakana can change how open_jtalk reads its neighbours (港 is
@@ -502,8 +556,7 @@ void Synthesis::ran() {
     rounds_ = 0;
     lengthenPauses(&pcm, rate, trace.bytes, words, Finish{}.sentencePauseMs, Finish{}.clausePauseMs);
     audio.push_back(std::move(pcm));
-    const QString said = spoken(words);
-    spokenKana += said;
+    spokenKana += spoken(words);
     nextPiece();
 }
 
@@ -529,20 +582,18 @@ void Synthesis::nextPiece() {
     end(true);
 }
 
+void Synthesis::fail(const QString& why) {
+    error_ = why;
+    end(false);
+}
+
 void Synthesis::end(bool ok) {
     if (finished_) return;
     finished_ = true;
     ok_ = ok;
+    if (ok) error_.clear();
     if (limit_) limit_->stop();
-    if (process_) {
-        process_->disconnect(this);
-        if (process_->state() != QProcess::NotRunning) {
-            process_->kill();
-            process_->waitForFinished(2000);
-        }
-        process_->deleteLater();
-        process_ = nullptr;
-    }
+    endChild();
     dir_.reset();
     emit done();
 }

@@ -73,8 +73,10 @@ QString steered(const QString& text, const QVector<Word>& analysis, const QStrin
 // sentence ends (。！？), and a sentence longer than a line at its 、 and then anywhere.
 QStringList pieces(const QString& text);
 
-// 16-bit mono from a RIFF wave as open_jtalk writes it; false for anything else.
-bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate);
+// 16-bit mono from a RIFF wave as open_jtalk writes it; false for anything else, with the
+// fault in *why: another format, a rate outside kMinRate..kMaxRate, data cut short.
+inline constexpr int kMinRate = 8000, kMaxRate = 96000;
+bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate, QString* why = nullptr);
 
 // The announcement as it is played: each piece's leading and trailing silence cut, a pause
 // between sentences, the level brought to a peak of -3 dBFS times gain, a short fade-out and
@@ -106,12 +108,15 @@ public:
     void cancel();  // kills the child at once
     bool finished() const { return finished_; }
     bool ok() const { return ok_; }
+    // Why it failed, in a line: what open_jtalk said, or what was wrong with its wave.
+    QString error() const { return error_; }
 
     std::vector<std::vector<short>> audio;  // per piece
     int rate = 0;
     QString spokenKana;  // what open_jtalk really said, piece by piece
 
     static constexpr int kTimeLimitMs = 20000;  // one run of open_jtalk
+    static constexpr int kErrorBytes = 4096;    // of its standard error, kept for the message
 
 signals:
     void done();
@@ -122,6 +127,9 @@ private:
     void nextPiece();
     QString reading();  // the reading layer's katakana of the piece under way
     void end(bool ok);
+    void fail(const QString& why);
+    void endChild();
+    QString runFault() const;
 
     Install install_;
     QString voiceFile_;
@@ -130,6 +138,9 @@ private:
     Reader reader_;
     std::unique_ptr<QTemporaryDir> dir_;
     QProcess* process_ = nullptr;
+    qint64 group_ = 0;      // the child's process group, which its own children share
+    QByteArray stderr_;     // the first kErrorBytes of the run under way
+    QString error_;
     QTimer* limit_ = nullptr;
     int index_ = 0;
     QString line_;  // the text of the run under way
