@@ -30,6 +30,9 @@ bool VoiceReady();
 // and tells whether the engine is still speaking the last announcement.
 void TapeSeek(int position);
 bool TapeSpeaking();
+// Says line `position` as 送り would (its pre-announcement sound, then the text) without
+// moving P.
+void TapeSay(int position);
 
 // Told of every announcement the engine starts to speak: its line and text. For those who
 // follow the board from outside; the speaking itself never depends on them.
