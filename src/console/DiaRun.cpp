@@ -132,6 +132,8 @@ bool DiaRun::start(const dia::Timetable& table, int tripIndex, int startSeconds,
     runBaseMs_ = qint64(startSeconds) * 1000;
     wallBaseMs_ = nowMs();
     state_ = State::Running;
+    cuts_ = 0;
+    emit started();
     emit changed();
     tick();
     return true;
@@ -280,6 +282,7 @@ void DiaRun::depart() {
     }
     for (; found < steps; ++found) queue_.push_back(Action::Step);
     queueTarget_ = to;
+    emit departed(here, stopTimeMs(here));
     // A late departure (after a step back, or a long talk) is not cut short by a next
     // stop whose time has passed as well.
     queueDueMs_ = std::max(stopTimeMs(here), runMs());
@@ -318,7 +321,10 @@ void DiaRun::tick() {
     // The next departure is due while this one still talks: the board keeps to the
     // timetable, the rest of the talk is dropped.
     const qint64 next = stopTimeMs(queueTarget_);
-    if (!ending_ && next > queueDueMs_ && runMs() >= next) flushing_ = true;
+    if (!ending_ && next > queueDueMs_ && runMs() >= next && !flushing_) {
+        flushing_ = true;
+        emit talkCut(++cuts_);
+    }
     if (!flushing_ && mdlM_Tape::TapeSpeaking()) {
         arm();
         return;

@@ -59,9 +59,15 @@ public:
     // Does what is due now.
     void tick();
 
+    // Talk cut short this run: the times the talk of one stop gave way to the next departure.
+    int talkCuts() const { return cuts_; }
+
 signals:
-    void changed();                  // state, position or plan
-    void ended(const QString& why);  // the run is over; why is empty at the terminus
+    void started();                              // a run began (also one replacing another)
+    void departed(int stop, qint64 dueMs);       // left row `stop` (0-based), due at dueMs of the service day
+    void talkCut(int count);                     // the talk gave way; count is this run's total
+    void changed();                              // state, position or plan
+    void ended(const QString& why);              // the run is over; why is empty at the terminus
 
 private:
     enum class Action { Announce, Skip, Step };
@@ -105,4 +111,5 @@ private:
     qint64 dueOverride_ = -1;
     bool pausedByErase_ = false;
     bool acting_ = false;  // the run itself is working the console
+    int cuts_ = 0;
 };

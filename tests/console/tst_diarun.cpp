@@ -134,10 +134,17 @@ private slots:
     void wholeTrip() {
         QFETCH(int, speed);
         setRoute();
+        QList<QPair<int, qint64>> departures;
+        connect(run_.get(), &DiaRun::departed, run_.get(),
+                [&](int stop, qint64 due) { departures.append({stop, due}); });
         QString why;
         QVERIFY2(run().start(table(), 0, hm(7, 0), speed, &why), qPrintable(why));
         drive();
         QCOMPARE(run().state(), State::Idle);
+        QList<QPair<int, qint64>> wantDepartures;
+        for (int k = 0; k < kStops - 1; ++k) wantDepartures.append({k, (hm(7, 0) + k * 120) * 1000LL});
+        QCOMPARE(departures, wantDepartures);
+        QCOMPARE(run().talkCuts(), 0);
 
         QStringList want{"07:00:00 ご乗車ありがとうございます。"};
         // The first "次は" waits for the greeting to be spoken: a second of real time.
@@ -181,8 +188,11 @@ private slots:
         dia::Timetable t = table();
         t.trips[0].times[3] = dia::kNoTime;  // stop 4 is passed
         QString why;
+        QList<int> cuts;
+        connect(run_.get(), &DiaRun::talkCut, run_.get(), [&](int n) { cuts << n; });
         QVERIFY(run().start(t, 0, hm(7, 0), 60, &why));
         drive(wallAfter(9 * 60));
+        QCOMPARE(cuts, QList<int>{1});
         QCOMPARE(g_events,
                  (QStringList{"07:00:00 案内1", "07:01:00 案内2", "07:02:00 step 2", "07:02:00 次は、停留所3です。",
                               "07:02:00 step 3", "07:04:00 step 4", "07:04:00 次は、停留所5です。", "07:04:00 step 5",
