@@ -10,7 +10,7 @@ cmake -S "$src" -B "$tmp/b" -G Ninja -DDOR4_BENCH=OFF --graphviz="$tmp/g.dot" >/
 
 # "a -> b" for every edge between targets of the project (the comments name them).
 edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | sort -u)
-libs="platform reslib formats reading degit stopname sound windows app hy3core"
+libs="platform reslib formats reading degit stopname sound record windows app hy3core"
 is_lib() { [[ " $libs " == *" $1 "* ]]; }
 
 lib_edges=$(while read -r a b; do if is_lib "$a" && is_lib "$b"; then echo "$a $b"; fi; done <<<"$edges")
@@ -50,4 +50,6 @@ for t in sound_tst_tape sound_tst_speech sound_tst_sndplay; do check "$t" window
 # The reading layer is text work: no audio, no window, and the sound library sits above it.
 for t in reading reading_tst_yomi; do check "$t" windows app sound SDL2 espeak; done
 [[ "$(closure sound)" == *" reading "* ]] || { echo "sound does not read through reading"; fail=1; }
+# The encoder stands alone: no window, no sound device, no speech.
+check record_tst_encoder "${window_or_audio[@]}"
 exit $fail
