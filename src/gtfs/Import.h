@@ -4,7 +4,7 @@
 // fare_attributes, the announcements from a template and the readings of the stop names.
 // The feed is read as a stream: only the rows of the trip or route are kept.
 #include "formats/farestop.h"
-#include "gtfsfeed.h"
+#include "gtfs/Feed.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +13,11 @@
 #include <utility>
 #include <vector>
 
-namespace hy3 {
+namespace gtfs {
+
+using hy3::FareStop;
+using hy3::FareStops;
+using hy3::kMaxStops;
 
 // Ticket numbers the board shows.
 inline constexpr int kMaxTickets = 80;
@@ -107,19 +111,4 @@ std::optional<std::vector<GtfsImport>> importRoute(const GtfsFeed& feed, const G
 // The announcement template that ships with the program.
 QByteArray defaultAnnouncementTemplate();
 
-struct YomiMerge {
-    QByteArray bytes;  // UTF-8, no byte-order mark, one "written form,reading" line each
-    int added = 0;
-    int kept = 0;  // names the existing list already held; its readings stay
-};
-
-// The reading list with the readings of the import added. An existing list (UTF-8 with
-// or without a byte-order mark, or code page 932) keeps every line it has; a name it
-// already holds keeps its reading, since the user may have corrected it.
-std::optional<YomiMerge> mergeReadings(const QByteArray* existing,
-                                       const std::vector<std::pair<QString, QString>>& readings, GtfsError* error);
-
-// One CSV field: in double quotes, with "" inside, when it holds a comma or a quote.
-QString csvField(const QString& text);
-
-}  // namespace hy3
+}  // namespace gtfs

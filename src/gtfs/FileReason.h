@@ -6,7 +6,7 @@
 
 #include "platform/readfile.h"
 
-namespace hy3 {
+namespace gtfs {
 
 QString fileReason(const QFileDevice& f);
 // The same for the capped reader's refusals (a pipe or device is never opened for long).
@@ -14,4 +14,4 @@ QString readReason(const QString& path, const platform::ReadResult& r);
 // A save refused because the name leads to something other than a regular file.
 QString saveRefusedReason(const QString& why);
 
-}  // namespace hy3
+}  // namespace gtfs

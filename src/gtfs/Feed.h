@@ -16,7 +16,7 @@
 #include <span>
 #include <vector>
 
-namespace hy3 {
+namespace gtfs {
 
 struct GtfsError {
     QString message;  // says which file and line
@@ -129,4 +129,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-}  // namespace hy3
+}  // namespace gtfs

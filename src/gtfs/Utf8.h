@@ -1,7 +1,7 @@
 #pragma once
 #include <QByteArrayView>
 
-namespace hy3 {
+namespace gtfs {
 
 // Offset of the first byte that does not start a well-formed UTF-8 sequence, or -1.
 inline qsizetype firstBadUtf8(QByteArrayView b) {
@@ -36,4 +36,4 @@ inline qsizetype firstBadUtf8(QByteArrayView b) {
     return -1;
 }
 
-}  // namespace hy3
+}  // namespace gtfs

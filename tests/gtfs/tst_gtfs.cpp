@@ -9,11 +9,13 @@
 #include "formats/YomiList.h"
 #include "formats/hy3file.h"
 #include "gtfsfixture.h"
-#include "gtfsimport.h"
+#include "gtfs/Import.h"
+#include "gtfs/Readings.h"
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
 #include "testutil.h"
 
+using namespace gtfs;
 using namespace hy3;
 using gtfsfixture::Translations;
 

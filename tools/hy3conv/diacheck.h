@@ -1,26 +1,13 @@
 #pragma once
-// Timetable files ("12dia.csv") in the converter: the file an import writes, and the
-// check of one beside its fare file.
+// The check of a timetable file ("12dia.csv") beside its fare file.
 #include "formats/DiaFile.h"
 #include "formats/farestop.h"
-#include "gtfsimport.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <vector>
 
 namespace hy3 {
-
-// The timetable column of a trip: its departure at each stop, times the feed leaves out
-// (-1) evenly between the stops around them, to the second. False with *why for a trip
-// without a time at its first or last stop, or with times going back.
-bool diaTrip(const GtfsTripTimes& trip, dia::Trip* out, QString* why);
-
-// The timetable of an import: the fare file's stops in order, one column per trip that
-// can be used, ordered by first departure; *skipped says why the others were left out.
-// Empty when no trip can be used.
-QByteArray diaFile(const GtfsImport& imp, int* trips, QStringList* skipped);
 
 struct DiaCheck {
     QStringList faults;    // the file cannot be used by the board

@@ -1,9 +1,9 @@
-#include "gtfsfeed.h"
+#include "gtfs/Feed.h"
 
-#include "msg.h"
+#include "gtfs/Msg.h"
 #include "platform/readstream.h"
-#include "syserror.h"
-#include "utf8check.h"
+#include "gtfs/FileReason.h"
+#include "gtfs/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 
 #include <zip.h>
 
-namespace hy3 {
+namespace gtfs {
 
 namespace {
 
@@ -354,4 +354,4 @@ GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, co
     return done();
 }
 
-}  // namespace hy3
+}  // namespace gtfs

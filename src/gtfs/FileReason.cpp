@@ -1,11 +1,11 @@
-#include "syserror.h"
+#include "gtfs/FileReason.h"
 
-#include "msg.h"
+#include "gtfs/Msg.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace hy3 {
+namespace gtfs {
 
 QString fileReason(const QFileDevice& f) {
     if (!japaneseLocale()) return f.errorString();
@@ -19,9 +19,9 @@ QString fileReason(const QFileDevice& f) {
     return Msg::tr("input or output error");
 }
 
-}  // namespace hy3
+}  // namespace gtfs
 
-namespace hy3 {
+namespace gtfs {
 
 QString readReason(const QString& path, const platform::ReadResult& r) {
     const bool ja = japaneseLocale();
@@ -44,4 +44,4 @@ QString saveRefusedReason(const QString& why) {
                             : why + QStringLiteral("; nothing is written");
 }
 
-}  // namespace hy3
+}  // namespace gtfs
