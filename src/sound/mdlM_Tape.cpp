@@ -14,7 +14,7 @@
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlSndAPI.h"
-#include "sound/readingtable.h"
+#include "reading/readingtable.h"
 
 namespace mdlM_Tape {
 
