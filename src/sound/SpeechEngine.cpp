@@ -17,10 +17,10 @@
 #include "platform/paths.h"
 #include "platform/settingsplace.h"
 #include "sound/VoiceSettingsDialog.h"
-#include "sound/kanaphonemes.h"
+#include "reading/kanaphonemes.h"
 #include "sound/mixer.h"
-#include "sound/readingtable.h"
-#include "sound/yomi.h"
+#include "reading/readingtable.h"
+#include "reading/yomi.h"
 
 namespace speech {
 
@@ -280,12 +280,15 @@ public:
         QObject::connect(job.get(), &jtalk::Synthesis::done, &loop, &QEventLoop::quit);
         job->start();
         if (!job->finished()) loop.exec();
+        error_ = job->error();
         if (!job->ok()) return false;
         *rate = job->rate;
         *pcm = jtalk::assemble(job->audio, job->rate, gain());
         if (kana) *kana = job->spokenKana;
         return true;
     }
+
+    QString error() const override { return error_; }
 
     QList<VoiceChoice> voices() override {
         QList<VoiceChoice> all;
@@ -447,6 +450,7 @@ private:
         }
         if (isCurrent) {
             if (!s.ok() || !playPcm(channel_, cache_.front().pcm, cache_.front().rate)) failed_ = true;
+            if (!s.ok()) say(s.error());
         }
         owned->synthesis.release()->deleteLater();
         if (!current_ && !queued_.isEmpty()) {
@@ -468,6 +472,16 @@ private:
         cancel(ahead_);
     }
 
+    // A failed announcement is said once on standard error, with open_jtalk's reason.
+    void say(const QString& why) {
+        error_ = why;
+        std::fputs(QStringLiteral("%1: speech failed: %2\n")
+                       .arg(appinfo::modelName(), why.isEmpty() ? QStringLiteral("open_jtalk failed") : why)
+                       .toUtf8()
+                       .constData(),
+                   stderr);
+    }
+
     // open_jtalk speaks this voice at about 6.4 morae a second; announcements go at 7 to 8.
     static constexpr double kDefaultSpeed = 1.2;
 
@@ -486,6 +500,7 @@ private:
     bool stopping_ = false;
     std::vector<Cached> cache_;
     bool failed_ = false;
+    QString error_;
 };
 
 std::function<std::unique_ptr<Engine>()> g_factory;
@@ -554,7 +569,7 @@ std::function<int(QDialog&)> g_exec;
 
 Config defaultConfig() {
     Config c;
-    c.dictionaryDir = QStringLiteral("/var/lib/mecab/dic/ipadic-utf8");
+    c.dictionaryDir = defaultDictionaryDir();
     c.voice = QString::fromLatin1(kEspeakVoice);
     c.settingsFile = paths::join(settingsplace::folder(), appinfo::modelName() + QStringLiteral("voice.ini"));
     c.jtalk = jtalk::defaultPlaces();

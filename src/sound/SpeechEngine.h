@@ -39,6 +39,8 @@ public:
         (void)text, (void)pcm, (void)rate, (void)kana;
         return false;
     }
+    // Why the last speak or render failed, in a line; empty when the engine cannot say.
+    virtual QString error() const { return {}; }
     // The voices it offers, and one chosen for this run only (false when unknown).
     virtual QList<VoiceChoice> voices() { return {}; }
     virtual bool useVoice(const QString& name) {

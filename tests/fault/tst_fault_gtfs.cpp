@@ -5,14 +5,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../tools/gtfsfixture.h"
+#include "../gtfs/gtfsfixture.h"
 #include "formats/TapeFile.h"
-#include "gtfsimport.h"
+#include "gtfs/Import.h"
 #include "testutil.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using namespace gtfs;
 using namespace hy3;
 using gtfsfixture::Translations;
 

@@ -8,7 +8,8 @@
 #include <QTest>
 
 #include "formats/hy3file.h"
-#include "gtfsdia.h"
+#include "diacheck.h"
+#include "gtfs/TimetableWriter.h"
 #include "testutil.h"
 
 namespace {
@@ -60,12 +61,12 @@ private slots:
         QFETCH(Times, departures);
         QFETCH(Times, times);
         QFETCH(QString, why);
-        hy3::GtfsTripTimes t;
+        gtfs::GtfsTripTimes t;
         t.tripId = "T";
         t.departures = departures;
         dia::Trip d;
         QString got;
-        QCOMPARE(hy3::diaTrip(t, &d, &got), !times.empty());
+        QCOMPARE(gtfs::diaTrip(t, &d, &got), !times.empty());
         QCOMPARE(got, why);
         if (!times.empty()) QCOMPARE(d.times, times);
     }
