@@ -12,6 +12,7 @@
 
 #include "platform/appinfo.h"
 #include "platform/limits.h"
+#include "platform/mappedpages.h"
 #include "platform/paths.h"
 #include "platform/settingsplace.h"
 #include "reading/kanaphonemes.h"
@@ -322,7 +323,9 @@ private:
         std::vector<short> pcm;
         int rate = 0;
     };
-    static constexpr size_t kCacheSize = 8;
+    // What the next 送り and 戻し need: the announcement before the one spoken, that one,
+    // and the next (synthesised ahead).
+    static constexpr size_t kCacheSize = 3;
     static constexpr size_t kCacheSamples = size_t(48000) * 180;  // 17 MB
 
     // Settings that speak with espeak-ng, or nullptr for Open JTalk.
@@ -444,6 +447,8 @@ private:
             if (!s.ok()) say(s.error());
         }
         owned->synthesis.release()->deleteLater();
+        // The readings are done: the dictionary's pages need not stay in memory meanwhile.
+        platform::releaseMappedPages(config_.dictionaryDir);
         if (!current_ && !queued_.isEmpty()) {
             const QString next = std::exchange(queued_, QString());
             prefetch(next);
