@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "platform/locale.h"
 #include "platform/settingsplace.h"
+#include "record/run/recordmain.h"
 #include "remote/Client.h"
 #include "remote/Hub.h"
 #include "remote/LocalServer.h"
@@ -21,6 +22,7 @@ void say(const QString& text) { std::fprintf(stderr, "%s: %s\n", qPrintable(appi
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (recordrun::wanted(argc, argv)) return recordrun::main(argc, argv);
     cmdline::Options options;
     if (const std::optional<int> done = cmdline::handle(argc, argv, options)) return *done;
     QApplication app(argc, argv);
