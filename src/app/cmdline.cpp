@@ -219,7 +219,7 @@ QString usage(const QString& model) {
                "a window (%1 --record --help for its options; see record.md).\n"
                "One dor4 runs per settings file: started again with the same file, dor4 hands\n"
                "its command line (--board-size as 'size') to the running one and exits. The\n"
-               "commands, the state and the events are described in remote.md.\n"
+               "commands, the state, the events and D-Bus are described in remote.md.\n"
                "Qt's own options (-platform, -display, -style ...) are passed on to Qt.\n")
         .arg(model, commandList());
 }

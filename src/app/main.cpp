@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "platform/settingsplace.h"
 #include "record/run/recordmain.h"
 #include "remote/Client.h"
+#include "remote/DBusBridge.h"
 #include "remote/Hub.h"
 #include "remote/LocalServer.h"
 
@@ -48,6 +51,11 @@ int main(int argc, char** argv) {
     remote::Hub hub;
     remote::LocalServer server(hub);
     if (at && !server.listen(at->socket, &why)) say(QStringLiteral("no remote control: ") + why);
+    // The same on the session bus, where there is one.
+    remote::DBusBridge bus(hub, QDBusConnection::sessionBus());
+    if (!bus.publish(at ? QFileInfo(at->socket).completeBaseName().section(u'-', -1) : QString(), &why) &&
+        options.verbose)
+        say(QStringLiteral("no D-Bus interface: ") + why);
 
     // The board speaks Japanese whatever the desktop's locale: so do Qt's own dialogs.
     QTranslator qtJapanese;
