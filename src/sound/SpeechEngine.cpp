@@ -2,11 +2,9 @@
 
 #include <espeak-ng/speak_lib.h>
 
-#include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +15,10 @@
 #include "platform/mappedpages.h"
 #include "platform/paths.h"
 #include "platform/settingsplace.h"
-#include "sound/VoiceSettingsDialog.h"
 #include "reading/kanaphonemes.h"
-#include "sound/mixer.h"
 #include "reading/readingtable.h"
 #include "reading/yomi.h"
+#include "sound/mixer.h"
 
 namespace speech {
 
@@ -142,20 +139,15 @@ public:
         return true;
     }
 
-    void settingsDialog(QWidget* owner, const QString& title) override {
+    void adjust(const VoiceAsk& ask) override {
         const VoiceSettings before = settings_;
-        VoiceSettingsDialog dlg(owner, title, voices(), settings_, [this](const VoiceSettings& s) {
-            apply(s);
-            speak(kSample);
-        });
-        if (execDialog(dlg) == QDialog::Accepted) {
-            stop();
-            apply(dlg.settings());
-            settings_.save(config_.settingsFile);
-        } else {
-            stop();
-            apply(before);
-        }
+        const std::optional<VoiceSettings> chosen = ask({voices(), settings_, [this](const VoiceSettings& s) {
+                                                             apply(s);
+                                                             speak(kSample);
+                                                         }});
+        stop();
+        apply(chosen ? *chosen : before);
+        if (chosen) settings_.save(config_.settingsFile);
     }
 
     void apply(const VoiceSettings& wanted) {
@@ -309,17 +301,16 @@ public:
         return false;
     }
 
-    void settingsDialog(QWidget* owner, const QString& title) override {
+    void adjust(const VoiceAsk& ask) override {
         const VoiceSettings before = settings_;
-        VoiceSettingsDialog dlg(owner, title, voices(), settings_, [this](const VoiceSettings& s) {
-            stop();
-            apply(s);
-            speak(kSample);
-        });
-        const bool ok = execDialog(dlg) == QDialog::Accepted;
+        const std::optional<VoiceSettings> chosen = ask({voices(), settings_, [this](const VoiceSettings& s) {
+                                                             stop();
+                                                             apply(s);
+                                                             speak(kSample);
+                                                         }});
         stop();
-        apply(ok ? dlg.settings() : before);
-        if (ok) settings_.save(config_.settingsFile);
+        apply(chosen ? *chosen : before);
+        if (chosen) settings_.save(config_.settingsFile);
     }
 
 private:
@@ -569,11 +560,6 @@ bool synthesizeKana(const QString& kana, std::vector<short>* pcm, int* rate) {
     return r == EE_OK;
 }
 
-namespace {
-std::function<int(QDialog&)> g_exec;
-
-}  // namespace
-
 Config defaultConfig() {
     Config c;
     c.dictionaryDir = defaultDictionaryDir();
@@ -614,12 +600,5 @@ std::unique_ptr<Engine> create() {
 
 ScopedEngineFactory::ScopedEngineFactory(std::function<std::unique_ptr<Engine>()> factory)
     : ScopedReplace(g_factory, std::move(factory)) {}
-
-int execDialog(QDialog& dialog) {
-    if (g_exec) return g_exec(dialog);
-    return dialog.exec();
-}
-
-ScopedDialogExec::ScopedDialogExec(std::function<int(QDialog&)> fn) : ScopedReplace(g_exec, std::move(fn)) {}
 
 }  // namespace speech
