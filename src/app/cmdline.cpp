@@ -96,7 +96,8 @@ public:
         if (p_.isSet(QStringLiteral("board-screen"))) {
             bool ok = false;
             o.board.screen = p_.value(QStringLiteral("board-screen")).toInt(&ok);
-            if (!ok || o.board.screen < 1 || o.board.screen > 64)
+            // A number beyond the screens there are gives the primary screen, with a note.
+            if (!ok || o.board.screen < 1)
                 return fail(QStringLiteral("option '--board-screen' needs a screen number from 1"));
         }
         o.sends = p_.values(QStringLiteral("send"));
@@ -191,7 +192,8 @@ QString usage(const QString& model) {
                "                       show the board at PERCENT of its size (50 to 600) or at\n"
                "                       the largest size that fits its screen, in a window\n"
                "      --board-screen N\n"
-               "                       full screen on screen N (1 is the first)\n"
+               "                       full screen on screen N (1 is the first; beyond the\n"
+               "                       last screen, the primary one)\n"
                "      --send COMMAND   send COMMAND to the dor4 running with this settings file,\n"
                "                       print its reply and exit (repeat for more commands):\n"
                "                       0 when all were carried out, 1 when one was refused,\n"
