@@ -284,7 +284,7 @@ void installEndHandlers() {
             if (g_ending && !g_endProgram) {
                 // An end has begun (and saved) but has not yet ended the process: this one does.
                 std::fflush(nullptr);
-                ::_exit(0);
+                ::_exit(g_unsaved ? 1 : 0);
             }
             endWithoutQuestion();
         });
