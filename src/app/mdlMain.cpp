@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -47,12 +48,22 @@ bool g_ending = false;
 // From the start of the start-up until the settings are loaded: a request to end then
 // has nothing to save, and saving would put start values over the user's file.
 bool g_starting = false;
+// An end without the question could not save the settings: the exit status says so.
+std::atomic<bool> g_unsaved = false;
 
 void endProgram() {
     if (g_endProgram)
         g_endProgram();
     else
-        QCoreApplication::quit();
+        QCoreApplication::exit(g_unsaved ? 1 : 0);
+}
+
+// Saves at an end without the question; a failure goes to standard error and the status.
+void saveAtEnd() {
+    if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni()) {
+        g_unsaved = true;
+        std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
+    }
 }
 
 // Any attempt to close the console, its close box included, goes through the quit
@@ -211,7 +222,7 @@ void endByDeadline() {
         std::thread([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(kEndDeadlineMs));
             std::fflush(nullptr);
-            ::_exit(0);
+            ::_exit(g_unsaved ? 1 : 0);
         }).detach();
     });
 }
@@ -220,8 +231,7 @@ void endByDeadline() {
 
 void endWithoutQuestion() {
     if (g_ending) return;
-    if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
+    saveAtEnd();
     shutDown();
     if (!g_endProgram) endByDeadline();
 }
@@ -271,8 +281,7 @@ void installEndHandlers() {
             gui, &QGuiApplication::commitDataRequest, gui,
             [](QSessionManager&) {
                 if (g_ending) return;
-                if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
-                    std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
+                saveAtEnd();
                 QTimer::singleShot(0, [] {
                     if (g_ending) return;
                     shutDown();

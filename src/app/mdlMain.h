@@ -29,7 +29,7 @@ bool frmCtl_QueryUnload();
 // then the program ends.
 void shutDown();
 // A logout or kill: saves as a Yes to the quit question does, without a box (a failure
-// goes to standard error), and ends.
+// goes to standard error and makes the exit status 1), and ends.
 void endWithoutQuestion();
 // SIGTERM, SIGHUP and SIGINT, and the desktop session's end, end the program through
 // endWithoutQuestion, whatever is open (the lamp test, a dialog, the quit question).

@@ -17,10 +17,10 @@
 #include "platform/paths.h"
 #include "platform/settingsplace.h"
 #include "sound/VoiceSettingsDialog.h"
-#include "sound/kanaphonemes.h"
+#include "reading/kanaphonemes.h"
 #include "sound/mixer.h"
-#include "sound/readingtable.h"
-#include "sound/yomi.h"
+#include "reading/readingtable.h"
+#include "reading/yomi.h"
 
 namespace speech {
 
@@ -569,7 +569,7 @@ std::function<int(QDialog&)> g_exec;
 
 Config defaultConfig() {
     Config c;
-    c.dictionaryDir = QStringLiteral("/var/lib/mecab/dic/ipadic-utf8");
+    c.dictionaryDir = defaultDictionaryDir();
     c.voice = QString::fromLatin1(kEspeakVoice);
     c.settingsFile = paths::join(settingsplace::folder(), appinfo::modelName() + QStringLiteral("voice.ini"));
     c.jtalk = jtalk::defaultPlaces();

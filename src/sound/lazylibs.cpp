@@ -1,5 +1,5 @@
 // The sound and speech libraries (SDL2_mixer with FluidSynth, JACK, PulseAudio and the
-// rest it pulls in; espeak-ng; MeCab) are opened at their first call, not when the program
+// rest it pulls in; espeak-ng) are opened at their first call, not when the program
 // starts: loading them took about as long as a bare Qt window needs to show. Each function
 // the program calls is defined here and hands on to the library's own, looked up once.
 // Where a library cannot be opened, its calls fail the way the library reports a failure
@@ -8,7 +8,6 @@
 #include <SDL2/SDL_mixer.h>
 #include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
-#include <mecab.h>
 
 #include <cstdio>
 
@@ -31,10 +30,6 @@ void* mixer() {
 }
 void* espeak() {
     static void* h = library("libespeak-ng.so.1");
-    return h;
-}
-void* mecab() {
-    static void* h = library("libmecab.so.2");
     return h;
 }
 
@@ -102,8 +97,3 @@ DOR4_FORWARD(espeak, const char*, espeak_TextToPhonemes, (const void** text, int
              (text, textmode, phonememode), nullptr)
 DOR4_FORWARD(espeak, espeak_ERROR, espeak_SetVoiceByName, (const char* name), (name), EE_INTERNAL_ERROR)
 DOR4_FORWARD(espeak, espeak_VOICE*, espeak_GetCurrentVoice, (void), (), nullptr)
-
-DOR4_FORWARD(mecab, mecab_t*, mecab_new, (int argc, char** argv), (argc, argv), nullptr)
-DOR4_FORWARD_VOID(mecab, mecab_destroy, (mecab_t * m), (m))
-DOR4_FORWARD(mecab, const mecab_node_t*, mecab_sparse_tonode2, (mecab_t * m, const char* text, size_t size),
-             (m, text, size), nullptr)

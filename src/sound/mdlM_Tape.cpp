@@ -13,7 +13,7 @@
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlSndAPI.h"
-#include "sound/readingtable.h"
+#include "reading/readingtable.h"
 
 namespace mdlM_Tape {
 
@@ -138,11 +138,16 @@ void TapeNext() {
         g_pos = TapeCount();
         return;
     }
-    const PreSoundOptions o = host().preSoundOptions();
-    const QString file = o.always ? o.alwaysFile : flagFile(o, TapeSoundFlag(g_pos));
-    if (!file.isEmpty()) mdlSndAPI::SndPlay(file, QStringLiteral("S3"), o.sync, 0);
-    TapeSpeak(g_pos);
+    TapeSay(g_pos);
     prefetchNext();
+}
+
+void TapeSay(int position) {
+    if (position < 1 || position > TapeCount()) return;
+    const PreSoundOptions o = host().preSoundOptions();
+    const QString file = o.always ? o.alwaysFile : flagFile(o, TapeSoundFlag(position));
+    if (!file.isEmpty()) mdlSndAPI::SndPlay(file, QStringLiteral("S3"), o.sync, 0);
+    TapeSpeak(position);
 }
 
 void TapeBack() {

@@ -29,6 +29,9 @@ bool VoiceReady();
 // and tells whether the engine is still speaking the last announcement.
 void TapeSeek(int position);
 bool TapeSpeaking();
+// Says line `position` as 送り would (its pre-announcement sound, then the text) without
+// moving P.
+void TapeSay(int position);
 
 // The pre-announcement sound settings of the options dialog, read when needed.
 struct PreSoundOptions {

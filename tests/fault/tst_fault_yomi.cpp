@@ -14,8 +14,8 @@
 #include "platform/cp932.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlM_Tape.h"
-#include "sound/readingtable.h"
-#include "sound/yomi.h"
+#include "reading/readingtable.h"
+#include "reading/yomi.h"
 #include "testutil.h"
 
 namespace {

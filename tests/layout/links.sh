@@ -10,7 +10,7 @@ cmake -S "$src" -B "$tmp/b" -G Ninja -DDOR4_BENCH=OFF --graphviz="$tmp/g.dot" >/
 
 # "a -> b" for every edge between targets of the project (the comments name them).
 edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | sort -u)
-libs="platform reslib formats gtfs degit stopname sound record windows app hy3core"
+libs="platform reslib formats reading gtfs degit stopname sound record windows app hy3core"
 is_lib() { [[ " $libs " == *" $1 "* ]]; }
 
 lib_edges=$(while read -r a b; do if is_lib "$a" && is_lib "$b"; then echo "$a $b"; fi; done <<<"$edges")
@@ -48,6 +48,9 @@ for t in degit_tst_degit stopname_tst_chimei stopname_tst_chimeiscroll formats_t
   check "$t" "${window_or_audio[@]}"
 done
 for t in sound_tst_tape sound_tst_speech sound_tst_sndplay; do check "$t" windows app; done
+# The reading layer is text work: no audio, no window, and the sound library sits above it.
+for t in reading reading_tst_yomi; do check "$t" windows app sound SDL2 espeak; done
+[[ "$(closure sound)" == *" reading "* ]] || { echo "sound does not read through reading"; fail=1; }
 # The import is text work below the tools and the program: it links no tool's code.
 check gtfs hy3core reslib degit stopname
 # The encoder stands alone: no window, no sound device, no speech.

@@ -22,7 +22,7 @@
 #include "sound/VoiceSettingsDialog.h"
 #include "sound/jtalk.h"
 #include "sound/mixer.h"
-#include "sound/yomi.h"
+#include "reading/yomi.h"
 
 namespace {
 

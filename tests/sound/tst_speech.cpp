@@ -19,7 +19,7 @@
 #include "sound/VoiceSettingsDialog.h"
 #include "sound/mdlSndAPI.h"
 #include "sound/mixer.h"
-#include "sound/yomi.h"
+#include "reading/yomi.h"
 #include "soundfixtures.h"
 #include "testutil.h"
 

@@ -20,8 +20,8 @@
 #include "platform/savefile.h"
 #include "sound/SpeechEngine.h"
 #include "sound/jtalk.h"
-#include "sound/readingtable.h"
-#include "sound/yomi.h"
+#include "reading/readingtable.h"
+#include "reading/yomi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sound/kanaphonemes.h"
+#include "reading/kanaphonemes.h"
 
 #include <QHash>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "sound/readingtable.h"
+#include "reading/readingtable.h"
 
 #include <algorithm>
 
-#include "sound/yomi.h"
+#include "reading/fold.h"
 
 namespace speech {
 

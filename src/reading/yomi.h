@@ -8,12 +8,16 @@
 #include <memory>
 
 #include "formats/YomiList.h"
-
-struct mecab_t;
+#include "reading/fold.h"
+#include "reading/numerals.h"
 
 namespace speech {
 
+class MecabPass;
 class ReadingTable;
+
+// Debian's UTF-8 IPA dictionary for MeCab.
+QString defaultDictionaryDir();
 
 class Yomi {
 public:
@@ -38,18 +42,9 @@ public:
     void setReadingTable(std::shared_ptr<const ReadingTable> table);
 
 private:
-    explicit Yomi(mecab_t* m);
+    explicit Yomi(std::unique_ptr<MecabPass> mecab);
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
-
-// A number read as Japanese ("120" gives ヒャクニジュー); a run with a leading zero or
-// longer than sixteen digits is read digit by digit.
-QString numberReading(const QString& digits);
-
-// The text as it is read: full-width ASCII and half-width kana folded (NFKC), the variant
-// kanji of code page 932 as their common forms. origin[i] is the index in text of the
-// folded text's character i.
-QString foldForReading(const QString& text, QVector<int>* origin = nullptr);
 
 }  // namespace speech
