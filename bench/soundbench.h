@@ -73,7 +73,9 @@ public:
     void setGroupCaption(const QString&) override {}
     void setGroupEnabled(bool) override {}
     void enableButtons() override {}
-    QWidget* owner() override { return nullptr; }
+    std::optional<speech::VoiceSettings> askVoiceSettings(const QString&, const speech::VoiceAdjust&) override {
+        return std::nullopt;
+    }
 };
 
 // Route 1's announcements, written into folder and loaded on the tape with a host that shows

@@ -2,11 +2,9 @@
 
 #include <espeak-ng/speak_lib.h>
 
-#include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +12,13 @@
 
 #include "platform/appinfo.h"
 #include "platform/limits.h"
+#include "platform/mappedpages.h"
 #include "platform/paths.h"
 #include "platform/settingsplace.h"
-#include "sound/VoiceSettingsDialog.h"
 #include "reading/kanaphonemes.h"
-#include "sound/mixer.h"
 #include "reading/readingtable.h"
 #include "reading/yomi.h"
+#include "sound/mixer.h"
 
 namespace speech {
 
@@ -141,20 +139,15 @@ public:
         return true;
     }
 
-    void settingsDialog(QWidget* owner, const QString& title) override {
+    void adjust(const VoiceAsk& ask) override {
         const VoiceSettings before = settings_;
-        VoiceSettingsDialog dlg(owner, title, voices(), settings_, [this](const VoiceSettings& s) {
-            apply(s);
-            speak(kSample);
-        });
-        if (execDialog(dlg) == QDialog::Accepted) {
-            stop();
-            apply(dlg.settings());
-            settings_.save(config_.settingsFile);
-        } else {
-            stop();
-            apply(before);
-        }
+        const std::optional<VoiceSettings> chosen = ask({voices(), settings_, [this](const VoiceSettings& s) {
+                                                             apply(s);
+                                                             speak(kSample);
+                                                         }});
+        stop();
+        apply(chosen ? *chosen : before);
+        if (chosen) settings_.save(config_.settingsFile);
     }
 
     void apply(const VoiceSettings& wanted) {
@@ -308,17 +301,16 @@ public:
         return false;
     }
 
-    void settingsDialog(QWidget* owner, const QString& title) override {
+    void adjust(const VoiceAsk& ask) override {
         const VoiceSettings before = settings_;
-        VoiceSettingsDialog dlg(owner, title, voices(), settings_, [this](const VoiceSettings& s) {
-            stop();
-            apply(s);
-            speak(kSample);
-        });
-        const bool ok = execDialog(dlg) == QDialog::Accepted;
+        const std::optional<VoiceSettings> chosen = ask({voices(), settings_, [this](const VoiceSettings& s) {
+                                                             stop();
+                                                             apply(s);
+                                                             speak(kSample);
+                                                         }});
         stop();
-        apply(ok ? dlg.settings() : before);
-        if (ok) settings_.save(config_.settingsFile);
+        apply(chosen ? *chosen : before);
+        if (chosen) settings_.save(config_.settingsFile);
     }
 
 private:
@@ -331,7 +323,9 @@ private:
         std::vector<short> pcm;
         int rate = 0;
     };
-    static constexpr size_t kCacheSize = 8;
+    // What the next 送り and 戻し need: the announcement before the one spoken, that one,
+    // and the next (synthesised ahead).
+    static constexpr size_t kCacheSize = 3;
     static constexpr size_t kCacheSamples = size_t(48000) * 180;  // 17 MB
 
     // Settings that speak with espeak-ng, or nullptr for Open JTalk.
@@ -453,6 +447,8 @@ private:
             if (!s.ok()) say(s.error());
         }
         owned->synthesis.release()->deleteLater();
+        // The readings are done: the dictionary's pages need not stay in memory meanwhile.
+        platform::releaseMappedPages(config_.dictionaryDir);
         if (!current_ && !queued_.isEmpty()) {
             const QString next = std::exchange(queued_, QString());
             prefetch(next);
@@ -562,11 +558,6 @@ bool synthesizeKana(const QString& kana, std::vector<short>* pcm, int* rate) {
     return r == EE_OK;
 }
 
-namespace {
-std::function<int(QDialog&)> g_exec;
-
-}  // namespace
-
 Config defaultConfig() {
     Config c;
     c.dictionaryDir = defaultDictionaryDir();
@@ -607,12 +598,5 @@ std::unique_ptr<Engine> create() {
 
 ScopedEngineFactory::ScopedEngineFactory(std::function<std::unique_ptr<Engine>()> factory)
     : ScopedReplace(g_factory, std::move(factory)) {}
-
-int execDialog(QDialog& dialog) {
-    if (g_exec) return g_exec(dialog);
-    return dialog.exec();
-}
-
-ScopedDialogExec::ScopedDialogExec(std::function<int(QDialog&)> fn) : ScopedReplace(g_exec, std::move(fn)) {}
 
 }  // namespace speech

@@ -33,7 +33,9 @@ public:
     void setGroupCaption(const QString&) override {}
     void setGroupEnabled(bool) override {}
     void enableButtons() override {}
-    QWidget* owner() override { return nullptr; }
+    std::optional<speech::VoiceSettings> askVoiceSettings(const QString&, const speech::VoiceAdjust&) override {
+        return std::nullopt;
+    }
 };
 
 Host* g_host = nullptr;
@@ -176,7 +178,8 @@ void TapeStop() {
 }
 
 void TapeAdjust() {
-    if (g_engine) g_engine->settingsDialog(host().owner(), QStringLiteral("音声の調節"));
+    if (!g_engine) return;
+    g_engine->adjust([](const speech::VoiceAdjust& a) { return host().askVoiceSettings(QStringLiteral("音声の調節"), a); });
 }
 
 void TapeRelease() { g_engine.reset(); }

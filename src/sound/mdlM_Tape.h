@@ -5,8 +5,7 @@
 
 #include "formats/TapeFile.h"
 #include "platform/scoped.h"
-
-class QWidget;
+#include "sound/VoiceSettings.h"
 
 namespace mdlM_Tape {
 
@@ -49,7 +48,9 @@ public:
     virtual void setGroupCaption(const QString& caption) = 0;  // grpM_Tape
     virtual void setGroupEnabled(bool enabled) = 0;
     virtual void enableButtons() = 0;  // the four buttons
-    virtual QWidget* owner() = 0;      // the console window
+    // The voice settings dialog of 調整, owned by the console window.
+    virtual std::optional<speech::VoiceSettings> askVoiceSettings(const QString& title,
+                                                                  const speech::VoiceAdjust& adjust) = 0;
 };
 
 // The host the console installed at its load (or a test's); one that shows nothing

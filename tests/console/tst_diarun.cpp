@@ -47,7 +47,7 @@ public:
     }
     void stop() override { endsAt_ = std::min(endsAt_, g_wall); }
     int state() override { return g_wall < endsAt_ ? 1 : 0; }
-    void settingsDialog(QWidget*, const QString&) override {}
+    void adjust(const speech::VoiceAsk&) override {}
 
 private:
     qint64 endsAt_ = 0;

@@ -55,4 +55,11 @@ for t in reading reading_tst_yomi; do check "$t" windows app sound SDL2 espeak; 
 check gtfs hy3core reslib degit stopname
 # The encoder stands alone: no window, no sound device, no speech.
 check record_tst_encoder "${window_or_audio[@]}"
+# The sound library shows no window: none of its sources includes a header of Qt's
+# widget module (dialogs live with the windows).
+widgets_dir=$(grep -o -- '-isystem [^ ]*/QtWidgets ' "$tmp/b/compile_commands.json" | awk 'NR == 1 { print $2 }')
+[[ -d "$widgets_dir" ]] || { echo "no QtWidgets include folder in the build's commands"; fail=1; }
+while read -r file header; do
+  if [[ -e "$widgets_dir/$header" ]]; then echo "$file includes the widget header $header"; fail=1; fi
+done < <(grep -o '^#include <[^>]*>' "$src"/src/sound/*.h "$src"/src/sound/*.cpp | sed 's/:#include <\(.*\)>$/ \1/')
 exit $fail

@@ -2,12 +2,9 @@
 // sounds (pauses, level, ending, speed), that no child process outlives a stop, a new
 // announcement or the engine, that a prefetched announcement starts at once and the event
 // loop never waits, and the voice dialog.
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,7 +16,7 @@
 #include "formats/YomiList.h"
 #include "platform/readfile.h"
 #include "sound/SpeechEngine.h"
-#include "sound/VoiceSettingsDialog.h"
+#include "sound/VoiceSettings.h"
 #include "sound/jtalk.h"
 #include "sound/mixer.h"
 #include "reading/yomi.h"
@@ -328,15 +325,14 @@ private slots:
             auto e = engine(file);
             QVERIFY(e);
             QStringList labels;
-            speech::ScopedDialogExec exec([&](QDialog& d) {
-                auto& dlg = dynamic_cast<speech::VoiceSettingsDialog&>(d);
-                for (int i = 0; i < dlg.cboVoice->count(); ++i) labels << dlg.cboVoice->itemText(i);
-                dlg.cboVoice->setCurrentIndex(dlg.cboVoice->findData(QStringLiteral("tohoku-f01-happy")));
-                dlg.cmdSample->click();
+            e->adjust([&](const speech::VoiceAdjust& a) -> std::optional<speech::VoiceSettings> {
+                for (const speech::VoiceChoice& v : a.voices) labels << v.label;
+                speech::VoiceSettings s = a.current;
+                s.voice = QStringLiteral("tohoku-f01-happy");
+                a.sample(s);
                 [&] { QCOMPARE(e->state(), 1); }();
-                return int(QDialog::Accepted);
+                return s;
             });
-            e->settingsDialog(nullptr, QStringLiteral("音声の調節"));
             QCOMPARE(openJTalkChildren(), 0);  // the sample ends with the dialog
             QCOMPARE(labels.mid(0, 3), (QStringList{"tohoku-f01 標準", "tohoku-f01 明るい", "機械音声"}));
         }

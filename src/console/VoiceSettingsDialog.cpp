@@ -1,4 +1,4 @@
-#include "sound/VoiceSettingsDialog.h"
+#include "console/VoiceSettingsDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -7,46 +7,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <algorithm>
-
-#include "platform/sidefile.h"
 
 namespace speech {
 
-VoiceSettings VoiceSettings::clamped() const {
-    VoiceSettings s = *this;
-    s.rate = std::clamp(rate, kRateMin, kRateMax);
-    s.pitch = std::clamp(pitch, kPitchMin, kPitchMax);
-    s.volume = std::clamp(volume, kVolumeMin, kVolumeMax);
-    return s;
-}
-
-VoiceSettings VoiceSettings::load(const QString& file) {
-    VoiceSettings s;
-    if (file.isEmpty()) return s;
-    // The file save() writes: a [voice] section of key=value lines, UTF-8.
-    const platform::SideValues values = platform::readSideFile(file, QStringLiteral("voice"));
-    auto number = [&](const char* key, int fallback) {
-        bool ok = false;
-        const int v = values.value(QString::fromLatin1(key)).toInt(&ok);
-        return ok ? v : fallback;
-    };
-    s.voice = values.value(QStringLiteral("name"));
-    s.rate = number("rate", kRateDefault);
-    s.pitch = number("pitch", kPitchDefault);
-    s.volume = number("volume", kVolumeDefault);
-    return s.clamped();
-}
-
-bool VoiceSettings::save(const QString& file) const {
-    if (file.isEmpty()) return false;
-    const VoiceSettings s = clamped();
-    return platform::writeSideFile(file, QStringLiteral("voice"),
-                                   {{QStringLiteral("name"), s.voice},
-                                    {QStringLiteral("rate"), QString::number(s.rate)},
-                                    {QStringLiteral("pitch"), QString::number(s.pitch)},
-                                    {QStringLiteral("volume"), QString::number(s.volume)}});
-}
+namespace {
+std::function<int(QDialog&)> g_exec;
+}  // namespace
 
 VoiceSettingsDialog::VoiceSettingsDialog(QWidget* owner, const QString& title, const QList<VoiceChoice>& voices,
                                          const VoiceSettings& current, std::function<void(const VoiceSettings&)> sample)
@@ -106,5 +72,18 @@ VoiceSettings VoiceSettingsDialog::settings() const {
     s.volume = spnVolume->value();
     return s.clamped();
 }
+
+std::optional<VoiceSettings> askVoiceSettings(QWidget* owner, const QString& title, const VoiceAdjust& adjust) {
+    VoiceSettingsDialog dlg(owner, title, adjust.voices, adjust.current, adjust.sample);
+    if (execDialog(dlg) != QDialog::Accepted) return std::nullopt;
+    return dlg.settings();
+}
+
+int execDialog(QDialog& dialog) {
+    if (g_exec) return g_exec(dialog);
+    return dialog.exec();
+}
+
+ScopedDialogExec::ScopedDialogExec(std::function<int(QDialog&)> fn) : ScopedReplace(g_exec, std::move(fn)) {}
 
 }  // namespace speech
