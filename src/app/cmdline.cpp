@@ -175,6 +175,8 @@ QString usage(const QString& model) {
                "only; the file changes when the size or full screen is changed from the menu.\n"
                "A timetable <route>dia.csv beside a fare file lets the console run a trip by\n"
                "itself: right-click the console and choose ダイヤ運行... (see dia.md).\n"
+               "%1 --record OUT --route R --trip TRIP records such a run to a video file without\n"
+               "a window (%1 --record --help for its options; see record.md).\n"
                "Qt's own options (-platform, -display, -style ...) are passed on to Qt.\n")
         .arg(model);
 }

@@ -6,8 +6,10 @@
 #include "app/mdlMain.h"
 #include "platform/fonts.h"
 #include "platform/locale.h"
+#include "record/run/recordmain.h"
 
 int main(int argc, char** argv) {
+    if (recordrun::wanted(argc, argv)) return recordrun::main(argc, argv);
     cmdline::Options options;
     if (const std::optional<int> done = cmdline::handle(argc, argv, options)) return *done;
     QApplication app(argc, argv);

@@ -10,7 +10,7 @@ cmake -S "$src" -B "$tmp/b" -G Ninja -DDOR4_BENCH=OFF --graphviz="$tmp/g.dot" >/
 
 # "a -> b" for every edge between targets of the project (the comments name them).
 edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | sort -u)
-libs="platform reslib formats reading gtfs degit stopname sound record windows app hy3core"
+libs="platform reslib formats reading gtfs degit stopname sound record windows app recordrun hy3core"
 is_lib() { [[ " $libs " == *" $1 "* ]]; }
 
 lib_edges=$(while read -r a b; do if is_lib "$a" && is_lib "$b"; then echo "$a $b"; fi; done <<<"$edges")
