@@ -35,7 +35,9 @@ public:
     void speak(const QString& text) override;
     void stop() override;
     int state() override;
-    void adjust(const speech::VoiceAsk&) override {}  // no dialog while recording
+    void adjust(const speech::VoiceAsk& ask) override {
+        if (inner_) inner_->adjust(ask);
+    }
     void setReadingList(const QVector<yomi::Entry>& entries) override;
     void setReadingTable(std::shared_ptr<const speech::ReadingTable> table) override;
     QList<speech::VoiceChoice> voices() override { return inner_ ? inner_->voices() : QList<speech::VoiceChoice>{}; }
