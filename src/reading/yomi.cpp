@@ -330,6 +330,8 @@ std::unique_ptr<Yomi> Yomi::create(const QString& dictionaryDir) {
 
 Yomi::~Yomi() = default;
 
+std::vector<Token> Yomi::words(const QString& text) const { return d_->parse(text); }
+
 Yomi::Reading Yomi::read(const QString& text) const {
     // What an announcement speaks at most; the rest is not read.
     qsizetype n = std::min<qsizetype>(text.size(), limits::kMaxSpeechChars);

@@ -9,6 +9,7 @@
 
 #include "formats/YomiList.h"
 #include "reading/fold.h"
+#include "reading/mecabpass.h"
 #include "reading/numerals.h"
 
 namespace speech {
@@ -35,6 +36,10 @@ public:
     // is marked unread. Time and memory grow in step with the text.
     Reading read(const QString& text) const;
     QString katakana(const QString& text) const { return read(text).kana; }
+
+    // The dictionary's own words of a text, no rule applied: what a synthesiser with a
+    // dictionary of its own most likely says.
+    std::vector<Token> words(const QString& text) const;
 
     // Readings applied before MeCab, longest written form first; replaces the last list.
     void setReadingList(const QVector<yomi::Entry>& entries);

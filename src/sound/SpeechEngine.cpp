@@ -409,8 +409,10 @@ private:
     std::unique_ptr<jtalk::Synthesis> makeJob(const QString& text) {
         std::shared_ptr<Yomi> y = yomi();
         if (!y) return nullptr;
-        return std::make_unique<jtalk::Synthesis>(install_, voiceFile(), options(), jtalk::pieces(capText(text)),
-                                                  [y](const QString& t) { return y->katakana(t); });
+        return std::make_unique<jtalk::Synthesis>(
+            install_, voiceFile(), options(), jtalk::pieces(capText(text)),
+            [y](const QString& t) { return y->katakana(t); }, nullptr,
+            [y](const QString& t) { return jtalk::expectedLine(t, *y); });
     }
 
     std::unique_ptr<Job> startJob(const QString& text, const QString& key) {

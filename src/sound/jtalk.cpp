@@ -289,6 +289,36 @@ QString steered(const QString& text, const QVector<Word>& analysis, const QStrin
     return out;
 }
 
+QVector<Word> expectedAnalysis(const QString& text, const std::vector<Token>& words) {
+    QVector<Word> out;
+    qsizetype at = 0;
+    for (const Token& t : words) {
+        if (t.begin < at || t.end > text.size() || t.begin >= t.end) return {};
+        if (t.begin > at) out.append({text.mid(at, t.begin - at), QString()});
+        const QString surface = text.mid(t.begin, t.end - t.begin);
+        QString pron;
+        if (t.hasReading) {
+            pron = t.reading;
+        } else if (std::all_of(surface.begin(), surface.end(), [](QChar c) { return c.digitValue() >= 0; })) {
+            QString digits;
+            for (QChar c : surface) digits += QChar(u'0' + c.digitValue());
+            pron = numberReading(digits);
+        } else if (!std::all_of(surface.begin(), surface.end(), [](QChar c) { return c.isPunct() || c.isSpace(); })) {
+            return {};  // nothing to go by
+        }
+        out.append({surface, pron});
+        at = t.end;
+    }
+    if (at < text.size()) out.append({text.mid(at), QString()});
+    return out;
+}
+
+QString expectedLine(const QString& text, const Yomi& yomi) {
+    const QVector<Word> words = expectedAnalysis(text, yomi.words(text));
+    if (words.isEmpty()) return text;
+    return steered(text, words, yomi.katakana(text));
+}
+
 QStringList pieces(const QString& text) {
     QStringList out;
     QString cur;
@@ -496,12 +526,27 @@ void Synthesis::run(Piece& p, const QString& line, bool steering) {
     p.stderrHead.clear();
     auto* proc = new QProcess(this);
     p.process = proc;
+    // The line goes in a file rather than down a pipe: the child then runs to its end even
+    // while the event loop waits (a route set's lamp test), as nothing is left to hand it.
+    QByteArray bytes = line.toUtf8();
+    if (bytes.size() > kLineBytes) {  // a steered line grown past what open_jtalk reads
+        qsizetype cut = kLineBytes;
+        while (cut > 0 && (quint8(bytes[cut]) & 0xC0) == 0x80) --cut;
+        bytes.truncate(cut);
+    }
+    bytes.replace('\n', ' ');
+    const QString input = dir_->filePath(p.tag + QStringLiteral(".in"));
+    QFile in(input);
+    if (!in.open(QIODevice::WriteOnly) || in.write(bytes + '\n') != bytes.size() + 1)
+        return fail(QStringLiteral("%1: %2").arg(input, in.errorString()));
+    in.close();
     proc->setProgram(install_.program);
     proc->setArguments({QStringLiteral("-x"), install_.dictionary, QStringLiteral("-m"), voiceFile_,
                         QStringLiteral("-r"), QString::number(options_.speed, 'f', 3), QStringLiteral("-fm"),
                         QString::number(options_.halfTones, 'f', 2), QStringLiteral("-ow"),
                         dir_->filePath(p.tag + QStringLiteral(".wav")), QStringLiteral("-ot"),
-                        dir_->filePath(p.tag + QStringLiteral(".txt"))});
+                        dir_->filePath(p.tag + QStringLiteral(".txt")), input});
+    proc->setStandardInputFile(QProcess::nullDevice());
     proc->setStandardOutputFile(QProcess::nullDevice());
     // A group of its own, so that ending the group ends what it starts; and it ends with
     // the program even when the program is killed.
@@ -520,18 +565,9 @@ void Synthesis::run(Piece& p, const QString& line, bool steering) {
     QTimer::singleShot(kTimeLimitMs, proc, [this] {
         fail(QStringLiteral("open_jtalk did not finish in %1 s").arg(kTimeLimitMs / 1000));
     });
-    proc->start(QIODevice::ReadWrite);
+    proc->start(QIODevice::ReadOnly);
     if (!p.process) return;  // it could not start, and that ended the synthesis
     p.group = proc->processId();
-    QByteArray bytes = line.toUtf8();
-    if (bytes.size() > kLineBytes) {  // a steered line grown past what open_jtalk reads
-        qsizetype cut = kLineBytes;
-        while (cut > 0 && (quint8(bytes[cut]) & 0xC0) == 0x80) --cut;
-        bytes.truncate(cut);
-    }
-    bytes.replace('\n', ' ');
-    proc->write(bytes + '\n');
-    proc->closeWriteChannel();
 }
 
 // The run's exit as a line: its status and the last line of what it said.

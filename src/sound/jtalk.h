@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "reading/yomi.h"
+
 class QProcess;
 class QTemporaryDir;
 
@@ -67,6 +69,17 @@ QString soundKey(const QString& kana);
 // word of its analysis whose pronunciation differs from the part of the reading it lines up
 // with is replaced by that part. text unchanged when they agree.
 QString steered(const QString& text, const QVector<Word>& analysis, const QString& reading);
+
+// What open_jtalk most likely makes of text, from the reading dictionary's words (the two
+// dictionaries mostly agree): each word with its pronunciation, a number as the reading
+// layer reads it, the blanks between words as they are. Empty where a word has no reading
+// to go by (a Latin letter, a sign).
+QVector<Word> expectedAnalysis(const QString& text, const std::vector<Token>& words);
+
+// The line open_jtalk is first given for text: steered where the reading layer's reading
+// differs from what open_jtalk is expected to say, so that one run serves; the text itself
+// where nothing can be expected.
+QString expectedLine(const QString& text, const Yomi& yomi);
 
 // An announcement cut for open_jtalk, which reads a line of at most 1,023 bytes: at its
 // sentence ends (。！？), and a sentence longer than a line at its 、 and then anywhere.

@@ -208,6 +208,33 @@ private slots:
         QVERIFY(!pcm.empty());
     }
 
+    // Where the reading layer knows in advance which words open_jtalk would read otherwise,
+    // one run says the reading.
+    void oneRunServes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a bus word") << "お降りの方は、お知らせください。";
+        QTest::newRow("行き") << "中央駅行きです。";
+        QTest::newRow("停まります") << "次、停まります。";
+        QTest::newRow("a number and a counter") << "運賃は210円です。";
+        QTest::newRow("a name of the reading list") << "次は、市役所前です。";
+        QTest::newRow("agreeing throughout") << "ご乗車ありがとうございます。";
+    }
+    void oneRunServes() {
+        QFETCH(QString, text);
+        QString why;
+        const auto install = speech::jtalk::find(speech::jtalk::defaultPlaces(), &why);
+        QVERIFY2(install, qPrintable(why));
+        speech::Yomi& y = *yomi_;
+        speech::jtalk::Synthesis s(
+            *install, install->voices.front().file, {}, {text}, [&](const QString& t) { return y.katakana(t); },
+            nullptr, [&](const QString& t) { return speech::jtalk::expectedLine(t, y); });
+        s.start();
+        QVERIFY(spinUntil([&] { return s.finished(); }, 20000));
+        QVERIFY(s.ok());
+        QCOMPARE(speech::jtalk::soundKey(s.spokenKana), speech::jtalk::soundKey(y.katakana(text)));
+        QCOMPARE(s.runs(), 1);
+    }
+
     // An announcement's shape: starts at once, pauses at 、 and 。, a level of -3 dBFS,
     // 7 to 8 morae a second, and it ends in silence rather than mid-vowel.
     void soundsLikeAnAnnouncement() {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "platform/wait.h"
 #include "sound/jtalk.h"
 #include "soundfixtures.h"
 
@@ -92,13 +93,13 @@ class TstJTalkChild : public QObject {
         return path;
     }
 
-    std::unique_ptr<Synthesis> synthesis(const QString& program) {
+    std::unique_ptr<Synthesis> synthesis(const QString& program, Synthesis::Reader firstLine = {}) {
         speech::jtalk::Install in;
         in.program = program;
         in.dictionary = dir_.path();
-        return std::make_unique<Synthesis>(in, dir_.filePath("voice.htsvoice"), speech::jtalk::Options{},
-                                           QStringList{QStringLiteral("次は")},
-                                           [](const QString&) { return QStringLiteral("ツギワ"); });
+        return std::make_unique<Synthesis>(
+            in, dir_.filePath("voice.htsvoice"), speech::jtalk::Options{}, QStringList{QStringLiteral("次は")},
+            [](const QString&) { return QStringLiteral("ツギワ"); }, nullptr, std::move(firstLine));
     }
 
     static bool runToEnd(Synthesis& s) {
@@ -152,6 +153,21 @@ private slots:
             QCOMPARE(s->audio.size(), size_t(1));
             QCOMPARE(s->audio.front().size(), size_t(wave.size() - 44) / 2);
         }
+    }
+
+    // A wait that runs no event loop (a route set's lamp test) does not hold the child up:
+    // it has all it needs from the start, and its result is taken at once after the wait.
+    void runsThroughAWait() {
+        const QString slow = QStringLiteral("sleep 1\ncp \"$src\" \"$ow\"");
+        auto s = synthesis(standIn(slow, wave(48000, 4800)), [](const QString&) { return QStringLiteral("ツギワ"); });
+        s->start();
+        platform::sleepMs(1500);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(spinUntil([&] { return s->finished(); }, 5000));
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(s->ok());
+        QCOMPARE(s->runs(), 1);  // the line given first needed no second run
     }
 
     // However much the child says on standard error, the message keeps the start of it.
