@@ -82,14 +82,17 @@ class TstJTalkChild : public QObject {
         const QString path = dir_.filePath("open_jtalk");
         QFile s(path);
         if (!s.open(QIODevice::WriteOnly)) return {};
-        s.write("#!/bin/sh\n"
-                "here=" + dir_.path().toUtf8() + "\nsrc=$here/src.wav\ntrace=$here/trace.txt\nargs=\"$*\"\n"
-                "while [ $# -gt 0 ]; do\n"
-                "  case $1 in -ow) ow=$2; shift;; -ot) ot=$2; shift;; esac; shift\n"
-                "done\n"
-                "cat >/dev/null\n"
-                "cp \"$trace\" \"$ot\"\n" +
-                body.toUtf8() + "\n");
+        s.write(
+            "#!/bin/sh\n"
+            "here=" +
+            dir_.path().toUtf8() +
+            "\nsrc=$here/src.wav\ntrace=$here/trace.txt\nargs=\"$*\"\n"
+            "while [ $# -gt 0 ]; do\n"
+            "  case $1 in -ow) ow=$2; shift;; -ot) ot=$2; shift;; esac; shift\n"
+            "done\n"
+            "cat >/dev/null\n"
+            "cp \"$trace\" \"$ot\"\n" +
+            body.toUtf8() + "\n");
         s.close();
         s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
@@ -130,11 +133,12 @@ private slots:
         QTest::newRow("stereo") << copy << wave(48000, 4800, 2, 16) << "not 16-bit mono";
         QTest::newRow("no data chunk") << copy << wave(48000, 0).left(36) + QByteArray(16, 0) << "no data";
         QTest::newRow("longer than the longest speech") << copy << wave(8000, 8000 * 301) << "longer than 300 s";
-        QTest::newRow("larger than the cap") << QStringLiteral("truncate -s 67108865 \"$ow\"") << QByteArray()
-                                             << "larger than 67108864 bytes";
+        QTest::newRow("larger than the cap")
+            << QStringLiteral("truncate -s 67108865 \"$ow\"") << QByteArray() << "larger than 67108864 bytes";
         QTest::newRow("a status, and its reason on standard error")
-            << QStringLiteral("echo 'WARNING: a warning first' >&2\n"
-                              "echo 'Error: Dictionary or HTS voice cannot be loaded.' >&2\nexit 1")
+            << QStringLiteral(
+                   "echo 'WARNING: a warning first' >&2\n"
+                   "echo 'Error: Dictionary or HTS voice cannot be loaded.' >&2\nexit 1")
             << QByteArray() << "open_jtalk ended with status 1: Error: Dictionary or HTS voice cannot be loaded.";
         QTest::newRow("a crash") << QStringLiteral("kill -SEGV $$") << QByteArray() << "open_jtalk crashed";
         QTest::newRow("status 0 and no wave") << QStringLiteral("exit 0") << QByteArray() << "open_jtalk wrote no wave";
@@ -175,8 +179,8 @@ private slots:
     // The speech kept for a 送り again is the speech of the voice and settings in use: a change
     // synthesises anew, with what changed; going back finds what was kept.
     void cacheFollowsTheVoice_data() {
-        QTest::addColumn<QString>("change");  // voice,rate,pitch,volume after the first speak; then back
-        QTest::addColumn<bool>("back");       // the first settings again before the second speak
+        QTest::addColumn<QString>("change");   // voice,rate,pitch,volume after the first speak; then back
+        QTest::addColumn<bool>("back");        // the first settings again before the second speak
         QTest::addColumn<QString>("runWith");  // in the new run's arguments; empty: no new run
         QTest::newRow("the same settings") << "neutral,175,50,100" << false << "";
         QTest::newRow("another voice") << "happy,175,50,100" << false << "tohoku-f01-happy.htsvoice";
@@ -198,8 +202,8 @@ private slots:
         }
         speech::Config c = speech::defaultConfig();
         c.settingsFile.clear();
-        c.jtalk.program = standIn(QStringLiteral("echo \"$args\" >> \"$here/runs\"\ncp \"$src\" \"$ow\""),
-                                  wave(48000, 4800));
+        c.jtalk.program =
+            standIn(QStringLiteral("echo \"$args\" >> \"$here/runs\"\ncp \"$src\" \"$ow\""), wave(48000, 4800));
         c.jtalk.dictionary = dir_.path();
         c.jtalk.voiceDirs = QStringList{dir_.filePath("voices")};
         auto e = speech::createEngine(c);
