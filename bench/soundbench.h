@@ -5,7 +5,7 @@
 // silent driver, which runs in real time like a device).
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL_mixer.h>
+#include "sound/audiolibs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -106,11 +106,11 @@ inline int run(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QCoreApplication app(argc, argv);
     if (!sound::mixer::ensureOpen()) return 1;
-    Mix_SetPostMix(watchOutput, nullptr);
+    sound::mixerLib().setPostMix(watchOutput, nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Mix_SetPostMix(nullptr, nullptr);
+    sound::mixerLib().setPostMix(nullptr, nullptr);
     return 0;
 }
 

@@ -85,7 +85,8 @@ public:
         if (p_.isSet(QStringLiteral("board-screen"))) {
             bool ok = false;
             o.board.screen = p_.value(QStringLiteral("board-screen")).toInt(&ok);
-            if (!ok || o.board.screen < 1 || o.board.screen > 64)
+            // A number beyond the screens there are gives the primary screen, with a note.
+            if (!ok || o.board.screen < 1)
                 return fail(QStringLiteral("option '--board-screen' needs a screen number from 1"));
         }
         if (p_.isSet(QStringLiteral("help")))
@@ -158,7 +159,8 @@ QString usage(const QString& model) {
                "                       show the board at PERCENT of its size (50 to 600) or at\n"
                "                       the largest size that fits its screen, in a window\n"
                "      --board-screen N\n"
-               "                       full screen on screen N (1 is the first)\n"
+               "                       full screen on screen N (1 is the first; beyond the\n"
+               "                       last screen, the primary one)\n"
                "  -h, --help           print this help and exit\n"
                "      --version        print the version and exit\n"
                "\n"

@@ -1,7 +1,5 @@
 #include "sound/SpeechEngine.h"
 
-#include <espeak-ng/speak_lib.h>
-
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -18,6 +16,7 @@
 #include "reading/kanaphonemes.h"
 #include "reading/readingtable.h"
 #include "reading/yomi.h"
+#include "sound/espeaklib.h"
 #include "sound/mixer.h"
 
 namespace speech {
@@ -29,7 +28,7 @@ const QString kSample = QStringLiteral("次は、中央3丁目です。お降り
 // espeak-ng may be initialised once a process only (a second initialise after a
 // terminate hangs), so it stays initialised until the program ends.
 int espeakRate() {
-    static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+    static const int rate = espeakLib().initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
     return rate;
 }
 
@@ -52,7 +51,7 @@ QString capText(const QString& text) {
 
 bool selectVoice(const QString& name) {
     const QByteArray n = name.toUtf8();
-    return espeak_SetVoiceByName(n.constData()) == EE_OK;
+    return espeakLib().setVoiceByName(n.constData()) == EE_OK;
 }
 
 // The level and ending every announcement is played with; volume 100 is the usual level.
@@ -156,10 +155,10 @@ public:
             s.voice = config_.voice;
             selectVoice(s.voice);
         }
-        espeak_SetParameter(espeakRATE, s.rate, 0);
-        espeak_SetParameter(espeakPITCH, s.pitch, 0);
+        espeakLib().setParameter(espeakRATE, s.rate, 0);
+        espeakLib().setParameter(espeakPITCH, s.pitch, 0);
         // The level is set on the finished speech, with the other voices'.
-        espeak_SetParameter(espeakVOLUME, VoiceSettings::kVolumeDefault, 0);
+        espeakLib().setParameter(espeakVOLUME, VoiceSettings::kVolumeDefault, 0);
         settings_ = s;
     }
 
@@ -506,7 +505,7 @@ std::function<std::unique_ptr<Engine>()> g_factory;
 // The default voice unless the engine chose one: tools and tests speak without an engine.
 bool ready() {
     if (espeakRate() <= 0) return false;
-    const espeak_VOICE* v = espeak_GetCurrentVoice();
+    const espeak_VOICE* v = espeakLib().currentVoice();
     if (!v || !v->name || !*v->name) return selectVoice(defaultConfig().voice);
     return true;
 }
@@ -521,11 +520,11 @@ QString spokenPhonemes(const QString& kana) {
     if (!ready()) return {};
     std::FILE* trace = std::tmpfile();
     if (!trace) return {};
-    espeak_SetPhonemeTrace(kPlusSeparated, trace);
+    espeakLib().setPhonemeTrace(kPlusSeparated, trace);
     std::vector<short> pcm;
     int rate = 0;
     synthesizeKana(kana, &pcm, &rate);
-    espeak_SetPhonemeTrace(0, nullptr);
+    espeakLib().setPhonemeTrace(0, nullptr);
     QByteArray text;
     std::rewind(trace);
     char buf[4096];
@@ -540,7 +539,7 @@ QString ownPhonemes(const QString& kana) {
     const void* p = utf8.constData();
     QString out;
     while (p) {
-        const char* r = espeak_TextToPhonemes(&p, espeakCHARS_UTF8, kPlusSeparated);
+        const char* r = espeakLib().textToPhonemes(&p, espeakCHARS_UTF8, kPlusSeparated);
         if (r) out += QString::fromUtf8(r) + u' ';
     }
     return simplified(out);
@@ -550,11 +549,11 @@ bool synthesizeKana(const QString& kana, std::vector<short>* pcm, int* rate) {
     if (!ready()) return false;
     *rate = espeakRate();
     g_maxSamples = std::size_t(*rate) * limits::kMaxSpeechSeconds;
-    espeak_SetSynthCallback(collect);
+    espeakLib().setSynthCallback(collect);
     // Phoneme input built mora by mora: the voice misreads some kana it is given as text.
     const QByteArray utf8 = espeakInput(kana).toUtf8();
     g_target = pcm;
-    const espeak_ERROR r = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+    const espeak_ERROR r = espeakLib().synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                                         espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
     g_target = nullptr;
     return r == EE_OK;

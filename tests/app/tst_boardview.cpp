@@ -122,6 +122,9 @@ private slots:
         QTest::newRow("--board-size fit") << QStringList{"--board-size", "fit"} << true << 0 << 0;
         QTest::newRow("--board-size FIT") << QStringList{"--board-size=FIT"} << true << 0 << 0;
         QTest::newRow("--board-screen 2") << QStringList{"--board-screen", "2"} << true << -1 << 2;
+        QTest::newRow("--board-screen 65, beyond any screen") << QStringList{"--board-screen", "65"} << true << -1 << 65;
+        QTest::newRow("--board-screen at the integer's end")
+            << QStringList{"--board-screen=2147483647"} << true << -1 << 2147483647;
         QTest::newRow("both") << QStringList{"--board-screen=1", "--board-size", "250"} << true << 250 << 1;
         QTest::newRow("size below the range") << QStringList{"--board-size", "10"} << false << -1 << 0;
         QTest::newRow("size above the range") << QStringList{"--board-size", "5000"} << false << -1 << 0;

@@ -88,8 +88,13 @@ if [ -z "$metainfo" ]; then
 else
   grep -q "<launchable type=\"desktop-id\">$name.desktop</launchable>" "$metainfo" || fail "the metadata names another menu entry"
   grep -q '<screenshot type="default">' "$metainfo" || fail "the metadata has no screenshot"
+  for tag in '<developer id=' '<url type="homepage">' '<project_license>'; do
+    grep -q "$tag" "$metainfo" || fail "the metadata has no $tag"
+  done
   if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuses the metadata"
+    said=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli refuses the metadata: $said"
+    # Notes (I:) of tags newer than the validator may stand; warnings and errors may not.
+    ! grep -q '^[WE]:' <<<"$said" || fail "appstreamcli warns: $said"
   else
     echo "appstreamcli is not installed: the metadata is not validated"
   fi

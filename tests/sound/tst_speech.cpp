@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include <SDL2/SDL_mixer.h>
+#include "sound/audiolibs.h"
 
 #include "sound/SpeechEngine.h"
 #include "sound/VoiceSettings.h"
@@ -176,14 +176,14 @@ private slots:
         QVERIFY(testutil::writeFile(dir_ + "/chime.wav", soundfx::sineWav(3.0, 440)));
         mdlSndAPI::SndPlay(dir_ + "/chime.wav", "S3", false, 0);
         const int s3 = sound::mixer::channelFor(mdlSndAPI::aliasName("S3"));
-        Mix_Pause(s3);
+        sound::mixerLib().pause(s3);
         engine->speak(kSentence + kSentence);
         QCOMPARE(engine->state(), 1);
         QVERIFY(sound::mixer::playing(s3));
         engine->stop();
         QCOMPARE(engine->state(), 0);
         QVERIFY(sound::mixer::playing(s3));
-        Mix_Resume(s3);
+        sound::mixerLib().resume(s3);
         engine->speak(QString());  // nothing to say is not a failure
         QCOMPARE(engine->state(), 0);
         mdlSndAPI::SndCloseAll();
