@@ -31,7 +31,7 @@ struct FareRules {
     QHash<QString, int> ruleLine;
 };
 
-GtfsScan readFareRules(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
+GtfsScan readFareRules(const GtfsFeed& feed, const QSet<QString>& routes, const QSet<QString>& zones, Budget* budget,
                        Fares* fares, FareRules* out, GtfsError* error) {
     int fid = -1, rroute = -1, rorig = -1, rdest = -1, rcont = -1, kept = 0;
     const auto ruleHeader = [&](const GtfsHeader& h, GtfsError* e) {
@@ -41,10 +41,12 @@ GtfsScan readFareRules(const GtfsFeed& feed, const QString& route, const QSet<QS
         rcont = h.column(QStringLiteral("contains_id"));
         return h.require({{"fare_id", &fid}}, e);
     };
-    const QByteArray routeBytes = route.toUtf8();
+    QSet<QByteArray> routeBytes;
+    for (const QString& r : routes) routeBytes.insert(r.toUtf8());
+    const QString route = QStringList(routes.begin(), routes.end()).join(u' ');
     const auto rule = [&](const GtfsRow& r, GtfsError* e) {
         const QByteArrayView ruleRoute = r.bytes(rroute);
-        if (!ruleRoute.isEmpty() && ruleRoute != routeBytes) return true;
+        if (!ruleRoute.isEmpty() && !routeBytes.contains(lookupKey(ruleRoute))) return true;
         if (!r.bytes(rcont).isEmpty()) {
             ++fares->containsIgnored;
             return true;
@@ -123,11 +125,11 @@ bool everyFarePriced(const QHash<QString, int>& ruleLine, const QHash<QString, i
 
 }  // namespace
 
-std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
-                               GtfsError* error) {
+std::optional<Fares> readFares(const GtfsFeed& feed, const QSet<QString>& routes, const QSet<QString>& zones,
+                               Budget* budget, GtfsError* error) {
     Fares fares;
     FareRules rules;
-    const GtfsScan scanned = readFareRules(feed, route, zones, budget, &fares, &rules, error);
+    const GtfsScan scanned = readFareRules(feed, routes, zones, budget, &fares, &rules, error);
     if (scanned == GtfsScan::Failed) return std::nullopt;
     if (scanned == GtfsScan::Absent) return fares;  // a feed without fares: every cell is 0
     QHash<QString, int> price;

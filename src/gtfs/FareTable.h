@@ -40,9 +40,9 @@ struct Fares {
     }
 };
 
-// The rules of the route between the given zones, priced; no fare_rules.txt gives no fares.
-std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
-                               GtfsError* error);
+// The rules of the routes between the given zones, priced; no fare_rules.txt gives no fares.
+std::optional<Fares> readFares(const GtfsFeed& feed, const QSet<QString>& routes, const QSet<QString>& zones,
+                               Budget* budget, GtfsError* error);
 
 // fare(j, k), j <= k: from stop j to stop k (0-based); -1 where no rule prices the pair.
 struct FareGrid {

@@ -19,10 +19,14 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
         return h.require({{"trip_id", &id}, {"route_id", &route}}, e);
     };
     const auto row = [&](const GtfsRow& r, GtfsError* e) {
-        const bool wanted = routeId.isEmpty() ? r.bytes(id) == wantTrip && trips.empty() : r.bytes(route) == wantRoute;
+        const bool all = routeId.isEmpty() && tripId.isEmpty();
+        const bool wanted =
+            all || (routeId.isEmpty() ? r.bytes(id) == wantTrip && trips.empty() : r.bytes(route) == wantRoute);
         if (!wanted) return true;
-        if (trips.size() >= size_t(kMaxGtfsTrips)) {
-            e->message = Msg::tr("%1: route %2 has more than %3 trips").arg(r.where(), routeId).arg(kMaxGtfsTrips);
+        if (trips.size() >= size_t(all ? kMaxGtfsFeedTrips : kMaxGtfsTrips)) {
+            e->message =
+                all ? Msg::tr("%1: the feed has more than %2 trips").arg(r.where()).arg(kMaxGtfsFeedTrips)
+                    : Msg::tr("%1: route %2 has more than %3 trips").arg(r.where(), routeId).arg(kMaxGtfsTrips);
             return false;
         }
         if (!budget->take(r.bytes(id).size() + r.bytes(route).size() + r.bytes(head).size() + r.bytes(service).size(),
@@ -47,6 +51,8 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
     std::vector<std::vector<StopTime>> times(trips.size());
     int trip = -1, seq = -1, stop = -1, dep = -1, arr = -1, drop = -1;
     qint64 kept = 0;
+    const int most = trips.size() > size_t(kMaxGtfsTrips) || budget->left > kMaxGtfsKeptBytes ? kMaxGtfsFeedStopTimes
+                                                                                              : kMaxGtfsStopTimes;
     const auto header = [&](const GtfsHeader& h, GtfsError* e) {
         dep = h.column(QStringLiteral("departure_time"));
         arr = h.column(QStringLiteral("arrival_time"));
@@ -63,9 +69,8 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
                              .arg(kMaxStops);
             return false;
         }
-        if (++kept > kMaxGtfsStopTimes) {
-            e->message =
-                Msg::tr("%1: the trips asked for have more than %2 stop times").arg(r.where()).arg(kMaxGtfsStopTimes);
+        if (++kept > most) {
+            e->message = Msg::tr("%1: the trips asked for have more than %2 stop times").arg(r.where()).arg(most);
             return false;
         }
         bool ok = false;
@@ -158,6 +163,29 @@ std::optional<GtfsRouteInfo> readRoute(const GtfsFeed& feed, const QString& rout
     return info;
 }
 
+// Every route of routes.txt, in its order; none when it is absent and not required.
+std::optional<std::vector<GtfsRouteInfo>> readRoutes(const GtfsFeed& feed, bool required, GtfsError* error) {
+    std::vector<GtfsRouteInfo> routes;
+    Budget budget;
+    int id = -1, s = -1, l = -1;
+    const auto header = [&](const GtfsHeader& h, GtfsError* e) {
+        s = h.column(QStringLiteral("route_short_name"));
+        l = h.column(QStringLiteral("route_long_name"));
+        return h.require({{"route_id", &id}}, e);
+    };
+    const auto row = [&](const GtfsRow& r, GtfsError* e) {
+        if (routes.size() >= size_t(kMaxGtfsTrips)) {
+            e->message = Msg::tr("%1: the feed has more than %2 routes").arg(r.where()).arg(kMaxGtfsTrips);
+            return false;
+        }
+        if (!budget.take(2 * (r.bytes(id).size() + r.bytes(s).size() + r.bytes(l).size()), r, e)) return false;
+        routes.push_back({r.text(id), r.text(s), r.text(l)});
+        return true;
+    };
+    if (feed.scan(QStringLiteral("routes.txt"), required, error, header, row) == GtfsScan::Failed) return std::nullopt;
+    return routes;
+}
+
 }  // namespace
 
 std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, Budget* budget,
@@ -166,8 +194,9 @@ std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, cons
     auto trips = readTrips(feed, tripId, routeId, budget, error);
     if (!trips) return std::nullopt;
     if (trips->empty()) {
-        error->message = tripId.isEmpty() ? Msg::tr("trips.txt: no trip runs on route %1").arg(routeId)
-                                          : Msg::tr("trips.txt: there is no trip %1").arg(tripId);
+        error->message = !tripId.isEmpty()   ? Msg::tr("trips.txt: there is no trip %1").arg(tripId)
+                         : routeId.isEmpty() ? Msg::tr("trips.txt: the feed has no trip")
+                                             : Msg::tr("trips.txt: no trip runs on route %1").arg(routeId);
         return std::nullopt;
     }
     s.trips = std::move(*trips);
@@ -177,9 +206,22 @@ std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, cons
     auto stops = readStops(feed, s.stopIds, &s.warnings, budget, error);
     if (!stops) return std::nullopt;
     s.stops = std::move(*stops);
-    auto route = readRoute(feed, s.trips.front().route, error);
-    if (!route) return std::nullopt;
-    s.route = std::move(*route);
+    if (!tripId.isEmpty() || !routeId.isEmpty()) {
+        auto route = readRoute(feed, s.trips.front().route, error);
+        if (!route) return std::nullopt;
+        s.route = std::move(*route);
+        s.routes.insert(s.route.id, s.route);
+        s.routeOrder.push_back(s.route.id);
+        return s;
+    }
+    // Every route: those of routes.txt in its order, then any only trips.txt names.
+    auto routes = readRoutes(feed, false, error);
+    if (!routes) return std::nullopt;
+    for (GtfsRouteInfo& r : *routes)
+        if (!s.routes.contains(r.id)) s.routeOrder.push_back(r.id), s.routes.insert(r.id, std::move(r));
+    for (const Trip& t : s.trips)
+        if (!s.routes.contains(t.route)) s.routeOrder.push_back(t.route), s.routes.insert(t.route, {t.route, {}, {}});
+    s.route = s.routes.value(s.trips.front().route);
     return s;
 }
 
@@ -213,25 +255,7 @@ QString gtfsTimeText(int seconds) {
 }
 
 std::optional<std::vector<GtfsRouteInfo>> listRoutes(const GtfsFeed& feed, GtfsError* error) {
-    std::vector<GtfsRouteInfo> routes;
-    Budget budget;
-    int id = -1, s = -1, l = -1;
-    const auto header = [&](const GtfsHeader& h, GtfsError* e) {
-        s = h.column(QStringLiteral("route_short_name"));
-        l = h.column(QStringLiteral("route_long_name"));
-        return h.require({{"route_id", &id}}, e);
-    };
-    const auto row = [&](const GtfsRow& r, GtfsError* e) {
-        if (routes.size() >= size_t(kMaxGtfsTrips)) {
-            e->message = Msg::tr("%1: the feed has more than %2 routes").arg(r.where()).arg(kMaxGtfsTrips);
-            return false;
-        }
-        if (!budget.take(2 * (r.bytes(id).size() + r.bytes(s).size() + r.bytes(l).size()), r, e)) return false;
-        routes.push_back({r.text(id), r.text(s), r.text(l)});
-        return true;
-    };
-    if (feed.scan(QStringLiteral("routes.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;
-    return routes;
+    return readRoutes(feed, true, error);
 }
 
 std::optional<std::vector<GtfsTripInfo>> listTrips(const GtfsFeed& feed, const QString& routeId, GtfsError* error) {

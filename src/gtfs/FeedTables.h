@@ -46,12 +46,14 @@ struct Slice {
     std::vector<Trip> trips;
     std::vector<std::vector<StopTime>> times;  // by trip
     StopIds stopIds;
-    std::vector<Stop> stops;  // by stop index
-    GtfsRouteInfo route;
+    std::vector<Stop> stops;               // by stop index
+    GtfsRouteInfo route;                   // of the first trip
+    QHash<QString, GtfsRouteInfo> routes;  // by route id, each route of the trips
+    std::vector<QString> routeOrder;       // their ids in the order of routes.txt
     std::vector<QString> warnings;
 };
 
-// The trip asked for (tripId), or every trip of routeId.
+// The trip asked for (tripId), every trip of routeId, or with both empty every trip.
 std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& tripId, const QString& routeId,
                                            Budget* budget, GtfsError* error);
 std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, Budget* budget,
