@@ -41,6 +41,25 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
 
 namespace {
 
+// gtfsSeconds of a row's bytes, -1 for anything else; "H:MM:SS" without making a text.
+int secondsOf(QByteArrayView t) {
+    while (!t.isEmpty() && (t.front() == ' ' || t.front() == '\t')) t = t.sliced(1);
+    while (!t.isEmpty() && (t.back() == ' ' || t.back() == '\t')) t.chop(1);
+    const qsizetype c1 = t.indexOf(':');
+    if (c1 < 1 || c1 > 3 || t.size() != c1 + 6 || t[c1 + 3] != ':') return -1;
+    int v[3] = {0, 0, 0}, part = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (i == c1 || i == c1 + 3) {
+            ++part;
+            continue;
+        }
+        if (t[i] < '0' || t[i] > '9') return -1;
+        v[part] = v[part] * 10 + (t[i] - '0');
+    }
+    if (v[1] > 59 || v[2] > 59) return -1;
+    return v[0] * 3600 + v[1] * 60 + v[2];
+}
+
 // ---- stop_times.txt: the stops of the wanted trips, in sequence.
 
 std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& feed, const std::vector<Trip>& trips,
@@ -59,9 +78,16 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
         drop = h.column(QStringLiteral("drop_off_type"));
         return h.require({{"trip_id", &trip}, {"stop_sequence", &seq}, {"stop_id", &stop}}, e);
     };
+    int previous = -1;
     const auto row = [&](const GtfsRow& r, GtfsError* e) {
         const auto t = tripIndex.constFind(lookupKey(r.bytes(trip)));
         if (t == tripIndex.constEnd()) return true;
+        // Feeds list a trip's rows together: a trip left gives back what its growth took.
+        if (previous >= 0 && previous != *t) {
+            std::vector<StopTime>& done = times[size_t(previous)];
+            if (done.capacity() > done.size() + done.size() / 4) done.shrink_to_fit();
+        }
+        previous = *t;
         std::vector<StopTime>& v = times[size_t(*t)];
         if (v.size() >= size_t(kMaxStops)) {
             e->message = Msg::tr("%1: trip %2 has more than %3 stops; a fare file holds at most %3")
@@ -79,14 +105,17 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
             e->message = Msg::tr("%1: stop_sequence \"%2\" is not a whole number").arg(r.where(), r.text(seq));
             return false;
         }
+        if (s > qint64(UINT32_MAX)) {
+            e->message = Msg::tr("%1: stop_sequence %2 is larger than %3").arg(r.where(), r.text(seq)).arg(UINT32_MAX);
+            return false;
+        }
         if (!budget->take(qint64(sizeof(StopTime)) +
                               (stopIds->index.contains(lookupKey(r.bytes(stop))) ? 0 : 3 * r.bytes(stop).size()),
                           r, e))
             return false;
         QByteArrayView time = r.bytes(dep);
         if (time.isEmpty()) time = r.bytes(arr);
-        v.push_back({s, stopIds->of(r.bytes(stop), r.text(stop)), gtfsSeconds(QString::fromLatin1(time)).value_or(-1),
-                     r.line, r.bytes(drop) == "1"});
+        v.push_back({quint32(s), stopIds->of(r.bytes(stop)), r.bytes(drop) == "1", secondsOf(time), r.line});
         return true;
     };
     if (feed.scan(QStringLiteral("stop_times.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;

@@ -15,22 +15,23 @@ struct Trip {
     QString id, route, headsign, service;
 };
 
+// 16 bytes: a whole feed holds millions.
 struct StopTime {
-    qint64 sequence = 0;
-    int stop = 0;  // index into StopIds
+    quint32 sequence = 0;
+    int stop : 31 = 0;            // index into StopIds
+    unsigned noDropOff : 1 = 0;  // drop_off_type 1: nobody alights here
     int time = -1;
     int line = 0;
-    bool noDropOff = false;  // drop_off_type 1: nobody alights here
 };
 
 // The stop ids the trips call at, each once.
 struct StopIds {
     QHash<QByteArray, int> index;
     std::vector<QString> ids;
-    int of(QByteArrayView bytes, const QString& text) {
+    int of(QByteArrayView bytes) {
         if (auto it = index.constFind(lookupKey(bytes)); it != index.constEnd()) return *it;
         index.insert(bytes.toByteArray(), int(ids.size()));
-        ids.push_back(text);
+        ids.push_back(QString::fromUtf8(bytes));
         return int(ids.size()) - 1;
     }
 };
