@@ -30,6 +30,9 @@ public:
     void setShown(bool shown);
     // Restores the place, the size and, when it was shown, shows it again.
     void restore();
+    // The program ends: the side file keeps the window as it is now (shown or not), and
+    // the closing of the windows that follows changes nothing in it.
+    void endOfProgram();
 
     // Display size, from its own right-click menu (表示サイズ). "Fit" is the largest whole
     // number of pixels a dot at which the window fits its screen.
@@ -38,6 +41,14 @@ public:
     int dotPixels() const { return dots_; }  // screen pixels a dot pixel
     int margin() const { return kMargin * dots_ / kScale; }
     QMenu* MnuSize = nullptr;
+
+    // The とまります lamp, a row of its own below the name in the same dots: lit while a
+    // stop request stands, its dots dim otherwise.
+    static constexpr int kLampDots = 84;  // five 16-dot characters one above the other, and a rim
+    static constexpr int kLampGap = 4;    // dots between the name and the lamp
+    bool lampLit() const { return lamp_; }
+    void setLampLit(bool lit);
+    QRect lampRect() const;  // where the lamp shows, in this window
 
     // The side file: beside the settings file, named after the program.
     static QString sideFileName();
@@ -71,4 +82,7 @@ private:
     QMenu* menu_ = nullptr;
     QPointer<ChimeiCtl_B> source_;
     QTimer saveLater_;
+    bool ended_ = false;
+    bool lamp_ = false;
+    QImage lampDots_[2];  // unlit and lit, one pixel a dot
 };
