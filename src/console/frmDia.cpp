@@ -43,6 +43,7 @@ frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
     cmdStart = new QPushButton(QStringLiteral("開始"), this);
     cmdPause = new QPushButton(QStringLiteral("一時停止"), this);
     cmdStop = new QPushButton(QStringLiteral("停止"), this);
+    cmdRecord = new QPushButton(QStringLiteral("録画..."), this);
     lblClock = new QLabel(QStringLiteral("--:--:--"), this);
     QFont big = lblClock->font();
     big.setPixelSize(24);
@@ -66,6 +67,7 @@ frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
     buttons->addWidget(cmdStart);
     buttons->addWidget(cmdPause);
     buttons->addWidget(cmdStop);
+    buttons->addWidget(cmdRecord);
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
     top->addLayout(buttons);
@@ -78,6 +80,7 @@ frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
     connect(cmdPause, &QPushButton::clicked, this, [this] { cmdPause_Click(); });
     connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
+    connect(cmdRecord, &QPushButton::clicked, this, [this] { cmdRecord_Click(); });
     connect(cboTrip, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0 || size_t(i) >= table_.trips.size() || run_.state() != DiaRun::State::Idle) return;
         const dia::Trip& t = table_.trips[size_t(i)];

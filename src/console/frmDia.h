@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class frmCtl;
+class RecordDialog;
 
 class frmDia : public QWidget {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     QPushButton* cmdStart = nullptr;     // "開始" (also goes on after a pause)
     QPushButton* cmdPause = nullptr;     // "一時停止"
     QPushButton* cmdStop = nullptr;      // "停止"
+    QPushButton* cmdRecord = nullptr;    // "録画...": the chosen trip to a video file
     QLabel* lblClock = nullptr;          // the run's clock
     QLabel* lblNext = nullptr;           // the next stop and the time left to it
     QLabel* lblCuts = nullptr;           // "放送を短縮: N 回", during and after a run
@@ -46,6 +48,9 @@ public:
     void cmdStart_Click();
     void cmdPause_Click();
     void cmdStop_Click();
+    void cmdRecord_Click();
+    // The recording window, made at the first 録画...; nullptr before.
+    RecordDialog* recordWindow() const { return record_; }
 
     // The trip "次の便" takes at timetable time `seconds` (of the day, 0..86399): the one
     // whose next departure from any of its stops comes first, also one already under way
@@ -60,6 +65,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    RecordDialog* record_ = nullptr;
     void refresh();
     void fillTrips();
     void showMessage(const QString& text);
