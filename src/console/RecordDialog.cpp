@@ -85,8 +85,9 @@ RecordDialog::~RecordDialog() {
     }
 }
 
-void RecordDialog::setRun(const QString& route, const QString& trip, const QString& settingsFile) {
+void RecordDialog::setRun(const QString& route, const QString& trip, const QString& settingsFile, const QDate& date) {
     route_ = route;
+    date_ = date;
     trip_ = trip;
     settingsFile_ = settingsFile;
     lblMessage->setText(QStringLiteral("系統 %1 の %2 を録画します。").arg(route, trip));
@@ -96,6 +97,7 @@ QStringList RecordDialog::arguments(bool force) const {
     QStringList a{QStringLiteral("--record"), txtFile->text(), QStringLiteral("--route"), route_,
                   QStringLiteral("--trip"),   trip_,           QStringLiteral("--size"),  cboSize->currentData().toString(),
                   QStringLiteral("--fps"),    cboFps->currentData().toString()};
+    if (date_.isValid()) a << QStringLiteral("--date") << date_.toString(Qt::ISODate);
     if (spnGap->value() > 0) a << QStringLiteral("--gap") << QString::number(spnGap->value());
     if (chkStopName->isChecked()) a << QStringLiteral("--with") << QStringLiteral("stopname");
     if (chkAlpha->isChecked()) a << QStringLiteral("--alpha");

@@ -2,6 +2,7 @@
 // "録画": a trip of the run window recorded to a video file. The recording is the program
 // itself started again with --record, off screen in a process of its own, so the board and
 // the console on the screen go on as they are; its progress lines drive the bar.
+#include <QDate>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,9 @@ public:
     QPushButton* cmdRecord = nullptr;  // "録画開始"
     QPushButton* cmdCancel = nullptr;  // "中止" while recording, "閉じる" otherwise
 
-    // What to record: the route as typed, the trip's name, the settings file the run uses.
-    void setRun(const QString& route, const QString& trip, const QString& settingsFile);
+    // What to record: the route as typed, the trip's name, the settings file the run uses,
+    // the service date it runs on (none: any day).
+    void setRun(const QString& route, const QString& trip, const QString& settingsFile, const QDate& date = {});
     // The command line the recording runs with (after the program's name), replacing the
     // file when `force`.
     QStringList arguments(bool force) const;
@@ -66,6 +68,7 @@ private:
     void setBusy(bool busy);
 
     QString route_, trip_, settingsFile_;
+    QDate date_;
     QProcess* process_ = nullptr;
     QByteArray errors_;
     bool cancelled_ = false;

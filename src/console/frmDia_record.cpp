@@ -1,5 +1,6 @@
 // 録画...: the trip chosen in the run window, recorded by the program in a process of its own.
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -19,7 +20,7 @@ void frmDia::cmdRecord_Click() {
             return;
         }
         const QString trip = cboTrip->currentData().toString();
-        record_->setRun(DataIo::RouteText, trip, settingsplace::file());
+        record_->setRun(DataIo::RouteText, trip, settingsplace::file(), dtDate->date());
         if (record_->txtFile->text().isEmpty()) {
             // Beside the fare files by default: 1_1便.mp4.
             const QString folder = forms::options().Text2[0]->text();

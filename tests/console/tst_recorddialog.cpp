@@ -61,14 +61,14 @@ private slots:
         QFETCH(bool, alpha);
         QFETCH(QStringList, extra);
         RecordDialog d;
-        d.setRun("12", "1便", "/x/dor4.in4");
+        d.setRun("12", "1便", "/x/dor4.in4", QDate(2027, 1, 4));
         d.txtFile->setText("/v/a.mov");
         d.cboSize->setCurrentIndex(size);
         d.spnGap->setValue(gap);
         d.chkStopName->setChecked(stopName);
         d.chkAlpha->setChecked(alpha);
         const QStringList want = QStringList{"--record", "/v/a.mov", "--route", "12", "--trip", "1便", "--size",
-                                             d.cboSize->currentData().toString(), "--fps", "30"} +
+                                             d.cboSize->currentData().toString(), "--fps", "30", "--date", "2027-01-04"} +
                                  extra + QStringList{"--settings", "/x/dor4.in4"};
         QCOMPARE(d.arguments(false), want);
         QVERIFY(d.arguments(true).contains("--force"));
