@@ -25,42 +25,22 @@ Reply click(QPushButton* b, frmDia& w) {
     return {true, QStringLiteral("ok")};
 }
 
-bool chooseSpeed(frmDia& w, int speed) {
-    const int i = w.cboSpeed->findData(speed);
-    if (i < 0) return false;
-    w.cboSpeed->setCurrentIndex(i);
-    return true;
-}
-
-// 開始, and what the window said when the run did not start.
-Reply start(frmDia& w) {
-    if (!w.cmdStart->isEnabled()) return refuse(w.cmdStart, w);
-    w.cmdStart->click();
-    if (w.run().state() != DiaRun::State::Running) return {false, w.lblMessage->text()};
-    return {true, w.lblMessage->text()};
-}
-
+// The window's own operations: a trip by its name whatever the date, the next one on a
+// date; the reply is what the window says.
 Reply startTrip(frmDia& w, const Command& c) {
     if (w.run().state() != DiaRun::State::Idle) return refuse(w.cmdStart, w);
-    if (!w.reload()) return {false, w.lblMessage->text()};
-    const int trip = w.cboTrip->findData(c.trip);
-    if (trip < 0) return {false, QStringLiteral("run: no trip '%1' in the timetable").arg(c.trip)};
-    w.cboTrip->setCurrentIndex(trip);
-    const dia::Trip& t = w.table().trips[size_t(trip)];
-    w.txtStart->setText(dia::formatTime(c.start ? *c.start : t.times[size_t(t.firstStop())]));
-    if (!chooseSpeed(w, c.speed)) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
-    return start(w);
+    if (w.cboSpeed->findData(c.speed) < 0) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
+    QString why;
+    if (!w.startNamed(c.trip, c.speed, &why, c.start)) return {false, why};
+    return {true, w.lblMessage->text()};
 }
 
 Reply startNext(frmDia& w, const Command& c) {
     if (w.run().state() != DiaRun::State::Idle) return refuse(w.cmdStart, w);
-    if (!w.reload()) return {false, w.lblMessage->text()};
-    if (!w.cmdNextTrip->isEnabled()) return refuse(w.cmdNextTrip, w);
-    const QString before = w.lblMessage->text();
-    w.cmdNextTrip->click();
-    if (w.lblMessage->text() != before) return {false, w.lblMessage->text()};
-    if (!chooseSpeed(w, c.speed)) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
-    return start(w);
+    if (w.cboSpeed->findData(c.speed) < 0) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
+    QString why;
+    if (!w.startNextOn(c.date.value_or(frmCtl::now().date()), c.speed, &why)) return {false, why};
+    return {true, w.lblMessage->text()};
 }
 
 }  // namespace

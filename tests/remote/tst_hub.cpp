@@ -240,6 +240,30 @@ private slots:
         QVERIFY(run["clock"].toString().startsWith(QStringLiteral("07:0")));
     }
 
+    // A trip named by the command starts at its own departure (or the START given), not at
+    // that of the trip in its place in the window's list of the day.
+    void runNamedTripStartsAtItsTime_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("trip");
+        QTest::addColumn<QString>("clockFrom");
+        QTest::newRow("first of the day, last in the file") << "run T3 60" << "T3" << "06:0";
+        QTest::newRow("second in the file") << "run T2 60" << "T2" << "08:0";
+        QTest::newRow("with a start between stops") << "run T2 60 08:10" << "T2" << "08:1";
+    }
+    void runNamedTripStartsAtItsTime() {
+        QFETCH(QString, command);
+        QFETCH(QString, trip);
+        QFETCH(QString, clockFrom);
+        f.start();
+        QVERIFY(f.hub->execute("route 1 1").ok);
+        QTRY_VERIFY_WITH_TIMEOUT(Fixture::ctl().Command4->isEnabled(), 10000);
+        const remote::Reply r = f.hub->execute(command);
+        QVERIFY2(r.ok, qPrintable(r.text));
+        const QJsonObject run = f.hub->state()["run"].toObject();
+        QCOMPARE(run["trip"].toString(), trip);
+        QVERIFY2(run["clock"].toString().startsWith(clockFrom), qPrintable(run["clock"].toString()));
+    }
+
     // What each change sends, in order (sounds left out but for the rows about them).
     void events_data() {
         QTest::addColumn<QString>("setup");
