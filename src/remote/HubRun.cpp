@@ -1,5 +1,6 @@
 // The timetable run's commands, done through the buttons of its window as a user would.
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +36,7 @@ Reply startTrip(frmDia& w, const Command& c) {
     return {true, w.lblMessage->text()};
 }
 
+// 次の便 on a date (today by default), then 開始.
 Reply startNext(frmDia& w, const Command& c) {
     if (w.run().state() != DiaRun::State::Idle) return refuse(w.cmdStart, w);
     if (w.cboSpeed->findData(c.speed) < 0) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
