@@ -167,7 +167,7 @@ private slots:
         QTest::newRow("full screen") << routeSet << "menu:full" << "fullscreen on" << true;
         QTest::newRow("stop-name window") << "" << "menu:stopname" << "stopname on" << true;
         QTest::newRow("run a trip") << routeSet << "trip:T1:60 click:cmdStart" << "run T1 60" << true;
-        QTest::newRow("run next on a date") << routeSet << "date:2026-12-21 click:cmdNextTrip trip:T1:60 click:cmdStart"
+        QTest::newRow("run next on a date") << routeSet << "date:2026-12-21 click:cmdNextTrip trip:T3:60 click:cmdStart"
                                             << "run next 60 2026-12-21" << true;
         QTest::newRow("run pause") << routeSet + " cmd:run_T1_1" << "click:cmdPause" << "run pause" << true;
         QTest::newRow("run resume") << routeSet + " cmd:run_T2_1 cmd:run_pause" << "click:cmdStart" << "run resume"
@@ -364,8 +364,8 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY2(!r.text.isEmpty(), qPrintable(r.text));
         QVERIFY(f.hub->state()["run"].isNull());
-        QVERIFY(f.hub->execute("run next 60 2026-12-21").ok);
-        QCOMPARE(f.hub->state()["run"].toObject()["trip"].toString(), QStringLiteral("T1"));
+        QVERIFY(f.hub->execute("run next 60 2026-12-21").ok);  // from the day's start: the 06:00 trip
+        QCOMPARE(f.hub->state()["run"].toObject()["trip"].toString(), QStringLiteral("T3"));
         QCOMPARE(f.hub->state()["run"].toObject()["date"].toString(), QStringLiteral("2026-12-21"));
     }
 
