@@ -95,6 +95,10 @@ public:
         explicit ScopedClock(std::function<QTime()> now);
     };
 
+signals:
+    // The display size or full screen changed (the windows beside the board keep clear).
+    void viewChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +112,7 @@ private:
     void buildDegits();
     void buildViewMenus();
     void refreshViewMenus();
+    void greySizesThatDoNotFit();
     void fillScreenMenu();
     void applyWindowSize();
     void layoutContent();
