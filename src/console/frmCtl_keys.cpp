@@ -190,7 +190,10 @@ void frmCtl::keepClearOfBoard() {
 }
 
 frmDia* frmCtl::diaWindow() {
-    if (!diaWindow_) diaWindow_ = new frmDia(*this, {}, this);
+    if (!diaWindow_) {
+        diaWindow_ = new frmDia(*this, {}, this);
+        attachPassengers(diaWindow_->run());
+    }
     return diaWindow_;
 }
 
