@@ -11,6 +11,7 @@
 #include "platform/appinfo.h"
 #include "platform/printable.h"
 #include "platform/settingsplace.h"
+#include "web/address.h"
 
 namespace cmdline {
 
@@ -27,6 +28,7 @@ QList<QCommandLineOption> ownOptions() {
     return {
         {{"s", "settings"}, {}, "FILE"}, {{"v", "verbose"}, {}}, {"board-size", {}, "PERCENT"},
         {"board-screen", {}, "N"},       {{"h", "help"}, {}},    {"version", {}},
+        {"serve", {}, "[ADDRESS:]PORT"}, {"serve-token", {}, "TOKEN"}, {"serve-token-file", {}, "FILE"},
     };
 }
 
@@ -88,6 +90,7 @@ public:
             if (!ok || o.board.screen < 1 || o.board.screen > 64)
                 return fail(QStringLiteral("option '--board-screen' needs a screen number from 1"));
         }
+        if (const QString why = readServe(o.serve); !why.isEmpty()) return fail(why);
         if (p_.isSet(QStringLiteral("help")))
             o.action = Action::Help;
         else if (p_.isSet(QStringLiteral("version")))
@@ -96,6 +99,22 @@ public:
     }
 
 private:
+    // The web server's options; what is wrong with them, or nothing.
+    QString readServe(serve::Wish& w) const {
+        w.endpoint = p_.value(QStringLiteral("serve"));
+        w.token = p_.value(QStringLiteral("serve-token"));
+        w.tokenFile = p_.value(QStringLiteral("serve-token-file"));
+        if (p_.isSet(QStringLiteral("serve")) && !web::parseEndpoint(w.endpoint))
+            return QStringLiteral("option '--serve' needs [ADDRESS:]PORT (an IP address, a port up to 65535)");
+        if (p_.isSet(QStringLiteral("serve-token")) && w.token.size() < serve::kMinTokenLength)
+            return QStringLiteral("option '--serve-token' needs at least %1 characters").arg(serve::kMinTokenLength);
+        if (p_.isSet(QStringLiteral("serve-token-file")) && w.tokenFile.isEmpty())
+            return QStringLiteral("option '--serve-token-file' needs a file name");
+        if (p_.isSet(QStringLiteral("serve-token")) && p_.isSet(QStringLiteral("serve-token-file")))
+            return QStringLiteral("options '--serve-token' and '--serve-token-file' exclude each other");
+        return {};
+    }
+
     static QCommandLineOption hidden(const QString& name, const QString& valueName) {
         QCommandLineOption o(name, {}, valueName);
         o.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -159,6 +178,13 @@ QString usage(const QString& model) {
                "                       the largest size that fits its screen, in a window\n"
                "      --board-screen N\n"
                "                       full screen on screen N (1 is the first)\n"
+               "      --serve [ADDRESS:]PORT\n"
+               "                       serve the board in a browser at http://127.0.0.1:PORT/board\n"
+               "                       and /stopname, with /state, /events and /command (see\n"
+               "                       web.md); on another ADDRESS every request needs the token\n"
+               "      --serve-token TOKEN, --serve-token-file FILE\n"
+               "                       the web token (16 characters or more) instead of a new one\n"
+               "                       printed at start; a file keeps it out of the process list\n"
                "  -h, --help           print this help and exit\n"
                "      --version        print the version and exit\n"
                "\n"
@@ -175,6 +201,8 @@ QString usage(const QString& model) {
                "only; the file changes when the size or full screen is changed from the menu.\n"
                "A timetable <route>dia.csv beside a fare file lets the console run a trip by\n"
                "itself: right-click the console and choose ダイヤ運行... (see dia.md).\n"
+               "Without --serve, the web server starts when %1web.ini beside the settings file\n"
+               "says serve=[ADDRESS:]PORT in its [web] section; it is off by default.\n"
                "Qt's own options (-platform, -display, -style ...) are passed on to Qt.\n")
         .arg(model);
 }

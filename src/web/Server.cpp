@@ -247,11 +247,22 @@ void Server::command(QTcpSocket* s, const http::Request& r) {
         answer(s, 400, "text/plain; charset=utf-8", "one command line of UTF-8 text, at most 4 KB\n");
         return;
     }
-    const Reply reply = source_.execute ? source_.execute(text) : Reply{false, QStringLiteral("no commands")};
-    answer(s, reply.ok ? 200 : 422, "application/json",
-           json({{QStringLiteral("ok"), reply.ok}, {QStringLiteral("reply"), reply.text}}));
-    // A command may have changed what the pages show.
-    changed();
+    if (!source_.execute) {
+        answer(s, 422, "application/json", json({{QStringLiteral("ok"), false}, {QStringLiteral("reply"), "no commands"}}));
+        return;
+    }
+    // The client waits as long as the command takes (a route set's lamp test), then has
+    // the usual time to take the answer.
+    if (auto* deadline = s->findChild<QTimer*>(QStringLiteral("deadline"))) deadline->stop();
+    s->setProperty("answered", true);
+    QPointer<QTcpSocket> guard(s);
+    source_.execute(text, [this, guard](const Reply& reply) {
+        // A command may have changed what the pages show.
+        changed();
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
+        answer(guard, reply.ok ? 200 : 422, "application/json",
+               json({{QStringLiteral("ok"), reply.ok}, {QStringLiteral("reply"), reply.text}}));
+    });
 }
 
 void Server::upgrade(QTcpSocket* s) {

@@ -31,7 +31,9 @@ struct Reply {
 // What the server shows and does; the program connects it to its remote interface.
 struct Source {
     std::function<QJsonObject()> state;                // GET /state, and the pages
-    std::function<Reply(const QString& line)> execute;  // POST /command
+    // POST /command: carries out one line and calls done with the reply, at once or later
+    // (a command that arrives while another is being carried out waits for it).
+    std::function<void(const QString& line, std::function<void(const Reply&)> done)> execute;
     std::function<QJsonObject()> look;                 // what else the pages draw (may be empty)
 };
 

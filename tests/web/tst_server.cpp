@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 #include <memory>
 #include <vector>
@@ -66,9 +67,14 @@ void TestServer::init() {
         ++stateCalls_;
         return state_;
     };
-    source.execute = [this](const QString& line) {
+    source.execute = [this](const QString& line, const std::function<void(const web::Reply&)>& done) {
         executed_ << line;
-        return web::Reply{line != u"bad", line == u"bad" ? QStringLiteral("refused") : QStringLiteral("ok")};
+        const web::Reply reply{line != u"bad", line == u"bad" ? QStringLiteral("refused") : QStringLiteral("ok")};
+        // "later" answers from the event loop, as a command that had to wait does.
+        if (line == u"later")
+            QTimer::singleShot(50, this, [done, reply] { done(reply); });
+        else
+            done(reply);
     };
     server_ = std::make_unique<web::Server>(source);
     server_->setToken(kToken);
@@ -105,6 +111,7 @@ void TestServer::answers_data() {
     QTest::newRow("command with the token") << post("/command", bearer, "step\n") << 200 << QStringList{"step"};
     QTest::newRow("command with the token in the query")
         << post("/command?token=" + kToken, {}, "route 1 1") << 200 << QStringList{"route 1 1"};
+    QTest::newRow("command answered later") << post("/command", bearer, "later") << 200 << QStringList{"later"};
     QTest::newRow("refused command") << post("/command", bearer, "bad") << 422 << QStringList{"bad"};
     QTest::newRow("two command lines") << post("/command", bearer, "step\nquit") << 400 << none;
     QTest::newRow("empty command") << post("/command", bearer, "") << 400 << none;

@@ -10,6 +10,12 @@ const dor4 = (() => {
     updates: 0,        // messages drawn, for tests and curious people
     lastUpdate: 0,     // performance.now() of the last one
     data: null,        // the last message
+    waiting: [],
+    // Resolves once a message for which pred(data) holds has been drawn.
+    whenDrawn(pred) {
+      if (me.data && pred(me.data)) return Promise.resolve();
+      return new Promise((resolve) => me.waiting.push((d) => pred(d) && (resolve(), true)));
+    },
     // Calls onData with every message of the stream at path; opens it again after a loss.
     stream(path, onData) {
       const url = (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + path +
@@ -25,6 +31,7 @@ const dor4 = (() => {
           onData(data);
           me.updates++;
           me.lastUpdate = performance.now();
+          me.waiting = me.waiting.filter((w) => !w(data));
         };
         ws.onclose = () => {
           document.documentElement.dataset.connected = 'no';
