@@ -1,17 +1,52 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
+#include <memory>
 
 #include "app/cmdline.h"
 #include "app/mdlMain.h"
+#include "platform/appinfo.h"
 #include "platform/fonts.h"
 #include "platform/locale.h"
+#include "platform/settingsplace.h"
+#include "remote/Client.h"
+#include "remote/Hub.h"
+#include "remote/LocalServer.h"
+
+namespace {
+
+void say(const QString& text) { std::fprintf(stderr, "%s: %s\n", qPrintable(appinfo::modelName()), qPrintable(text)); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     cmdline::Options options;
     if (const std::optional<int> done = cmdline::handle(argc, argv, options)) return *done;
     QApplication app(argc, argv);
     cmdline::apply(options);
+
+    // One dor4 per settings file: a second one hands its command line over and ends.
+    QString why;
+    const std::optional<remote::Endpoint> at = remote::endpointFor(settingsplace::file(), &why);
+    std::unique_ptr<remote::InstanceLock> lock;
+    if (at) {
+        lock = std::make_unique<remote::InstanceLock>(at->lock);
+        if (!lock->claim()) {
+            say(QStringLiteral("already running with this settings file; this start ends here"));
+            const QStringList commands = cmdline::handedOver(options);
+            if (!commands.isEmpty()) remote::sendCommands(*at, commands, stdout, stderr);
+            return 0;
+        }
+    } else {
+        say(QStringLiteral("no remote control: ") + why);
+    }
+    // Made before the windows, so that its clock starts with the program; it listens at
+    // once (commands wait until the windows are there).
+    remote::Hub hub;
+    remote::LocalServer server(hub);
+    if (at && !server.listen(at->socket, &why)) say(QStringLiteral("no remote control: ") + why);
+
     // The board speaks Japanese whatever the desktop's locale: so do Qt's own dialogs.
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -22,5 +57,8 @@ int main(int argc, char** argv) {
     // ends the program as at any other moment.
     mdlMain::installEndHandlers();
     mdlMain::Form1_Load(options.board);
+    hub.setQuitHandler(mdlMain::quitFromOutside);
+    hub.attach();
+    serve::start(options.serve);
     return app.exec();
 }

@@ -187,6 +187,7 @@ bool frmCtl_QueryUnload() {
 
 void shutDown() {
     g_ending = true;
+    if (remote::Hub* hub = remote::Hub::instance()) hub->emitEvent(QStringLiteral("quit"), {});
     Form1& board = forms::board();
     board.ChimeiCtl->SetChimei(QString());
     board.DeleteRgn();
@@ -217,6 +218,19 @@ void endByDeadline() {
 }
 
 }  // namespace
+
+remote::Reply quitFromOutside() {
+    if (g_ending) return {true, QStringLiteral("ending already")};
+    if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
+        return {false, QStringLiteral("not saved, so not ended: %1: %2").arg(mdlIniIo::iniFileName(), e->description)};
+    // After the reply has been written to whoever asked.
+    QTimer::singleShot(0, [] {
+        if (g_ending) return;
+        shutDown();
+        if (!g_endProgram) endByDeadline();
+    });
+    return {true, QStringLiteral("ok")};
+}
 
 void endWithoutQuestion() {
     if (g_ending) return;

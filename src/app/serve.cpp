@@ -164,12 +164,14 @@ web::Server* start(const Wish& wish) {
     remote::Hub* hub = remote::Hub::instance();
     web::Source source;
     source.state = [hub] { return hub ? hub->state() : QJsonObject(); };
-    source.execute = [queue = new CommandQueue(hub, QCoreApplication::instance())](
+    // Both go with the hub, which ends before the application object does.
+    QObject* owner = hub ? static_cast<QObject*>(hub) : QCoreApplication::instance();
+    source.execute = [queue = new CommandQueue(hub, owner)](
                          const QString& line, std::function<void(const web::Reply&)> done) {
         queue->add(line, std::move(done));
     };
     source.look = look;
-    auto* server = new web::Server(source, QCoreApplication::instance());
+    auto* server = new web::Server(source, owner);
     if (!token->isEmpty()) server->setToken(*token);
     QString why;
     if (!server->listen(at->address, at->port, &why)) {

@@ -346,6 +346,7 @@ void Form1::setBoardSize(boardview::Size size) {
     if (!full_) applyWindowSize();
     refreshViewMenus();
     saveView();
+    emit viewChanged();
 }
 
 void Form1::enterFullScreen(QScreen* target) {
@@ -377,6 +378,7 @@ void Form1::enterFullScreen(QScreen* target) {
     layoutContent();
     refreshViewMenus();
     saveView();
+    emit viewChanged();
 }
 
 void Form1::leaveFullScreen() {
@@ -397,6 +399,7 @@ void Form1::leaveFullScreen() {
     if (masked_) applyShape();
     refreshViewMenus();
     saveView();
+    emit viewChanged();
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
