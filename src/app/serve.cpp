@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <cstdio>
-#include <deque>
 
 #include "board/Form1.h"
 #include "board/forms.h"
@@ -82,40 +81,6 @@ QJsonObject look() {
             {QStringLiteral("stopname"), stopNameLook(*b.ChimeiCtl)}};
 }
 
-// Commands from the web are carried out one at a time, in order: one that arrives while
-// the hub is carrying out another (inside a lamp test, a box it opened) waits for it.
-class CommandQueue : public QObject {
-public:
-    CommandQueue(remote::Hub* hub, QObject* parent) : QObject(parent), hub_(hub) {
-        if (hub_) connect(hub_, &remote::Hub::idle, this, &CommandQueue::runWaiting);
-    }
-
-    void add(const QString& line, std::function<void(const web::Reply&)> done) {
-        if (!hub_) {
-            done({false, QStringLiteral("not ready")});
-            return;
-        }
-        waiting_.push_back({line, std::move(done)});
-        runWaiting();
-    }
-
-private:
-    void runWaiting() {
-        while (!running_ && !hub_->busy() && !waiting_.empty()) {
-            auto [line, done] = std::move(waiting_.front());
-            waiting_.pop_front();
-            running_ = true;
-            const remote::Reply r = hub_->execute(line);
-            running_ = false;
-            done({r.ok, r.text});
-        }
-    }
-
-    QPointer<remote::Hub> hub_;
-    std::deque<std::pair<QString, std::function<void(const web::Reply&)>>> waiting_;
-    bool running_ = false;
-};
-
 std::optional<QByteArray> chosenToken(const Wish& wish) {
     QByteArray token = wish.token.toUtf8();
     if (!wish.tokenFile.isEmpty()) {
@@ -164,13 +129,18 @@ web::Server* start(const Wish& wish) {
     remote::Hub* hub = remote::Hub::instance();
     web::Source source;
     source.state = [hub] { return hub ? hub->state() : QJsonObject(); };
-    // Both go with the hub, which ends before the application object does.
-    QObject* owner = hub ? static_cast<QObject*>(hub) : QCoreApplication::instance();
-    source.execute = [queue = new CommandQueue(hub, owner)](
-                         const QString& line, std::function<void(const web::Reply&)> done) {
-        queue->add(line, std::move(done));
+    // A command runs at once, even while the hub is inside another one: a step that starts
+    // a long name's scroll returns only when a later name ends it, and a click on the
+    // console is handled inside that scroll as well.
+    source.execute = [hub = QPointer<remote::Hub>(hub)](const QString& line,
+                                                        const std::function<void(const web::Reply&)>& done) {
+        if (!hub) return done({false, QStringLiteral("not ready")});
+        const remote::Reply r = hub->execute(line);
+        done({r.ok, r.text});
     };
     source.look = look;
+    // The server goes with the hub, which ends before the application object does.
+    QObject* owner = hub ? static_cast<QObject*>(hub) : QCoreApplication::instance();
     auto* server = new web::Server(source, owner);
     if (!token->isEmpty()) server->setToken(*token);
     QString why;

@@ -4,7 +4,7 @@
 # DevTools protocol with puppeteer-core, installed here with npm from the lock file.
 #   browser.sh DOR4 SOURCE_DIR BUILD_DIR
 set -u
-exe=$1 src=$2 build=$3
+exe=$(realpath "$1") src=$(realpath "$2") build=$(realpath "$3")
 here=$src/tests/web
 skip() { echo "SKIP: $*"; exit 77; }
 

@@ -174,7 +174,9 @@ try {
   // The stop-name page scrolls a long name at 30 frames a second or more.
   const names = await open('/stopname', 300, 800);
   await command('step'); // stop 4
-  await command('step'); // stop 5, 中央病院（正面口）: nine characters
+  // Stop 5, 中央病院（正面口）: nine characters. The step's reply comes when the scroll it
+  // starts ends, at the next name.
+  const scrolling = command('step');
   await until(names, '(d) => d.state.stop === 5 && d.look.stopname.scroll');
   const f0 = await names.evaluate(() => dor4.frames());
   await sleep(1000);
@@ -183,6 +185,9 @@ try {
   const dots = await names.evaluate(() => dor4.data.look.stopname.rows.filter((r) => r !== '0').length);
   check(dots > 50, 'the stop-name page has the dots of the name', `${dots} rows with dots`);
   await names.close();
+  // A route set ends the scroll, and the steps below run between two short names.
+  check((await command('route 1 1')).ok, 'a route set during the scroll is carried out');
+  check((await scrolling).ok, 'the step that started the scroll replies when it ends');
 
   // The program keeps its speed with 32 pages open: a step's round trip with and without.
   const stepTimes = async () => {

@@ -1,7 +1,8 @@
 // Reads the PNG screenshots chromium takes (8-bit RGB or RGBA, not interlaced) into RGBA.
 import { inflateSync } from 'node:zlib';
 
-export function decodePng(buf) {
+export function decodePng(bytes) {
+  const buf = Buffer.from(bytes);
   let pos = 8, width = 0, height = 0, type = 0;
   const idat = [];
   while (pos < buf.length) {
