@@ -4,16 +4,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <cstdio>
 
 #include "board/Form1.h"
 #include "board/forms.h"
+#include "console/frmCtl.h"
 #include "degit/M_Degit.h"
 #include "options/mdlIniIo.h"
 #include "platform/appinfo.h"
 #include "platform/bgr.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/sidefile.h"
 #include "remote/Hub.h"
@@ -112,52 +116,115 @@ QString sideFileName() {
     return paths::join(folder, appinfo::modelName() + QStringLiteral("web.ini"));
 }
 
-QString keptEndpoint() {
-    return platform::readSideFile(sideFileName(), QStringLiteral("web")).value(QStringLiteral("serve")).trimmed();
+Kept kept() {
+    const platform::SideValues v = platform::readSideFile(sideFileName(), QStringLiteral("web"));
+    const QString at = v.value(QStringLiteral("serve")).trimmed();
+    return {at.isEmpty() ? QString::fromLatin1(kDefaultEndpoint) : at, v.value(QStringLiteral("on")).trimmed() == u"true"};
 }
 
-web::Server* start(const Wish& wish) {
-    const QString text = wish.endpoint.isEmpty() ? keptEndpoint() : wish.endpoint;
-    if (text.isEmpty()) return nullptr;
-    const std::optional<web::Endpoint> at = web::parseEndpoint(text);
-    if (!at) {
-        say(QStringLiteral("no web server: '%1' is not [ADDRESS:]PORT").arg(text));
-        return nullptr;
+namespace {
+
+// The server of this run, started and stopped from the command line, the side file and
+// the console's menu; it goes with the hub, which ends before the application object.
+class Service : public QObject {
+public:
+    Service(remote::Hub* hub, QByteArray token, QObject* parent)
+        : QObject(parent), hub_(hub), token_(std::move(token)) {}
+
+    bool startAt(const QString& text, QString* why) {
+        stop();
+        const std::optional<web::Endpoint> at = web::parseEndpoint(text);
+        if (!at) {
+            *why = QStringLiteral("'%1' is not [ADDRESS:]PORT").arg(text);
+            return false;
+        }
+        auto* server = new web::Server(source(), this);
+        if (!token_.isEmpty()) server->setToken(token_);
+        if (!server->listen(at->address, at->port, why)) {
+            *why = QStringLiteral("%1: %2").arg(web::endpointText(*at), *why);
+            delete server;
+            return false;
+        }
+        if (hub_) connect(hub_, &remote::Hub::event, server, &web::Server::publish);
+        server_ = server;
+        const QString base = QStringLiteral("http://%1/").arg(web::endpointText({at->address, server->port()}));
+        say(QStringLiteral("the board in a browser: %1board  %1stopname").arg(base));
+        // The token made for this run is said once, at the first start.
+        if (token_.isEmpty()) {
+            token_ = server->token();
+            say(QStringLiteral("web token (for /command%1): %2")
+                    .arg(at->address.isLoopback() ? QString() : QStringLiteral(" and every request"),
+                         QString::fromLatin1(token_)));
+        }
+        if (action_) action_->setChecked(true);
+        return true;
     }
+
+    void stop() {
+        delete server_;
+        server_ = nullptr;
+        if (action_) action_->setChecked(false);
+    }
+
+    // 「ブラウザ表示 (Web)」 on the console's menu: on or off, kept in the side file.
+    void addMenu(QMenu* menu) {
+        action_ = menu->addAction(QStringLiteral("ブラウザ表示 (Web)"));
+        action_->setCheckable(true);
+        action_->setChecked(server_ != nullptr);
+        connect(action_, &QAction::triggered, this, &Service::toggled);
+    }
+
+private:
+    void toggled(bool on) {
+        QString why;
+        if (on && !startAt(kept().endpoint, &why)) {
+            action_->setChecked(false);
+            platform::msgBox(QStringLiteral("Webサーバーを開始できません。\r\n\r\n%1").arg(why), platform::MsgButtons::Ok,
+                             platform::MsgIcon::Exclamation);
+            return;
+        }
+        if (!on) stop();
+        if (!platform::writeSideFile(sideFileName(), QStringLiteral("web"),
+                                     {{QStringLiteral("on"), on ? QStringLiteral("true") : QStringLiteral("false")}},
+                                     &why))
+            say(QStringLiteral("cannot keep the web server's choice in %1: %2").arg(sideFileName(), why));
+    }
+
+    web::Source source() const {
+        web::Source s;
+        QPointer<remote::Hub> hub = hub_;
+        s.state = [hub] { return hub ? hub->state() : QJsonObject(); };
+        // A command runs at once, even while the hub is inside another one: a step that
+        // starts a long name's scroll returns only when a later name ends it, and a click on
+        // the console is handled inside that scroll as well.
+        s.execute = [hub](const QString& line, const std::function<void(const web::Reply&)>& done) {
+            if (!hub) return done({false, QStringLiteral("not ready")});
+            const remote::Reply r = hub->execute(line);
+            done({r.ok, r.text});
+        };
+        s.look = look;
+        return s;
+    }
+
+    QPointer<remote::Hub> hub_;
+    QByteArray token_;
+    web::Server* server_ = nullptr;
+    QAction* action_ = nullptr;
+};
+
+}  // namespace
+
+web::Server* start(const Wish& wish) {
     const std::optional<QByteArray> token = chosenToken(wish);
     if (!token) return nullptr;
     remote::Hub* hub = remote::Hub::instance();
-    web::Source source;
-    source.state = [hub] { return hub ? hub->state() : QJsonObject(); };
-    // A command runs at once, even while the hub is inside another one: a step that starts
-    // a long name's scroll returns only when a later name ends it, and a click on the
-    // console is handled inside that scroll as well.
-    source.execute = [hub = QPointer<remote::Hub>(hub)](const QString& line,
-                                                        const std::function<void(const web::Reply&)>& done) {
-        if (!hub) return done({false, QStringLiteral("not ready")});
-        const remote::Reply r = hub->execute(line);
-        done({r.ok, r.text});
-    };
-    source.look = look;
-    // The server goes with the hub, which ends before the application object does.
-    QObject* owner = hub ? static_cast<QObject*>(hub) : QCoreApplication::instance();
-    auto* server = new web::Server(source, owner);
-    if (!token->isEmpty()) server->setToken(*token);
+    auto* service = new Service(hub, *token, hub ? static_cast<QObject*>(hub) : QCoreApplication::instance());
+    const Kept k = kept();
+    const QString text = !wish.endpoint.isEmpty() ? wish.endpoint : k.on ? k.endpoint : QString();
     QString why;
-    if (!server->listen(at->address, at->port, &why)) {
-        say(QStringLiteral("no web server at %1: %2").arg(web::endpointText(*at), why));
-        delete server;
-        return nullptr;
-    }
-    if (hub) QObject::connect(hub, &remote::Hub::event, server, &web::Server::publish);
-    const web::Endpoint bound{at->address, server->port()};
-    const QString base = QStringLiteral("http://%1/").arg(web::endpointText(bound));
-    say(QStringLiteral("the board in a browser: %1board  %1stopname").arg(base));
-    if (token->isEmpty())
-        say(QStringLiteral("web token (for /command%1): %2")
-                .arg(at->address.isLoopback() ? QString() : QStringLiteral(" and every request"),
-                     QString::fromLatin1(server->token())));
-    return server;
+    if (!text.isEmpty() && !service->startAt(text, &why)) say(QStringLiteral("no web server: ") + why);
+    if (forms::hasConsole() && forms::console().MnuCtl) service->addMenu(forms::console().MnuCtl);
+    return service->findChild<web::Server*>();
 }
 
 }  // namespace serve

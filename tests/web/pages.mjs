@@ -24,9 +24,11 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // ---- the program --------------------------------------------------------------------
 let dor4 = null, port = 0, log = '';
+// With a port, on the command line; without one, as the side file says.
 function start(wantPort) {
+  const serve = wantPort === undefined ? [] : ['--serve', String(wantPort)];
   return new Promise((resolve, reject) => {
-    const p = spawn(DOR4, ['--settings', INI, '--serve', String(wantPort), '--serve-token-file', join(WORK, 'token')], {
+    const p = spawn(DOR4, ['--settings', INI, ...serve, '--serve-token-file', join(WORK, 'token')], {
       cwd: DOR4_SAMPLE,
       env: { ...process.env, QT_QPA_PLATFORM: 'offscreen', SDL_AUDIODRIVER: 'dummy', QT_LOGGING_RULES: 'qt.qpa.*=false' },
       stdio: ['ignore', 'ignore', 'pipe'],
@@ -220,6 +222,14 @@ try {
   const again = await state();
   await until(survivor, `(d) => d.state.route === ${JSON.stringify(again.route)} && d.state.stop === ${again.stop}`);
   check(true, 'a page reconnects after the server restarts and shows the new route');
+
+  // Switched on in the side file, the server starts without the option.
+  await stop();
+  writeFileSync(join(WORK, 'dor4web.ini'), '[web]\non=true\nserve=127.0.0.1:0\n');
+  port = 0;
+  log = '';
+  await start();
+  check((await state()).stop_count >= 0, 'the side file starts the server without --serve');
 } catch (e) {
   check(false, 'the page tests ran to the end', e.stack || String(e));
 } finally {
