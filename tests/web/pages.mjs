@@ -2,8 +2,10 @@
 // the transparent page, how soon a step reaches a page, a reconnect after a restart, the
 // stop-name scroll's frame rate, and the program's speed with 32 pages open.
 import { spawn, execFile } from 'node:child_process';
+import { connect } from 'node:net';
+import { networkInterfaces } from 'node:os';
 import { createRequire } from 'node:module';
-import { writeFileSync, mkdtempSync } from 'node:fs';
+import { writeFileSync, mkdtempSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { decodePng } from './png.mjs';
 
@@ -13,6 +15,7 @@ const { DOR4, DOR4_SAMPLE, WORK, CHROMIUM } = process.env;
 const TOKEN = 'page-test-token-0123456789abcdef';
 const INI = join(WORK, 'dor4.in4');
 writeFileSync(join(WORK, 'token'), TOKEN + '\n', { mode: 0o600 });
+mkdirSync(join(WORK, 'other'));
 
 let failures = 0;
 function check(ok, name, why = '') {
@@ -102,6 +105,93 @@ function readDigits(img, look) {
 }
 const shown = (price) => String(price).slice(-4).padStart(4, ' ');
 
+// ---- the security rows, over raw connections ---------------------------------------
+// One request as bytes: the status the server answers with (0 when it closes without one).
+function raw(bytes, host = '127.0.0.1', p = port) {
+  return new Promise((resolve) => {
+    const sock = connect(p, host);
+    let got = '';
+    sock.on('data', (d) => { got += d.toString('latin1'); });
+    sock.on('close', () => resolve(Number((/^HTTP\/1\.1 (\d{3})/.exec(got) || [0, 0])[1])));
+    sock.on('error', () => {});
+    sock.write(bytes);
+  });
+}
+const held = [];
+function hold(host = '127.0.0.1') {
+  return new Promise((resolve) => {
+    const sock = connect(port, host, () => { sock.write('GET /st'); resolve(sock); });
+    sock.on('error', () => {});
+    held.push(sock);
+  });
+}
+async function securityRows() {
+  const local = ' HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n';
+  const post = (headers, body) =>
+    `POST /command HTTP/1.1\r\nHost: 127.0.0.1\r\n${headers}Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+  const rows = [
+    ['a page from this machine', 'GET /board' + local, 200],
+    ['a command without the token', post('', 'step'), 401],
+    ['a command with a wrong token', post('Authorization: Bearer ' + 'x'.repeat(TOKEN.length) + '\r\n', 'step'), 401],
+    ['climbing out of the set', 'GET /../../etc/passwd' + local, 400],
+    ['encoded dots', 'GET /%2e%2e/%2e%2e/etc/passwd' + local, 400],
+    ['a path outside the set', 'GET /etc/passwd' + local, 404],
+    ['a long path', 'GET /' + 'a'.repeat(300) + local, 414],
+    ['a request over 8 KB', 'GET /board HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: ' + 'x'.repeat(9000) + '\r\n\r\n', 431],
+    ['a command over 8 KB', post('Authorization: Bearer ' + TOKEN + '\r\n', 'step' + ' '.repeat(9000)), 413],
+    ['an unknown method', 'BREW /board' + local, 405],
+    ['another site\'s page', 'GET /state HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://example.invalid\r\n\r\n', 401],
+  ];
+  const before = JSON.stringify(await state());
+  for (const [name, bytes, want] of rows) {
+    const got = await raw(bytes);
+    check(got === want, `security: ${name} gets ${want}`, `got ${got}`);
+  }
+  check(JSON.stringify(await state()) === before, 'security: none of those changed the state');
+
+  // 32 connections that say half a request; the 33rd is refused at once, and the stalled
+  // ones are dropped by the server while it goes on answering.
+  for (let n = 0; n < 32; n++) await hold();
+  await sleep(200);
+  check((await raw('GET /state' + local)) === 503, 'security: the 33rd client gets 503');
+  const t0 = performance.now();
+  const closed = await Promise.all(held.map((sk) => new Promise((r) => sk.on('close', () => r(performance.now() - t0)))));
+  check(Math.max(...closed) < 6000, `security: stalled clients are dropped (after ${(Math.max(...closed) / 1000).toFixed(1)} s)`);
+  const t1 = performance.now();
+  check((await raw('GET /state' + local)) === 200 && performance.now() - t1 < 500, 'security: the server answers again at once');
+}
+
+// Another dor4 (its own settings file) on an address of this machine that is not loopback:
+// every request needs the token there, pages included.
+async function otherAddress() {
+  const addr = Object.values(networkInterfaces()).flat().find((a) => a && a.family === 'IPv4' && !a.internal);
+  if (!addr) { console.log('skip - security: no token from another address (no address but loopback here)'); return; }
+  const p = spawn(DOR4, ['--settings', join(WORK, 'other', 'dor4.in4'), '--serve', addr.address + ':0',
+    '--serve-token-file', join(WORK, 'token')], { cwd: DOR4_SAMPLE, stdio: ['ignore', 'ignore', 'pipe'],
+    env: { ...process.env, QT_QPA_PLATFORM: 'offscreen', SDL_AUDIODRIVER: 'dummy' } });
+  let text = '';
+  const at = await new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(0), 30000);
+    p.stderr.on('data', (d) => {
+      text += d;
+      const m = new RegExp(`http://${addr.address.replace(/\./g, '\\.')}:(\\d+)/board`).exec(text);
+      if (m) { clearTimeout(timer); resolve(Number(m[1])); }
+    });
+  });
+  check(at > 0, 'security: a dor4 serves on ' + addr.address, text);
+  if (at) {
+    const host = `Host: ${addr.address}:${at}\r\n`;
+    for (const path of ['/', '/board', '/stopname', '/state']) {
+      check((await raw(`GET ${path} HTTP/1.1\r\n${host}\r\n`, addr.address, at)) === 401,
+        `security: ${path} on ${addr.address} without the token gets 401`);
+      check((await raw(`GET ${path}?token=${TOKEN} HTTP/1.1\r\n${host}\r\n`, addr.address, at)) === 200,
+        `security: ${path} on ${addr.address} with the token gets 200`);
+    }
+  }
+  p.kill('SIGTERM');
+  await new Promise((r) => { p.on('exit', r); setTimeout(r, 10000); });
+}
+
 // ---- the browser --------------------------------------------------------------------
 const browser = await puppeteer.launch({
   executablePath: CHROMIUM,
@@ -124,6 +214,8 @@ const until = (page, pred, timeout = 10000) =>
 
 try {
   await start(0);
+  await securityRows();
+  await otherAddress();
 
   // A late page shows the present at once, and a route set with two steps shows the digits.
   const board = await open('/board', 1474, 614);
@@ -206,7 +298,13 @@ try {
   const many = [];
   for (let n = 0; n < (hasSend ? 32 : 31); n++) many.push(await open('/board', 737, 307));
   const crowded = await stepTimes();
-  check(crowded < alone + 50, `a step with ${many.length} pages open takes ${crowded.toFixed(1)} ms, alone ${alone.toFixed(1)} ms`);
+  check(crowded < alone + 50, `a step (dor4 --send's round trip, median of 10) with ${many.length} pages open takes ${crowded.toFixed(1)} ms, alone ${alone.toFixed(1)} ms`);
+  // What the open pages cost the program while nothing changes: its processor time.
+  const cpu = () => readFileSync(`/proc/${dor4.pid}/stat`, 'utf8').split(') ')[1].split(' ').slice(11, 13).reduce((a, b) => a + Number(b), 0);
+  const c0 = cpu();
+  await sleep(3000);
+  const share = ((cpu() - c0) / 100 / 3) * 100;
+  check(share < 10, `with ${many.length} pages open and nothing changing, dor4 uses ${share.toFixed(1)} % of a core`);
   for (const p of many.slice(1)) await p.close();
 
   // The program ends and comes back on the same port: the page finds it again by itself.
