@@ -232,6 +232,22 @@ try {
     'the state after route 1 1 and two steps is the third stop, 170 under tickets 1-3', JSON.stringify(s.prices.slice(0, 4)));
   check(wrong.length === 0, 'the screenshot of /board shows the lit digits of the board', wrong.slice(0, 5).join(', '));
 
+  // 表示消去 and the backlight reach the page as a step does: the digits go dark, the labels
+  // take the colour of the backlight.
+  await command('erase');
+  await until(board, '(d) => d.state.erased === true');
+  const dark = readDigits(decodePng(await board.screenshot({ type: 'png' })), look);
+  check(dark.every((t) => t === '    '), 'after 表示消去 the page shows no lit digit', dark.slice(0, 4).join('|'));
+  await command('erase');
+  await until(board, `(d) => d.state.erased === false && d.state.prices[0] === ${JSON.stringify(s.prices[0])}`);
+  await command('backlight on2');
+  await until(board, '(d) => d.state.backlight === "on2"');
+  const on2 = await board.evaluate(() => [dor4.data.look.label, getComputedStyle(document.querySelector('text')).fill]);
+  const [r, g, b] = rgb(on2[0]);
+  check(on2[1] === `rgb(${r}, ${g}, ${b})` && on2[0] !== look.label,
+    'after backlight on2 the labels take its colour', JSON.stringify(on2));
+  await command('backlight on1');
+
   // The transparent page: nothing but the elements and labels has any alpha.
   const clear = await open('/board?bg=transparent', 1000, 420);
   await until(clear, `(d) => d.state.stop === ${s.stop}`);
