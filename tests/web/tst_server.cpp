@@ -25,9 +25,9 @@ QByteArray roundTrip(const QHostAddress& address, quint16 port, const QByteArray
     s.connectToHost(address, port);
     if (!QTest::qWaitFor([&] { return s.state() == QAbstractSocket::ConnectedState; }, 2000)) return "no connection";
     s.write(request);
-    QTest::qWaitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 5000);
-    got += s.readAll();
-    return got;
+    // Every answer ends its connection.
+    if (!QTest::qWaitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 5000)) return "left open";
+    return got + s.readAll();
 }
 
 int statusOf(const QByteArray& answer) { return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0; }
