@@ -187,6 +187,12 @@ async function otherAddress() {
       check((await raw(`GET ${path}?token=${TOKEN} HTTP/1.1\r\n${host}\r\n`, addr.address, at)) === 200,
         `security: ${path} on ${addr.address} with the token gets 200`);
     }
+    // A page opened with the token in its address passes it on to its stream.
+    const page = await browser.newPage();
+    await page.goto(`http://${addr.address}:${at}/board?token=${TOKEN}`, { waitUntil: 'load' });
+    await page.waitForFunction(() => dor4.data !== null && 'prices' in dor4.data.state, { timeout: 10000 });
+    check(true, `security: /board on ${addr.address} with the token draws the live board`);
+    await page.close();
   }
   p.kill('SIGTERM');
   await new Promise((r) => { p.on('exit', r); setTimeout(r, 10000); });
@@ -215,6 +221,7 @@ const until = (page, pred, timeout = 10000) =>
 try {
   await start(0);
   await securityRows();
+
   await otherAddress();
 
   // A late page shows the present at once, and a route set with two steps shows the digits.

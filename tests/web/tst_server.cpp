@@ -103,6 +103,7 @@ void TestServer::answers_data() {
     QTest::newRow("stop-name page with a query") << "GET /stopname?bg=transparent" + local << 200 << none;
     QTest::newRow("index") << "GET /" + local << 200 << none;
     QTest::newRow("state") << "GET /state" + local << 200 << none;
+    QTest::newRow("state by HEAD") << "HEAD /state" + local << 200 << none;
     QTest::newRow("command without the token") << post("/command", {}, "step") << 401 << none;
     QTest::newRow("command with a wrong token")
         << post("/command", "Authorization: Bearer 0123456789abcdef0123456789abcdee\r\n", "step") << 401 << none;
@@ -149,6 +150,7 @@ void TestServer::answers() {
     const QByteArray answer = roundTrip(QHostAddress::LocalHost, server_->port(), request);
     QCOMPARE(statusOf(answer), code);
     QCOMPARE(executed_, executed);
+    if (request.startsWith("HEAD")) QCOMPARE(bodyOf(answer), QByteArray());
     if (code == 200 && request.startsWith("GET /state"))
         QCOMPARE(QJsonDocument::fromJson(bodyOf(answer)).object(), state_);
     if (code == 200 && request.startsWith("POST"))
