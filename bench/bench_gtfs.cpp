@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gtfsfeed.h"
-#include "gtfsimport.h"
+#include "gtfs/Feed.h"
+#include "gtfs/Import.h"
 
 namespace {
 
@@ -87,9 +87,9 @@ void BM_ImportFromFolder(benchmark::State& state) {
     QTemporaryDir dir;
     if (!bigFeedIn(dir.path(), state)) return;
     for (auto _ : state) {
-        hy3::GtfsError e;
-        auto feed = hy3::GtfsFeed::open(dir.path(), &e);
-        auto imp = hy3::importTrip(*feed, {QStringLiteral("T0"), false}, &e);
+        gtfs::GtfsError e;
+        auto feed = gtfs::GtfsFeed::open(dir.path(), &e);
+        auto imp = gtfs::importTrip(*feed, {QStringLiteral("T0"), false}, &e);
         if (!imp || imp->stops.size() != size_t(kStopsPerRoute)) state.SkipWithError("import failed");
         benchmark::DoNotOptimize(imp);
     }
@@ -101,11 +101,11 @@ void BM_ImportRouteFromFolder(benchmark::State& state) {
     QTemporaryDir dir;
     if (!bigFeedIn(dir.path(), state)) return;
     for (auto _ : state) {
-        hy3::GtfsError e;
-        auto feed = hy3::GtfsFeed::open(dir.path(), &e);
-        hy3::GtfsImportOptions opt;
+        gtfs::GtfsError e;
+        auto feed = gtfs::GtfsFeed::open(dir.path(), &e);
+        gtfs::GtfsImportOptions opt;
         opt.routeId = QStringLiteral("R1");
-        auto all = hy3::importRoute(*feed, opt, &e);
+        auto all = gtfs::importRoute(*feed, opt, &e);
         if (!all || all->size() != 1 || all->front().trips.size() != size_t(kTrips / kRoutes + 1))
             state.SkipWithError("import failed");
         benchmark::DoNotOptimize(all);

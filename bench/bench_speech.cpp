@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -17,7 +18,9 @@
 #include <thread>
 
 #include "sound/SpeechEngine.h"
+#include "sound/jtalk.h"
 #include "sound/mdlM_Tape.h"
+#include "platform/wait.h"
 #include "sound/mixer.h"
 #include "soundbench.h"
 
@@ -73,6 +76,45 @@ static void BM_OkuriPrefetchedToFirstSample(benchmark::State& state) {
 }
 BENCHMARK(BM_OkuriPrefetchedToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A route set with its lamp test: the announcements are loaded (and the first is
+// synthesised ahead) before the three-second wait, which runs no event loop; a 送り pressed
+// during the wait is handled when it ends. Timed from the end of the wait to the first mixed
+// speech sample. Every route speaks sentences of its own, so nothing is cached.
+static void BM_OkuriAfterLampTest(benchmark::State& state) {
+    QTemporaryDir dir;
+    Route1Tape tape(dir.path(), {});
+    if (!tape.ready(state)) return;
+    double heard = 0, worst = 0;
+    int route = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mdlM_Tape::TapeStop();
+        QList<tpcsv::Line> records;
+        ++route;
+        for (int i = 0; i < 3; ++i)
+            records.append({QStringLiteral("%1系統、次は、%2丁目です。").arg(route).arg(route * 3 + i), 0, 0});
+        QFile f(dir.filePath(QStringLiteral("1tp.csv")));
+        if (!f.open(QIODevice::WriteOnly) || f.write(tpcsv::file(records)) < 0) state.SkipWithError("cannot write");
+        f.close();
+        mdlM_Tape::TapeLoad(dir.path(), QStringLiteral("1"));
+        platform::sleepMs(3000);
+        arm();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        mdlM_Tape::TapeNext();
+        spin([] { return !g_armed.load(); }, 10000);  // the synthesis goes on in the event loop
+        const double ms = waitHeardMs(t0, std::chrono::milliseconds(1));
+        heard += ms;
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    mdlM_Tape::TapeStop();
+    state.counters["after_wait_ms"] = benchmark::Counter(heard, benchmark::Counter::kAvgIterations);
+    state.counters["worst_ms"] = worst;
+    mdlM_Tape::TapeRelease();
+}
+BENCHMARK(BM_OkuriAfterLampTest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // A 40-character sentence from nothing to finished audio: open_jtalk's runs and ours.
 static void BM_ColdSynthesis40(benchmark::State& state) {
     auto e = coldEngine(state);
@@ -86,6 +128,26 @@ static void BM_ColdSynthesis40(benchmark::State& state) {
     state.counters["chars"] = double(kAnnouncement.size());
 }
 BENCHMARK(BM_ColdSynthesis40)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Its peer: one bare open_jtalk run of the same sentence with the same voice and speed.
+static void BM_BareOpenJTalk40(benchmark::State& state) {
+    QString why;
+    const auto install = speech::jtalk::find(speech::jtalk::defaultPlaces(), &why);
+    if (!install) return state.SkipWithError(why.toUtf8().constData());
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(install->program, {QStringLiteral("-x"), install->dictionary, QStringLiteral("-m"),
+                                   install->voices.front().file, QStringLiteral("-r"), QStringLiteral("1.200"),
+                                   QStringLiteral("-ow"), dir.filePath(QStringLiteral("bare.wav"))});
+        p.write(kAnnouncement.toUtf8() + '\n');
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) state.SkipWithError("open_jtalk failed");
+    }
+    state.counters["chars"] = double(kAnnouncement.size());
+}
+BENCHMARK(BM_BareOpenJTalk40)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // While a cold sentence is synthesised, a 10 ms timer stands for the window's events: how
 // late it fires is how long a click waits.

@@ -5,7 +5,7 @@
 // silent driver, which runs in real time like a device).
 #include <benchmark/benchmark.h>
 
-#include <SDL2/SDL_mixer.h>
+#include "sound/audiolibs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,7 +73,9 @@ public:
     void setGroupCaption(const QString&) override {}
     void setGroupEnabled(bool) override {}
     void enableButtons() override {}
-    QWidget* owner() override { return nullptr; }
+    std::optional<speech::VoiceSettings> askVoiceSettings(const QString&, const speech::VoiceAdjust&) override {
+        return std::nullopt;
+    }
 };
 
 // Route 1's announcements, written into folder and loaded on the tape with a host that shows
@@ -104,11 +106,11 @@ inline int run(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QCoreApplication app(argc, argv);
     if (!sound::mixer::ensureOpen()) return 1;
-    Mix_SetPostMix(watchOutput, nullptr);
+    sound::mixerLib().setPostMix(watchOutput, nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Mix_SetPostMix(nullptr, nullptr);
+    sound::mixerLib().setPostMix(nullptr, nullptr);
     return 0;
 }
 

@@ -6,8 +6,9 @@
 #include "fuzzsupport.h"
 
 #include "formats/TapeFile.h"
-#include "gtfsfeed.h"
-#include "gtfsimport.h"
+#include "gtfs/Feed.h"
+#include "gtfs/Import.h"
+#include "gtfs/Readings.h"
 #include "formats/hy3file.h"
 
 #include <QMap>
@@ -33,17 +34,17 @@ inline QMap<QString, QByteArray> unpack(const QByteArray& bytes) {
     return files;
 }
 
-inline void route(const hy3::GtfsFeed& feed, const QString& trip) {
+inline void route(const gtfs::GtfsFeed& feed, const QString& trip) {
     for (const bool merge : {false, true}) {
-        hy3::GtfsError e;
-        const auto imp = hy3::importTrip(feed, {trip, merge}, &e);
+        gtfs::GtfsError e;
+        const auto imp = gtfs::importTrip(feed, {trip, merge}, &e);
         if (!imp) {
             FUZZ_CHECK(!e.message.isEmpty());
             continue;
         }
         const size_t n = imp->stops.size();
         FUZZ_CHECK(n >= 2 && n <= size_t(hy3::kMaxStops) && imp->stopIds.size() == n);
-        FUZZ_CHECK(imp->tickets >= 1 && imp->tickets <= hy3::kMaxTickets);
+        FUZZ_CHECK(imp->tickets >= 1 && imp->tickets <= gtfs::kMaxTickets);
         int last = 0;
         for (const hy3::FareStop& s : imp->stops) {
             FUZZ_CHECK(s.ticket == last || s.ticket == last + 1);
@@ -59,10 +60,10 @@ inline void route(const hy3::GtfsFeed& feed, const QString& trip) {
         size_t steps = 0;
         for (const auto& line : tape) steps += line.StepFlag == 1;
         FUZZ_CHECK(steps == n - 1 && tape.size() > 0 && tape.front().StepFlag == 0);
-        const auto yomi = hy3::mergeReadings(nullptr, imp->readings, &e);
+        const auto yomi = gtfs::mergeReadings(nullptr, imp->readings, &e);
         FUZZ_CHECK(yomi && yomi->added == int(imp->readings.size()));
         // A list read back keeps every name it holds.
-        const auto again = hy3::mergeReadings(&yomi->bytes, imp->readings, &e);
+        const auto again = gtfs::mergeReadings(&yomi->bytes, imp->readings, &e);
         FUZZ_CHECK(again && again->added == 0 && again->bytes == yomi->bytes);
     }
 }
@@ -70,20 +71,20 @@ inline void route(const hy3::GtfsFeed& feed, const QString& trip) {
 }  // namespace gtfsdetail
 
 inline void gtfs(const QByteArray& bytes) {
-    hy3::GtfsError e;
-    std::optional<hy3::GtfsFeed> feed;
+    gtfs::GtfsError e;
+    std::optional<gtfs::GtfsFeed> feed;
     if (bytes.startsWith("PK")) {
-        feed = hy3::GtfsFeed::openZip(bytes, &e);
+        feed = gtfs::GtfsFeed::openZip(bytes, &e);
         if (!feed) {
             FUZZ_CHECK(!e.message.isEmpty());
             return;
         }
     } else {
-        feed = hy3::GtfsFeed::fromFiles(gtfsdetail::unpack(bytes));
+        feed = gtfs::GtfsFeed::fromFiles(gtfsdetail::unpack(bytes));
     }
-    if (auto routes = hy3::listRoutes(*feed, &e)) {
+    if (auto routes = gtfs::listRoutes(*feed, &e)) {
         for (size_t r = 0; r < routes->size() && r < 3; ++r) {
-            if (auto trips = hy3::listTrips(*feed, (*routes)[r].id, &e)) {
+            if (auto trips = gtfs::listTrips(*feed, (*routes)[r].id, &e)) {
                 for (size_t t = 0; t < trips->size() && t < 3; ++t) gtfsdetail::route(*feed, (*trips)[t].id);
             }
         }
@@ -93,21 +94,21 @@ inline void gtfs(const QByteArray& bytes) {
     int id = -1;
     feed->scan(
         QStringLiteral("trips.txt"), false, &e,
-        [&](const hy3::GtfsHeader& h, hy3::GtfsError*) {
+        [&](const gtfs::GtfsHeader& h, gtfs::GtfsError*) {
             id = h.column(QStringLiteral("trip_id"));
             return true;
         },
-        [&](const hy3::GtfsRow& r, hy3::GtfsError*) {
+        [&](const gtfs::GtfsRow& r, gtfs::GtfsError*) {
             if (tripIds.size() < 3) tripIds << r.text(id);
             return true;
         });
     for (const QString& t : tripIds) gtfsdetail::route(*feed, t);
     // Every stop pattern of a route at once.
-    if (auto routes = hy3::listRoutes(*feed, &e); routes && !routes->empty()) {
-        hy3::GtfsImportOptions opt;
+    if (auto routes = gtfs::listRoutes(*feed, &e); routes && !routes->empty()) {
+        gtfs::GtfsImportOptions opt;
         opt.routeId = routes->front().id;
-        if (auto all = hy3::importRoute(*feed, opt, &e)) {
-            for (const hy3::GtfsImport& imp : *all) FUZZ_CHECK(!imp.trips.empty() && imp.stops.size() >= 2);
+        if (auto all = gtfs::importRoute(*feed, opt, &e)) {
+            for (const gtfs::GtfsImport& imp : *all) FUZZ_CHECK(!imp.trips.empty() && imp.stops.size() >= 2);
         } else {
             FUZZ_CHECK(!e.message.isEmpty());
         }

@@ -8,14 +8,13 @@
 
 #include "formats/YomiList.h"
 #include "platform/cp932.h"
-#include "sound/SpeechEngine.h"
-#include "sound/kanaphonemes.h"
-#include "sound/yomi.h"
+#include "reading/kanaphonemes.h"
+#include "reading/yomi.h"
 
 namespace fuzzcheck {
 
 inline void reading(const QByteArray& bytes) {
-    static const std::unique_ptr<speech::Yomi> y = speech::Yomi::create(speech::defaultConfig().dictionaryDir);
+    static const std::unique_ptr<speech::Yomi> y = speech::Yomi::create(speech::defaultDictionaryDir());
     FUZZ_CHECK(y != nullptr);
     const qsizetype zero = bytes.indexOf('\0');
     y->setReadingList(zero >= 0 ? yomi::parseList(bytes.left(zero)).entries : QVector<yomi::Entry>{});

@@ -98,7 +98,8 @@ public:
         if (p_.isSet(QStringLiteral("board-screen"))) {
             bool ok = false;
             o.board.screen = p_.value(QStringLiteral("board-screen")).toInt(&ok);
-            if (!ok || o.board.screen < 1 || o.board.screen > 64)
+            // A number beyond the screens there are gives the primary screen, with a note.
+            if (!ok || o.board.screen < 1)
                 return fail(QStringLiteral("option '--board-screen' needs a screen number from 1"));
         }
         if (const QString why = readServe(o.serve); !why.isEmpty()) return fail(why);
@@ -210,7 +211,8 @@ QString usage(const QString& model) {
                "                       show the board at PERCENT of its size (50 to 600) or at\n"
                "                       the largest size that fits its screen, in a window\n"
                "      --board-screen N\n"
-               "                       full screen on screen N (1 is the first)\n"
+               "                       full screen on screen N (1 is the first; beyond the\n"
+               "                       last screen, the primary one)\n"
                "      --serve [ADDRESS:]PORT\n"
                "                       serve the board in a browser at http://127.0.0.1:PORT/board\n"
                "                       and /stopname, with /state, /events and /command (see\n"
@@ -241,6 +243,8 @@ QString usage(const QString& model) {
                "only; the file changes when the size or full screen is changed from the menu.\n"
                "A timetable <route>dia.csv beside a fare file lets the console run a trip by\n"
                "itself: right-click the console and choose ダイヤ運行... (see dia.md).\n"
+               "%1 --record OUT --route R --trip TRIP records such a run to a video file without\n"
+               "a window (%1 --record --help for its options; see record.md).\n"
                "Without --serve, the web server starts when %1web.ini beside the settings file\n"
                "says on=true in its [web] section (serve=[ADDRESS:]PORT there, 8040 when left\n"
                "out); it is off by default. The console's menu ブラウザ表示 (Web) switches it.\n"

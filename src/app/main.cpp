@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
@@ -10,7 +12,9 @@
 #include "platform/fonts.h"
 #include "platform/locale.h"
 #include "platform/settingsplace.h"
+#include "record/run/recordmain.h"
 #include "remote/Client.h"
+#include "remote/DBusBridge.h"
 #include "remote/Hub.h"
 #include "remote/LocalServer.h"
 
@@ -21,6 +25,7 @@ void say(const QString& text) { std::fprintf(stderr, "%s: %s\n", qPrintable(appi
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (recordrun::wanted(argc, argv)) return recordrun::main(argc, argv);
     cmdline::Options options;
     if (const std::optional<int> done = cmdline::handle(argc, argv, options)) return *done;
     QApplication app(argc, argv);
@@ -46,6 +51,11 @@ int main(int argc, char** argv) {
     remote::Hub hub;
     remote::LocalServer server(hub);
     if (at && !server.listen(at->socket, &why)) say(QStringLiteral("no remote control: ") + why);
+    // The same on the session bus, where there is one.
+    remote::DBusBridge bus(hub, QDBusConnection::sessionBus());
+    if (!bus.publish(at ? QFileInfo(at->socket).completeBaseName().section(u'-', -1) : QString(), &why) &&
+        options.verbose)
+        say(QStringLiteral("no D-Bus interface: ") + why);
 
     // The board speaks Japanese whatever the desktop's locale: so do Qt's own dialogs.
     QTranslator qtJapanese;

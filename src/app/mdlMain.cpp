@@ -1,5 +1,6 @@
 #include "app/mdlMain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWindow>
@@ -14,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -23,6 +25,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "board/ChimeiWindow.h"
 #include "board/Form1.h"
 #include "degit/M_Degit.h"
 #include "board/forms.h"
@@ -47,12 +50,22 @@ bool g_ending = false;
 // From the start of the start-up until the settings are loaded: a request to end then
 // has nothing to save, and saving would put start values over the user's file.
 bool g_starting = false;
+// An end without the question could not save the settings: the exit status says so.
+std::atomic<bool> g_unsaved = false;
 
 void endProgram() {
     if (g_endProgram)
         g_endProgram();
     else
-        QCoreApplication::quit();
+        QCoreApplication::exit(g_unsaved ? 1 : 0);
+}
+
+// Saves at an end without the question; a failure goes to standard error and the status.
+void saveAtEnd() {
+    if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni()) {
+        g_unsaved = true;
+        std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
+    }
 }
 
 // Any attempt to close the console, its close box included, goes through the quit
@@ -169,6 +182,25 @@ void Form1_Load(const boardview::Wish& view) {
     raiseConsoleOverBoard(board, ctl);
 }
 
+namespace {
+
+// Once the settings are saved, nothing may keep the process: a modal loop of a library
+// or a window that refuses to close would. The quit normally ends it well before this.
+constexpr int kEndDeadlineMs = 1500;
+
+void endByDeadline() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kEndDeadlineMs));
+            std::fflush(nullptr);
+            ::_exit(g_unsaved ? 1 : 0);
+        }).detach();
+    });
+}
+
+}  // namespace
+
 bool frmCtl_QueryUnload() {
     if (g_ending) return false;  // a signal or the session's end has saved and is ending it
     const platform::MsgResult answer =
@@ -188,36 +220,29 @@ bool frmCtl_QueryUnload() {
 void shutDown() {
     g_ending = true;
     if (remote::Hub* hub = remote::Hub::instance()) hub->emitEvent(QStringLiteral("quit"), {});
+    // Nothing may keep the process from here on, whatever is still running.
+    if (!g_endProgram) endByDeadline();
     Form1& board = forms::board();
+    // Also ends a scroll running below this call (its loop lets events run).
     board.ChimeiCtl->SetChimei(QString());
     board.DeleteRgn();
-    if (forms::hasConsole()) forms::console().endDiaRun();
+    if (forms::hasConsole()) {
+        frmCtl& ctl = forms::console();
+        ctl.endDiaRun();
+        // Its place and whether it is shown are kept as they are now.
+        if (ChimeiWindow* w = ctl.chimeiWindow()) w->endOfProgram();
+    }
     mdlSndAPI::SndCloseAll();
     mdlM_Tape::TapeRelease();
 
+    // Every window goes: the board, the console, the options dialog, the run window, the
+    // stop-name window and any box; none is left to refuse the end.
     if (forms::hasOptions()) forms::options().hide();
     board.hide();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->hide();
     endProgram();
 }
-
-namespace {
-
-// Once the settings are saved, nothing may keep the process: a modal loop of a library
-// or a window that refuses to close would. The quit normally ends it well before this.
-constexpr int kEndDeadlineMs = 1500;
-
-void endByDeadline() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::thread([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kEndDeadlineMs));
-            std::fflush(nullptr);
-            ::_exit(0);
-        }).detach();
-    });
-}
-
-}  // namespace
 
 remote::Reply quitFromOutside() {
     if (g_ending) return {true, QStringLiteral("ending already")};
@@ -225,19 +250,15 @@ remote::Reply quitFromOutside() {
         return {false, QStringLiteral("not saved, so not ended: %1: %2").arg(mdlIniIo::iniFileName(), e->description)};
     // After the reply has been written to whoever asked.
     QTimer::singleShot(0, [] {
-        if (g_ending) return;
-        shutDown();
-        if (!g_endProgram) endByDeadline();
+        if (!g_ending) shutDown();
     });
     return {true, QStringLiteral("ok")};
 }
 
 void endWithoutQuestion() {
     if (g_ending) return;
-    if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
+    saveAtEnd();
     shutDown();
-    if (!g_endProgram) endByDeadline();
 }
 
 namespace {
@@ -271,6 +292,11 @@ void installEndHandlers() {
                 std::fflush(nullptr);
                 ::_exit(0);
             }
+            if (g_ending && !g_endProgram) {
+                // An end has begun (and saved) but has not yet ended the process: this one does.
+                std::fflush(nullptr);
+                ::_exit(g_unsaved ? 1 : 0);
+            }
             endWithoutQuestion();
         });
         struct sigaction sa {};
@@ -285,12 +311,10 @@ void installEndHandlers() {
             gui, &QGuiApplication::commitDataRequest, gui,
             [](QSessionManager&) {
                 if (g_ending) return;
-                if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
-                    std::fprintf(stderr, "%s: %s\n", qPrintable(mdlIniIo::iniFileName()), qPrintable(e->description));
+                saveAtEnd();
                 QTimer::singleShot(0, [] {
                     if (g_ending) return;
                     shutDown();
-                    if (!g_endProgram) endByDeadline();
                 });
             },
             Qt::DirectConnection);

@@ -33,7 +33,7 @@ void shutDown();
 // once the reply has gone. A failed save is the reply, and the program goes on.
 remote::Reply quitFromOutside();
 // A logout or kill: saves as a Yes to the quit question does, without a box (a failure
-// goes to standard error), and ends.
+// goes to standard error and makes the exit status 1), and ends.
 void endWithoutQuestion();
 // SIGTERM, SIGHUP and SIGINT, and the desktop session's end, end the program through
 // endWithoutQuestion, whatever is open (the lamp test, a dialog, the quit question).

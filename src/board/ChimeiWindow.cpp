@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -12,11 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "options/mdlIniIo.h"
-#include "platform/appinfo.h"
+#include "board/sidefiles.h"
 #include "platform/bgr.h"
-#include "platform/paths.h"
-#include "platform/sidefile.h"
 #include "platform/window.h"
 #include "stopname/ChimeiCtl_B.h"
 
@@ -27,10 +23,7 @@ std::optional<QString> g_sideFile;
 ChimeiWindow::ScopedSideFile::ScopedSideFile(const QString& path) : ScopedReplace(g_sideFile, path) {}
 
 QString ChimeiWindow::sideFileName() {
-    if (g_sideFile) return *g_sideFile;
-    const QString ini = mdlIniIo::iniFileName();
-    const QString folder = ini.isEmpty() ? appinfo::exeDir() : QFileInfo(ini).absolutePath();
-    return paths::join(folder, appinfo::modelName() + QStringLiteral("chimei.ini"));
+    return g_sideFile ? *g_sideFile : sidefiles::besideSettings(QStringLiteral("chimei.ini"));
 }
 
 ChimeiWindow::ChimeiWindow(ChimeiCtl_B* source, QWidget* parent)
@@ -65,7 +58,13 @@ ChimeiWindow::ChimeiWindow(ChimeiCtl_B* source, QWidget* parent)
 
 // A place not yet written when the window goes is written now.
 ChimeiWindow::~ChimeiWindow() {
-    if (saveLater_.isActive()) save();
+    if (saveLater_.isActive() && !ended_) save();
+}
+
+void ChimeiWindow::endOfProgram() {
+    if (ended_) return;
+    save();
+    ended_ = true;
 }
 
 void ChimeiWindow::setDisplaySize(boardview::Size size) {
@@ -156,7 +155,7 @@ void ChimeiWindow::setShown(bool shown) {
 }
 
 void ChimeiWindow::restore() {
-    const platform::SideValues s = platform::readSideFile(sideFileName(), QStringLiteral("General"));
+    const platform::SideValues s = sidefiles::read(sideFileName(), QStringLiteral("General"));
     if (const auto size = boardview::parseSize(s.value(QStringLiteral("size")))) setDisplaySize(*size);
     bool okX = false, okY = false;
     const int x = s.value(QStringLiteral("x")).toInt(&okX);
@@ -173,12 +172,13 @@ void ChimeiWindow::restore() {
 
 void ChimeiWindow::save() {
     saveLater_.stop();
+    if (ended_) return;
     // Kept as QSettings wrote it, so older files read the same.
-    platform::writeSideFile(sideFileName(), QStringLiteral("General"),
-                            {{QStringLiteral("shown"), isVisible() ? QStringLiteral("true") : QStringLiteral("false")},
-                             {QStringLiteral("x"), QString::number(x())},
-                             {QStringLiteral("y"), QString::number(y())},
-                             {QStringLiteral("size"), boardview::sizeText(size_)}});
+    sidefiles::write(sideFileName(), QStringLiteral("General"),
+                     {{QStringLiteral("shown"), isVisible() ? QStringLiteral("true") : QStringLiteral("false")},
+                      {QStringLiteral("x"), QString::number(x())},
+                      {QStringLiteral("y"), QString::number(y())},
+                      {QStringLiteral("size"), boardview::sizeText(size_)}});
 }
 
 void ChimeiWindow::moveEvent(QMoveEvent* e) {
@@ -186,8 +186,13 @@ void ChimeiWindow::moveEvent(QMoveEvent* e) {
     if (isVisible()) saveLater_.start();
 }
 
-// A window manager's close (Alt+F4) switches it off, as the menu does.
+// A window manager's close (Alt+F4) switches it off, as the menu does. The program's own
+// close of every window at its end goes through, and the window stays on for the next start.
 void ChimeiWindow::closeEvent(QCloseEvent* e) {
+    if (ended_) {
+        e->accept();
+        return;
+    }
     e->ignore();
     setShown(false);
 }

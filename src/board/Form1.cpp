@@ -120,53 +120,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
     for (QImage& img : imgRes) img = builtIn;
     builtInKey_ = builtIn.cacheKey();
 
-    QFont labelFont(fonts::kPGothic);
-    labelFont.setPointSizeF(11.25);
-    labelFont.setBold(true);
-    QPalette labelPalette;
-    labelPalette.setColor(QPalette::WindowText, Qt::white);
-    for (int i = 0; i <= kDegitCount; ++i) {
-        auto* lbl = new SeiriLabel(this);
-        lbl->setObjectName(QStringLiteral("lblSeiriNum_%1").arg(i));
-        lbl->setFont(labelFont);
-        lbl->setPalette(labelPalette);
-        lbl->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        lbl->setAutoFillBackground(false);
-        if (i == 0) {
-            lbl->setGeometry(twips::rect(1185, 45, 780, 240));
-            lbl->hide();
-        } else {
-            lbl->setGeometry(panel::labelRect(i));
-            lbl->setText(designCaption(panel::colOf(i)));
-        }
-        lblSeiriNum[i] = lbl;
-        baseLabel_[i] = lbl->geometry();
-    }
-
-    for (int i = 0; i <= kDegitCount; ++i) {
-        auto* d = new M_Degit(this);
-        d->setObjectName(QStringLiteral("Degit_%1").arg(i));
-        if (i == 0) {
-            d->move(twips::px(2100), twips::px(30));
-            d->hide();
-        } else {
-            d->move(panel::degitRect(i).topLeft());
-            connect(d, &M_Degit::DblClick, this, [this, i] { Degit_DblClick(i); });
-        }
-        Degit[i] = d;
-        baseDegit_[i] = d->pos();
-    }
-
-    const int timeLeft[2] = {5445, 5850};
-    for (int k = 0; k < 2; ++k) {
-        auto* d = new M_Degit(this);
-        d->setObjectName(QStringLiteral("TimeDegit_%1").arg(k));
-        d->setKeta(2);
-        d->move(twips::px(timeLeft[k]), twips::px(30));
-        d->hide();
-        TimeDegit[k] = d;
-        baseTime_[k] = d->pos();
-    }
+    buildLabels();
+    buildDegits();
 
     ChimeiCtl = new ChimeiCtl_B(this);
     ChimeiCtl->setObjectName(QStringLiteral("ChimeiCtl"));
@@ -193,6 +148,60 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindow
         if (full_) setCursor(Qt::BlankCursor);
     });
     buildViewMenus();
+}
+
+// The ticket-number labels, the hidden 0th among them, at their design places.
+void Form1::buildLabels() {
+    QFont labelFont(fonts::kPGothic);
+    labelFont.setPointSizeF(11.25);
+    labelFont.setBold(true);
+    QPalette labelPalette;
+    labelPalette.setColor(QPalette::WindowText, Qt::white);
+    for (int i = 0; i <= kDegitCount; ++i) {
+        auto* lbl = new SeiriLabel(this);
+        lbl->setObjectName(QStringLiteral("lblSeiriNum_%1").arg(i));
+        lbl->setFont(labelFont);
+        lbl->setPalette(labelPalette);
+        lbl->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        lbl->setAutoFillBackground(false);
+        if (i == 0) {
+            lbl->setGeometry(twips::rect(1185, 45, 780, 240));
+            lbl->hide();
+        } else {
+            lbl->setGeometry(panel::labelRect(i));
+            lbl->setText(designCaption(panel::colOf(i)));
+        }
+        lblSeiriNum[i] = lbl;
+        baseLabel_[i] = lbl->geometry();
+    }
+}
+
+// The price elements and the two clock elements, the hidden 0th price element among them.
+void Form1::buildDegits() {
+    for (int i = 0; i <= kDegitCount; ++i) {
+        auto* d = new M_Degit(this);
+        d->setObjectName(QStringLiteral("Degit_%1").arg(i));
+        if (i == 0) {
+            d->move(twips::px(2100), twips::px(30));
+            d->hide();
+        } else {
+            d->move(panel::degitRect(i).topLeft());
+            connect(d, &M_Degit::DblClick, this, [this, i] { Degit_DblClick(i); });
+        }
+        Degit[i] = d;
+        baseDegit_[i] = d->pos();
+    }
+
+    const int timeLeft[2] = {5445, 5850};
+    for (int k = 0; k < 2; ++k) {
+        auto* d = new M_Degit(this);
+        d->setObjectName(QStringLiteral("TimeDegit_%1").arg(k));
+        d->setKeta(2);
+        d->move(twips::px(timeLeft[k]), twips::px(30));
+        d->hide();
+        TimeDegit[k] = d;
+        baseTime_[k] = d->pos();
+    }
 }
 
 Form1::~Form1() = default;

@@ -108,6 +108,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildLabels();
+    void buildDegits();
     void buildViewMenus();
     void refreshViewMenus();
     void fillScreenMenu();

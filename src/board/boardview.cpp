@@ -1,13 +1,10 @@
 #include "board/boardview.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
 
-#include "options/mdlIniIo.h"
-#include "platform/appinfo.h"
-#include "platform/paths.h"
+#include "board/sidefiles.h"
 
 namespace boardview {
 
@@ -61,24 +58,11 @@ State fromValues(const platform::SideValues& values) {
 
 ScopedSideFile::ScopedSideFile(const QString& path) : ScopedReplace(g_sideFile, path) {}
 
-QString sideFileName() {
-    if (g_sideFile) return *g_sideFile;
-    const QString ini = mdlIniIo::iniFileName();
-    const QString folder = ini.isEmpty() ? appinfo::exeDir() : QFileInfo(ini).absolutePath();
-    return paths::join(folder, appinfo::modelName() + QStringLiteral("board.ini"));
-}
+QString sideFileName() { return g_sideFile ? *g_sideFile : sidefiles::besideSettings(QStringLiteral("board.ini")); }
 
-State load() {
-    const QString file = sideFileName();
-    if (file.isEmpty()) return {};
-    return fromValues(platform::readSideFile(file, kSection));
-}
+State load() { return fromValues(sidefiles::read(sideFileName(), kSection)); }
 
-bool save(const State& state) {
-    const QString file = sideFileName();
-    if (file.isEmpty()) return false;
-    return platform::writeSideFile(file, kSection, toValues(state));
-}
+bool save(const State& state) { return sidefiles::write(sideFileName(), kSection, toValues(state)); }
 
 QScreen* screenFor(const State& state) {
     const QList<QScreen*> screens = QGuiApplication::screens();

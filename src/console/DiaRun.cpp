@@ -1,6 +1,7 @@
 #include "console/DiaRun.h"
 
 #include <QGroupBox>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -9,20 +10,6 @@
 #include "sound/mdlM_Tape.h"
 
 namespace {
-
-// The run's flag: set while the run works the console, so that its own clicks are not
-// taken for the operator's.
-class Acting {
-public:
-    explicit Acting(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~Acting() { flag_ = old_; }
-    Acting(const Acting&) = delete;
-    Acting& operator=(const Acting&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
 
 int clampSpeed(int speed) {
     for (int s : DiaRun::kSpeeds)
@@ -41,13 +28,20 @@ DiaRun::DiaRun(frmCtl& ctl, Clock clock, QObject* parent) : QObject(parent), ctl
     connect(&timer_, &QTimer::timeout, this, &DiaRun::tick);
     connect(&ctl_, &frmCtl::routeSetClicked, this, &DiaRun::onRouteSet);
     connect(&ctl_, &frmCtl::dataStepped, this, &DiaRun::onManualMove);
+    connect(&ctl_, &frmCtl::routeSetShowing, this, [this] {
+        if (state_ == State::Idle || setup_ != Setup::AwaitRoute) return;
+        if (DataIo::StopCount != table_.stopCount()) {
+            finish(QStringLiteral("運賃データの停留所の数が変わりました。"), runBaseMs_);
+            return;
+        }
+        setup_ = Setup::Board;
+        arm();
+    });
     connect(&ctl_, &frmCtl::announcementStepped, this, [this] {
         // The operator spoke ahead: what the run still had to say is theirs now, and the
-        // run plans again from where the announcements stand.
-        if (acting_ || state_ == State::Idle) return;
-        queue_.clear();
-        ending_ = false;
-        flushing_ = false;
+        // run goes on from where the announcements stand.
+        if (talk_.empty()) return;
+        dropTalk();
         arm();
     });
     connect(&ctl_, &frmCtl::displayErased, this, &DiaRun::onErase);
@@ -61,7 +55,7 @@ const dia::Trip* DiaRun::trip() const {
 }
 
 qint64 DiaRun::runMs() const {
-    if (state_ != State::Running) return runBaseMs_;
+    if (state_ != State::Running || setup_ != Setup::None) return runBaseMs_;
     return runBaseMs_ + (nowMs() - wallBaseMs_) * speed_;
 }
 
@@ -92,49 +86,67 @@ bool DiaRun::start(const dia::Timetable& table, int tripIndex, int startSeconds,
         return false;
     }
     // A run going is replaced: the new one starts from its own trip's place.
-    if (state_ != State::Idle) {
-        timer_.stop();
-        state_ = State::Idle;
-        queue_.clear();
-    }
+    timer_.stop();
+    wakeAt_ = -1;
+    stepsLeft_ = 0;
+    dropTalk();
     // Where the bus is: at the first stop it has not yet left.
     int at = first;
     while (t.times[size_t(at)] == dia::kNoTime || t.times[size_t(at)] < startSeconds) ++at;
+    const bool freshAtFirst = at == first && DataIo::StartSection == first + 1 && DataIo::CurStop == first;
 
-    {
-        const Acting acting(acting_);
-        const bool freshAtFirst = at == first && DataIo::StartSection == first + 1 && DataIo::CurStop == first;
-        if (!freshAtFirst) {
-            if (!ctl_.enterRoute(int16_t(first + 1))) {
-                *why = QStringLiteral("系統を設定できませんでした。");
-                return false;
-            }
-            if (DataIo::StopCount != table.stopCount()) {
-                *why = QStringLiteral("運賃データの停留所の数が変わりました。");
-                return false;
-            }
-        }
-        if (DataIo::CurStop != at) {
-            DataIo::CurStop = int16_t(at);
-            ctl_.DispData(int16_t(at + 1));
-        }
-    }
     table_ = table;
     trip_ = tripIndex;
     speed_ = clampSpeed(speed);
-    queue_.clear();
-    queueTarget_ = -1;
-    ending_ = false;
-    flushing_ = false;
     dueOverride_ = -1;
     pausedByErase_ = false;
-    resyncTape();
+    cuts_ = 0;
+    startStop_ = at;
+    setup_ = freshAtFirst ? Setup::Board : Setup::Route;
     runBaseMs_ = qint64(startSeconds) * 1000;
     wallBaseMs_ = nowMs();
     state_ = State::Running;
+    emit started();
     emit changed();
     tick();
     return true;
+}
+
+// The route set again with the trip's first stop as section, then the board to where the
+// bus is; the clock starts once the board is there.
+void DiaRun::setUp() {
+    if (setup_ == Setup::Route) {
+        setup_ = Setup::AwaitRoute;  // until the route set shows its first stop
+        arm();
+        const QPointer<DiaRun> alive(this);
+        ownRouteSet_ = true;
+        const bool ok = ctl_.enterRoute(int16_t(trip()->firstStop() + 1));
+        if (!alive) return;
+        ownRouteSet_ = false;
+        if (state_ == State::Idle || setup_ == Setup::None) return;  // taken on meanwhile
+        if (!ok || DataIo::StopCount != table_.stopCount()) {
+            finish(ok ? QStringLiteral("運賃データの停留所の数が変わりました。")
+                      : QStringLiteral("系統を設定できませんでした。"),
+                   runBaseMs_);
+            return;
+        }
+        setup_ = Setup::Board;
+        if (state_ != State::Running) return;  // paused meanwhile: the rest at the resume
+    }
+    if (setup_ == Setup::Board) placeBoard();
+}
+
+void DiaRun::placeBoard() {
+    setup_ = Setup::None;
+    wallBaseMs_ = nowMs();
+    const bool move = DataIo::CurStop != startStop_;
+    DataIo::CurStop = int16_t(startStop_);
+    resyncTape();
+    ctl_.updateTips();
+    arm();
+    emit changed();
+    // Straight there, without sounds; a long name may keep this call until the next step.
+    if (move) ctl_.DispData(int16_t(startStop_ + 1));
 }
 
 void DiaRun::pause() {
@@ -142,8 +154,7 @@ void DiaRun::pause() {
     runBaseMs_ = runMs();
     state_ = State::Paused;
     pausedByErase_ = false;
-    timer_.stop();
-    wakeAt_ = -1;
+    arm();
     emit changed();
 }
 
@@ -158,27 +169,26 @@ void DiaRun::resume() {
 }
 
 void DiaRun::stop() {
+    dropTalk();
     if (state_ == State::Idle) return;
-    finish(QStringLiteral("停止しました。"));
+    finish(QStringLiteral("停止しました。"), runMs());
 }
 
 void DiaRun::setSpeed(int speed) {
+    // The run's clock goes on from where it stands, at the new pace.
     runBaseMs_ = runMs();
     wallBaseMs_ = nowMs();
     speed_ = clampSpeed(speed);
-    if (state_ == State::Running) arm();
+    arm();
     emit changed();
 }
 
-void DiaRun::finish(const QString& why) {
-    runBaseMs_ = runMs();
+void DiaRun::finish(const QString& why, qint64 atMs) {
+    runBaseMs_ = atMs;
     state_ = State::Idle;
-    timer_.stop();
-    wakeAt_ = -1;
-    queue_.clear();
-    queueTarget_ = -1;
-    ending_ = false;
-    flushing_ = false;
+    setup_ = Setup::None;
+    stepsLeft_ = 0;
+    arm();  // the terminus's own lines may still be said
     emit changed();
     emit ended(why);
 }
@@ -206,14 +216,11 @@ int DiaRun::nextCalling(int stop) const {
 
 int DiaRun::nextStop() const {
     if (state_ == State::Idle) return -1;
-    if (queueTarget_ >= 0 && !ending_ && !queue_.empty()) return queueTarget_;
-    if (ending_) return -1;
     return nextCalling(DataIo::CurStop);
 }
 
 qint64 DiaRun::nextStepMs() const {
     if (state_ == State::Idle) return -1;
-    if (queueTarget_ >= 0 && !queue_.empty()) return runMs();  // under way now
     return dueMs();
 }
 
@@ -247,103 +254,139 @@ void DiaRun::resyncTape() {
     mdlM_Tape::TapeSeek(p);
 }
 
+// The lines of a departure from `here` to `to`: those said at the departure (before the
+// first step line) and those that lead to the stop called at, its "次は…" line last; the
+// lines of stops passed in between are not said. The announcements go to that "次は…"
+// line at once, with the board, so a 送り meanwhile speaks what comes after it.
+void DiaRun::planTalk(int here, int to) {
+    const int base = stepBase();
+    const int steps = std::max(0, to - base) - std::max(0, here - base);
+    if (steps <= 0) return;
+    int found = 0, p = mdlM_Tape::TapePos();
+    while (p < mdlM_Tape::TapeCount() && found < steps) {
+        const bool stepLine = mdlM_Tape::TapeStepFlag(++p) == 1;
+        const int segment = found;  // step lines before this line
+        if (stepLine) ++found;
+        if (stepLine ? found == steps : (segment == 0 || segment == steps - 1)) talk_.push_back(p);
+    }
+    mdlM_Tape::TapeSeek(p);
+}
+
+bool DiaRun::talkGoing() const { return !talk_.empty() || (talking_ && mdlM_Tape::TapeSpeaking()); }
+
+// The talk of the stop left behind gives way: the line being said is cut, the rest dropped.
+void DiaRun::cutTalk() {
+    const bool going = talkGoing();
+    if (talking_ && mdlM_Tape::TapeSpeaking()) mdlM_Tape::TapeStop();
+    dropTalk();
+    if (going) emit talkCut(++cuts_);
+}
+
+void DiaRun::dropTalk() {
+    talk_.clear();
+    talking_ = false;
+}
+
+// The next line once the one before it has been said.
+void DiaRun::sayNext() {
+    if (talk_.empty() || (talking_ && mdlM_Tape::TapeSpeaking())) return;
+    const int p = talk_.front();
+    talk_.pop_front();
+    talking_ = true;
+    ctl_.ensureVoice();
+    mdlM_Tape::TapeSay(p);
+}
+
 // ---- running ---------------------------------------------------------------------------
 
 void DiaRun::depart() {
     const int here = DataIo::CurStop;
+    cutTalk();
     resyncTape();
-    const bool tape = announcementsUsable();
-    queue_.clear();
     dueOverride_ = -1;
     const int to = nextCalling(here);
-    if (to < 0) {
-        // The last stop: what is left before any further step line, then the end.
-        if (tape)
-            for (int p = mdlM_Tape::TapePos() + 1; p <= mdlM_Tape::TapeCount() && mdlM_Tape::TapeStepFlag(p) != 1; ++p)
-                queue_.push_back(Action::Announce);
-        ending_ = true;
-        queueTarget_ = here;
-        return;
-    }
-    const int steps = to - here;  // more than 1 where the trip passes stops without calling
-    int found = 0;
-    if (tape) {
-        for (int p = mdlM_Tape::TapePos() + 1; p <= mdlM_Tape::TapeCount() && found < steps; ++p) {
-            const bool stepLine = mdlM_Tape::TapeStepFlag(p) == 1;
-            // Spoken: the lines at the departure and those that lead to the stop called
-            // at; passed: the lines of the stops in between.
-            const int segment = found;  // step lines before this line
-            if (stepLine) ++found;
-            const bool spoken = stepLine ? found == steps : (segment == 0 || segment == steps - 1);
-            queue_.push_back(spoken ? Action::Announce : Action::Skip);
-        }
-    }
-    for (; found < steps; ++found) queue_.push_back(Action::Step);
-    queueTarget_ = to;
-    // A late departure (after a step back, or a long talk) is not cut short by a next
-    // stop whose time has passed as well.
-    queueDueMs_ = std::max(stopTimeMs(here), runMs());
+    stepsLeft_ = to - here;  // more than 1 where the trip passes stops without calling
+    // A stop left as soon as it is reached (the same time, or the run catching up after a
+    // step back) is passed without a word.
+    if (announcementsUsable() && stopTimeMs(to) > runMs()) planTalk(here, to);
+    ctl_.updateTips();
+    emit departed(here, stopTimeMs(here));
 }
 
-void DiaRun::doAction(Action a, bool silent) {
-    const Acting acting(acting_);
-    switch (silent && a == Action::Announce ? Action::Skip : a) {
-        case Action::Announce: ctl_.cmdTapeNext_Click(); break;
-        case Action::Skip:
-            mdlM_Tape::TapeSeek(mdlM_Tape::TapePos() + 1);
-            if (mdlM_Tape::TapeStepFlag(mdlM_Tape::TapePos()) == 1) ctl_.Command2_Click(1);
-            break;
-        case Action::Step: ctl_.Command2_Click(1); break;
+// At the terminus's arrival time the run is over; the lines left before any further step
+// line (the thank-you) are still said.
+void DiaRun::arrive() {
+    cutTalk();
+    resyncTape();
+    if (announcementsUsable()) {
+        int p = mdlM_Tape::TapePos();
+        while (p < mdlM_Tape::TapeCount() && mdlM_Tape::TapeStepFlag(p + 1) != 1) talk_.push_back(++p);
+        mdlM_Tape::TapeSeek(p);
+        ctl_.updateTips();
     }
+    finish({}, stopTimeMs(DataIo::CurStop));
 }
 
-// One action a wake-up, and the next wake-up armed before it: a step can stay inside the
-// stop-name element's scroll (it returns only at the next name), and the run goes on from
-// the events processed there.
+void DiaRun::step() {
+    ownStep_ = true;
+    ctl_.Command2_Click(1);  // its dataStepped takes the flag down before it draws
+    ownStep_ = false;
+}
+
+// The next wake-up is armed before a step: a step can stay inside the stop-name element's
+// scroll (it returns only at the next name), and the run goes on from the events processed
+// there. Every wake-up works out again what is due, so one armed early does no harm.
 void DiaRun::tick() {
     timer_.stop();
     wakeAt_ = -1;
-    if (state_ != State::Running) return;
-    while (queue_.empty()) {
-        if (ending_) {
-            finish({});
-            return;
-        }
-        if (runMs() < dueMs()) {
-            arm();
-            return;
-        }
-        depart();
-    }
-    // The next departure is due while this one still talks: the board keeps to the
-    // timetable, the rest of the talk is dropped.
-    const qint64 next = stopTimeMs(queueTarget_);
-    if (!ending_ && next > queueDueMs_ && runMs() >= next) flushing_ = true;
-    if (!flushing_ && mdlM_Tape::TapeSpeaking()) {
-        arm();
+    if (state_ == State::Running && setup_ != Setup::None) {
+        setUp();
         return;
     }
-    const Action a = queue_.front();
-    queue_.pop_front();
-    const bool silent = flushing_;
-    if (queue_.empty()) flushing_ = false;
+    if (state_ == State::Running) {
+        bool stepping = stepsLeft_ > 0;
+        if (!stepping && runMs() >= dueMs()) {
+            if (nextCalling(DataIo::CurStop) < 0) {
+                arrive();
+                return;
+            }
+            depart();
+            stepping = stepsLeft_ > 0;
+        }
+        if (stepping) {
+            --stepsLeft_;
+            arm();
+            emit changed();
+            const QPointer<DiaRun> alive(this);
+            step();
+            if (alive) arm();
+            return;
+        }
+    }
+    sayNext();
     arm();
-    emit changed();
-    doAction(a, silent);
 }
 
 void DiaRun::arm() {
     timer_.stop();
     wakeAt_ = -1;
-    if (state_ != State::Running) return;
     const qint64 now = nowMs();
-    qint64 wake = now;
-    if (!queue_.empty() || ending_) {
-        if (!flushing_ && mdlM_Tape::TapeSpeaking()) wake = now + kSpeechPollMs;
-    } else {
-        const qint64 ahead = dueMs() - runBaseMs_;
-        wake = std::max(now, wallBaseMs_ + (ahead + speed_ - 1) / speed_);
+    qint64 wake = -1;
+    if (state_ == State::Running && setup_ != Setup::None) {
+        if (setup_ != Setup::AwaitRoute) wake = now;
+    } else if (state_ == State::Running) {
+        if (stepsLeft_ > 0) {
+            wake = now;
+        } else {
+            const qint64 ahead = dueMs() - runBaseMs_;
+            wake = std::max(now, wallBaseMs_ + (ahead + speed_ - 1) / speed_);
+        }
     }
+    if (!talk_.empty()) {
+        const qint64 say = talking_ && mdlM_Tape::TapeSpeaking() ? now + kSpeechPollMs : now;
+        wake = wake < 0 ? say : std::min(wake, say);
+    }
+    if (wake < 0) return;
     wakeAt_ = wake;
     timer_.start(int(std::min<qint64>(wake - now, 24LL * 3600 * 1000)));
 }
@@ -351,17 +394,32 @@ void DiaRun::arm() {
 // ---- what the operator does meanwhile ----------------------------------------------------
 
 void DiaRun::onRouteSet() {
-    if (acting_ || state_ == State::Idle) return;
-    finish(QStringLiteral("系統が設定されたので終了しました。"));
+    if (ownRouteSet_) {
+        ownRouteSet_ = false;
+        return;
+    }
+    dropTalk();
+    if (state_ == State::Idle) return;
+    finish(QStringLiteral("系統が設定されたので終了しました。"), runMs());
 }
 
+// A manual step moves the run and the announcements with the board: the next 送り speaks
+// what follows the stop now shown, and the run goes on from there.
 void DiaRun::onManualMove() {
-    if (acting_ || state_ == State::Idle) return;
-    queue_.clear();
-    queueTarget_ = -1;
-    ending_ = false;
-    flushing_ = false;
+    if (ownStep_) {
+        ownStep_ = false;
+        return;
+    }
+    dropTalk();
+    if (state_ == State::Idle) return;
+    if (setup_ == Setup::Board) {  // the operator placed the board: the clock starts
+        setup_ = Setup::None;
+        wallBaseMs_ = nowMs();
+    }
+    stepsLeft_ = 0;
     dueOverride_ = -1;
+    resyncTape();
+    ctl_.updateTips();
     const qint64 now = runMs();
     if (stopTimeMs(DataIo::CurStop) <= now) {
         // Moved back, or onto a stop already due: go on at the timetable's next time.
@@ -373,7 +431,7 @@ void DiaRun::onManualMove() {
                     break;
                 }
     }
-    if (state_ == State::Running) arm();
+    arm();
     emit changed();
 }
 

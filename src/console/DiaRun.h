@@ -1,11 +1,13 @@
 #pragma once
-// A run by the timetable: at each stop's departure time the console does what the
-// operator would, "送り" through the announcements up to the next "次は…" line, or
-// "データ送り" where there is none, until the trip's last stop. The operator stays in
-// charge: a manual step moves the run, a manual route set ends it, display erase pauses it.
+// A run by the timetable: at each stop's departure time the board steps to the next stop
+// the trip calls at, and the announcements up to that stop's "次は…" line are spoken one
+// after another. The timetable comes first: talk still going at the next departure is cut
+// and what is left of it dropped. The operator stays in charge: a manual step moves the
+// run (and the announcements with it), a manual route set ends it, display erase pauses it.
 //
 // The run keeps its own clock (timetable time, sped up by the chosen factor) on top of a
-// monotonic clock in milliseconds that tests replace. It wakes only when something is due.
+// monotonic clock in milliseconds that tests replace. It wakes only when something is due,
+// and while a line waits for the one before it to be spoken.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -30,8 +32,8 @@ public:
     State state() const { return state_; }
 
     static constexpr int kSpeeds[] = {1, 2, 5, 10, 30, 60};
-    // How often a run waiting for speech to end looks again, in milliseconds.
-    static constexpr int kSpeechPollMs = 100;
+    // How often a line waiting for the one before it to be spoken looks again, in ms.
+    static constexpr int kSpeechPollMs = 50;
 
     // Starts trip `trip` of the table at timetable time startSeconds. The route in effect
     // must have as many stops as the table. Sets the route again (with the trip's first
@@ -44,7 +46,8 @@ public:
     void setSpeed(int speed);
     int speed() const { return speed_; }
 
-    // The run's clock in milliseconds of the service day (may pass 24 hours).
+    // The run's clock in milliseconds of the service day (may pass 24 hours); after a run
+    // it stays where the run ended (the terminus's arrival time at the terminus).
     qint64 runMs() const;
     // The stop (0-based row) the board goes to next and the timetable time of that step
     // in milliseconds; -1 when none is planned (the terminus, or no run).
@@ -59,15 +62,26 @@ public:
     // Does what is due now.
     void tick();
 
+    // Talk cut short this run: the times the talk of one stop gave way to the next departure.
+    int talkCuts() const { return cuts_; }
+
 signals:
-    void changed();                  // state, position or plan
-    void ended(const QString& why);  // the run is over; why is empty at the terminus
+    void started();                              // a run began (also one replacing another)
+    void departed(int stop, qint64 dueMs);       // left row `stop` (0-based), due at dueMs of the service day
+    void talkCut(int count);                     // the talk gave way; count is this run's total
+    void changed();                              // state, position or plan
+    void ended(const QString& why);              // the run is over; why is empty at the terminus
 
 private:
-    enum class Action { Announce, Skip, Step };
+    // A start sets the route and places the board before the clock runs; either may not
+    // return while a long stop name scrolls, so each goes last in its wake-up.
+    enum class Setup { None, Route, AwaitRoute, Board };
+    void setUp();
+    void placeBoard();
     void depart();
-    void finish(const QString& why);
-    void doAction(Action a, bool silent);
+    void arrive();
+    void finish(const QString& why, qint64 atMs);
+    void step();
     void arm();
     bool announcementsUsable() const;
     int stepBase() const;
@@ -76,6 +90,13 @@ private:
     qint64 dueMs() const;
     int nextCalling(int stop) const;
     qint64 nowMs() const { return clock_ ? clock_() : elapsed_.elapsed(); }
+
+    // The talk: the lines of the stop approached, said one after another.
+    void planTalk(int here, int to);
+    bool talkGoing() const;
+    void cutTalk();
+    void dropTalk();
+    void sayNext();
 
     // What the console reports.
     void onRouteSet();
@@ -95,14 +116,19 @@ private:
     qint64 wallBaseMs_ = 0;
     qint64 wakeAt_ = -1;
 
-    std::deque<Action> queue_;  // what the current departure still has to do
-    int queueTarget_ = -1;      // the stop the queue leads to
-    qint64 queueDueMs_ = 0;     // the departure time the queue was made for
-    bool ending_ = false;       // the queue is the terminus's last announcements
-    bool flushing_ = false;     // the rest of the queue goes without a word
+    int stepsLeft_ = 0;  // data steps of the departure under way still to do
     // After a manual step onto a stop whose time has passed: the next departure waits
     // for the next time of the timetable instead of following at once.
     qint64 dueOverride_ = -1;
     bool pausedByErase_ = false;
-    bool acting_ = false;  // the run itself is working the console
+    Setup setup_ = Setup::None;
+    int startStop_ = 0;  // where the board goes at the start
+    // The run's own route set and step, told apart from the operator's by the signal
+    // each gives before it draws (the drawing may let the operator's clicks in).
+    bool ownRouteSet_ = false;
+    bool ownStep_ = false;
+
+    std::deque<int> talk_;  // announcement lines still to say
+    bool talking_ = false;  // the line the run said last may still be speaking
+    int cuts_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "board/forms.h"
+#include "console/VoiceSettingsDialog.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
 
@@ -23,7 +24,10 @@ public:
         frmCtl& c = forms::console();
         for (QPushButton* b : {c.cmdTapeNext, c.cmdTapeBack, c.cmdTapeStop, c.cmdTapeSet}) b->setEnabled(true);
     }
-    QWidget* owner() override { return &forms::console(); }
+    std::optional<speech::VoiceSettings> askVoiceSettings(const QString& title,
+                                                          const speech::VoiceAdjust& adjust) override {
+        return speech::askVoiceSettings(&forms::console(), title, adjust);
+    }
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "board/ChimeiWindow.h"
+#include "board/sidefiles.h"
 #include "console/BackwardsScrollBar.h"
 #include "console/CaptionButton.h"
 #include "console/DigitList.h"
@@ -156,6 +157,10 @@ frmCtl::frmCtl(QWidget* parent) : QWidget(parent) {
     setWidthTwips(kWidthClosed);
     connectHandlers();
     setUpOperatorKeys();
+    // A window's side file that cannot be read or saved is said where the operator looks.
+    const sidefiles::Faults& faults = sidefiles::Faults::instance();
+    setToolTip(faults.text());
+    connect(&faults, &sidefiles::Faults::changed, this, [this] { setToolTip(sidefiles::Faults::instance().text()); });
 }
 
 // The stop-name window is a top-level of its own; it goes with the console.

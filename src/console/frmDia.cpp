@@ -50,6 +50,7 @@ frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
     lblClock->setFont(big);
     lblClock->setAlignment(Qt::AlignCenter);
     lblNext = new QLabel(this);
+    lblCuts = new QLabel(this);
     lblMessage = new QLabel(this);
     lblMessage->setWordWrap(true);
     lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -70,6 +71,7 @@ frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
     top->addLayout(buttons);
     top->addWidget(lblClock);
     top->addWidget(lblNext);
+    top->addWidget(lblCuts);
     top->addWidget(lblMessage);
 
     connect(cmdNextTrip, &QPushButton::clicked, this, [this] { cmdNextTrip_Click(); });
@@ -81,15 +83,39 @@ frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
         const dia::Trip& t = table_.trips[size_t(i)];
         txtStart->setText(dia::formatTime(t.times[size_t(t.firstStop())]));
     });
+    // A new choice of start: the clock shows it again instead of where the last run ended.
+    connect(txtStart, &QLineEdit::textEdited, this, [this] {
+        showRunClock_ = false;
+        refresh();
+    });
+    connect(cboTrip, &QComboBox::activated, this, [this] {
+        showRunClock_ = false;
+        refresh();
+    });
     connect(cboSpeed, &QComboBox::currentIndexChanged, this, [this] {
         if (run_.state() != DiaRun::State::Idle) run_.setSpeed(cboSpeed->currentData().toInt());
         refresh();
     });
     connect(&run_, &DiaRun::changed, this, [this] { refresh(); });
-    connect(&run_, &DiaRun::ended, this,
-            [this](const QString& why) { showMessage(why.isEmpty() ? QStringLiteral("終点に着きました。") : why); });
+    connect(&run_, &DiaRun::talkCut, this,
+            [this](int count) { lblCuts->setText(QStringLiteral("放送を短縮: %1 回").arg(count)); });
+    connect(&run_, &DiaRun::started, this, [this] {
+        lblCuts->setText(QStringLiteral("放送を短縮: 0 回"));
+        showRunClock_ = false;
+    });
+    connect(&run_, &DiaRun::ended, this, [this](const QString& why) {
+        // Which trip ran and how it ended; the clock stays where it ended.
+        showRunClock_ = true;
+        const QString how = why.isEmpty() ? QStringLiteral("%1 に終点に着きました。")
+                                                .arg(dia::formatTime(int(run_.runMs() / 1000)))
+                                          : why;
+        showMessage(QStringLiteral("%1：%2").arg(tripCaption(run_.table(), ranTrip_), how));
+        refresh();
+    });
+    // A route set by hand (which ends a run) reads the new route's timetable; the run's
+    // own route set does not.
     connect(&ctl_, &frmCtl::routeSetDone, this, [this] {
-        if (!starting_ && isVisible()) reload();
+        if (!starting_ && run_.state() == DiaRun::State::Idle && isVisible()) reload();
     });
     // The display refreshes while the run goes; between stops nothing else wakes.
     refresh_.setTimerType(Qt::CoarseTimer);
@@ -148,7 +174,12 @@ bool frmDia::reload() {
     }
     fillTrips();
     resize(size().expandedTo(sizeHint()));  // room for the trips' names
-    showMessage(usable_ ? QStringLiteral("%1：%2 便").arg(shownPath(path)).arg(table_.trips.size()) : message);
+    // The path goes in the tooltip; a missing or bad file names it in the message.
+    lblMessage->setToolTip(shownPath(path));
+    showMessage(usable_ ? QStringLiteral("系統 %1 のダイヤ：%2 便")
+                              .arg(DataIo::RouteNumberText(DataIo::RouteText))
+                              .arg(table_.trips.size())
+                        : message);
     refresh();
     return usable_;
 }
@@ -158,11 +189,10 @@ void frmDia::fillTrips() {
     // Read again, the same trip stays chosen with the start time the user gave it.
     const QSignalBlocker quiet(cboTrip);
     cboTrip->clear();
-    for (const dia::Trip& t : table_.trips)
-        cboTrip->addItem(QStringLiteral("%1  %2発 → %3着")
-                             .arg(t.label, dia::formatTime(t.times[size_t(t.firstStop())]).left(5),
-                                  dia::formatTime(t.times[size_t(t.lastStop())]).left(5)),
-                         t.label);
+    for (size_t i = 0; i < table_.trips.size(); ++i) {
+        cboTrip->addItem(tripCaption(table_, int(i)), table_.trips[i].label);
+        cboTrip->setItemData(cboTrip->count() - 1, table_.trips[i].label, Qt::ToolTipRole);
+    }
     int widest = 0;
     for (int i = 0; i < cboTrip->count(); ++i)
         widest = std::max(widest, cboTrip->fontMetrics().horizontalAdvance(cboTrip->itemText(i)));
@@ -175,6 +205,15 @@ void frmDia::fillTrips() {
         const dia::Trip& t = table_.trips[0];
         txtStart->setText(dia::formatTime(t.times[size_t(t.firstStop())]));
     }
+}
+
+QString frmDia::tripCaption(const dia::Timetable& table, int trip) {
+    if (trip < 0 || size_t(trip) >= table.trips.size()) return {};
+    const dia::Trip& t = table.trips[size_t(trip)];
+    if (t.firstStop() < 0) return t.label;
+    return QStringLiteral("%1 %2発 → %3着")
+        .arg(t.label, dia::formatTime(t.times[size_t(t.firstStop())]).left(5),
+             dia::formatTime(t.times[size_t(t.lastStop())]).left(5));
 }
 
 int frmDia::nextTrip(const dia::Timetable& table, int seconds, int* at) {
@@ -233,9 +272,14 @@ void frmDia::cmdStart_Click() {
     }
     QString why;
     starting_ = true;
+    ranTrip_ = trip;
     const bool ok = run_.start(table_, trip, *at, cboSpeed->currentData().toInt(), &why);
     starting_ = false;
-    showMessage(ok ? QStringLiteral("便 %1 を運行中").arg(table_.trips[size_t(trip)].label) : why);
+    // A start that failed on the way (its route set) has said so through ended.
+    if (!ok)
+        showMessage(why);
+    else if (run_.state() != DiaRun::State::Idle)
+        showMessage(QStringLiteral("%1 を運行中").arg(tripCaption(table_, trip)));
     refresh();
 }
 
@@ -257,7 +301,10 @@ void frmDia::refresh() {
         refresh_.stop();
         lblNext->clear();
         const std::optional<int> at = dia::parseTime(txtStart->text());
-        lblClock->setText(at ? dia::formatTime(*at) : QStringLiteral("--:--:--"));
+        if (showRunClock_)
+            lblClock->setText(dia::formatTime(int(run_.runMs() / 1000)));
+        else
+            lblClock->setText(at ? dia::formatTime(*at) : QStringLiteral("--:--:--"));
         return;
     }
     const qint64 now = run_.runMs();

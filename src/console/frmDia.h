@@ -31,6 +31,7 @@ public:
     QPushButton* cmdStop = nullptr;      // "停止"
     QLabel* lblClock = nullptr;          // the run's clock
     QLabel* lblNext = nullptr;           // the next stop and the time left to it
+    QLabel* lblCuts = nullptr;           // "放送を短縮: N 回", during and after a run
     QLabel* lblMessage = nullptr;        // what the file or the run has to say
 
     DiaRun& run() { return run_; }
@@ -51,6 +52,8 @@ public:
     // and one after midnight (24:10); with that departure's time of the service day. -1
     // when no trip has a departure left.
     static int nextTrip(const dia::Timetable& table, int seconds, int* at);
+    // How the window names a trip: "1便 07:50発 → 08:35着".
+    static QString tripCaption(const dia::Timetable& table, int trip);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,5 +69,7 @@ private:
     dia::Timetable table_;
     bool usable_ = false;
     bool starting_ = false;
+    int ranTrip_ = -1;          // the trip of the run going or last ended
+    bool showRunClock_ = false;  // the clock shows where the last run ended
     QTimer refresh_;
 };

@@ -196,7 +196,10 @@ void M_Degit::setScale(double scale) {
     if (!(scale > 0) || scale == scale_) return;
     scale_ = scale;
     resizeToClass(degitSize_);
-    DrawDegit(value_);
+    // The characters shown stay as they are: only their pixels are composed again at the
+    // new size. The zero rule, fill and shift take effect at the next real redraw.
+    stale_ = true;
+    update();
 }
 
 // The kept image covers the element in device pixels.
@@ -339,6 +342,7 @@ void M_Degit::ReadProperties(const QVariantMap& p) {
     dropCells();
     image_.fill(bgr::toRgb(backColor_));
     shownText_.clear();
+    drawn_ = false;
     stale_ = false;
     update();
 }
@@ -406,6 +410,7 @@ void M_Degit::DrawDegit(const QVariant& value) {
     if (shift_ >= 1) text += QString(shift_, QLatin1Char(' '));
 
     shownText_ = text.right(keta_ > 0 ? keta_ : 0);
+    drawn_ = true;
     stale_ = true;
     update();
 }
@@ -420,11 +425,16 @@ const QImage& M_Degit::image() const {
 void M_Degit::compose() const {
     if (!stale_) return;
     stale_ = false;
-    ensureFaceMasks();
     const QRgb back = bgr::toRgb(backColor_);
     const qreal dpr = devicePixelRatioF();
     if (image_.size() != deviceSize()) image_ = QImage(deviceSize(), QImage::Format_RGB32);
     image_.setDevicePixelRatio(dpr);
+    // Nothing drawn yet (a new or just loaded element): the surface stays clear.
+    if (!drawn_) {
+        image_.fill(back);
+        return;
+    }
+    ensureFaceMasks();
     const int places = keta_ > 0 ? keta_ : 0;
     const QString& t = shownText_;
     const int cw = masks_->cellW;
@@ -468,8 +478,9 @@ void M_Degit::compose() const {
 }
 
 void M_Degit::paintEvent(QPaintEvent* e) {
-    // Moved to a screen of another density: drawn again for it, not enlarged.
-    if (image_.devicePixelRatio() != devicePixelRatioF()) DrawDegit(value_);
+    // Moved to a screen of another density: the same characters composed again for it,
+    // not enlarged.
+    if (image_.devicePixelRatio() != devicePixelRatioF()) stale_ = true;
     compose();
     QPainter p(this);
     const qreal dpr = image_.devicePixelRatio();

@@ -92,7 +92,7 @@ public:
     // not a property). The cells, the face and the element grow together and are drawn at
     // that size, and at the screen's pixel density, never enlarged from a smaller drawing.
     double scale() const { return scale_; }
-    void setScale(double scale);  // resizes, redraws
+    void setScale(double scale);  // resizes; the characters shown stay, composed at the new size
     // The logical cell width and element height in pixels at a scale.
     static int cellPixels(int degitSize, double scale);
     static int heightPixels(int degitSize, double scale);
@@ -138,6 +138,7 @@ private:
     // What paints is kept, and composed again only when shownText_ or the look changed.
     mutable QImage image_;
     mutable bool stale_ = false;
+    bool drawn_ = false;  // false until the first redraw after creation or ReadProperties
     QString shownText_;
     // The face masks in use (shared, keyed by face, size and weight) and this element's
     // cells composed from them in its current colours: the unlit cell, and unlit+lit per

@@ -10,9 +10,10 @@ namespace mdlIniIo {
 
 namespace {
 
-// Every field of the file in its order, for reading and writing alike.
+// The fields of the file in their order, for reading and writing alike, one group of the
+// file after the other.
 template <class F>
-void visit(IniRecord& r, F& f) {
+void visitFoldersAndPanel(IniRecord& r, F& f) {
     // 1 data folders
     f.text(r.FareFolder, "Text2(0)");
     f.text(r.TapeFolder, "Text2(1)");
@@ -32,6 +33,10 @@ void visit(IniRecord& r, F& f) {
     f.text(r.PanelFile[0], "txtSelectPanel(0)");
     f.text(r.PanelFile[1], "txtSelectPanel(1)");
     f.text(r.PanelFile[2], "txtSelectPanel(2)");
+}
+
+template <class F>
+void visitDigitsAndNames(IniRecord& r, F& f) {
     // 3 digit colours and information digits
     f.i32(r.DegitBackColor);
     f.i32(r.DegitBaseColor);
@@ -51,6 +56,10 @@ void visit(IniRecord& r, F& f) {
     f.i32(r.ChimeiForeColor);
     f.i16(r.ChimeiFontMode);
     f.i16(r.ChimeiBold);
+}
+
+template <class F>
+void visitSounds(IniRecord& r, F& f) {
     // 5 sounds
     f.text(r.SoundRouteSet, "txtSelectSound(0)");
     f.text(r.SoundReset, "txtSelectSound(1)");
@@ -71,6 +80,10 @@ void visit(IniRecord& r, F& f) {
     f.text(r.SoundPreFlag[0], "txtSelectSound(4)");
     f.text(r.SoundPreFlag[1], "txtSelectSound(5)");
     f.text(r.SoundPreFlag[2], "txtSelectSound(6)");
+}
+
+template <class F>
+void visitPreviewAndWindows(IniRecord& r, F& f) {
     // 6 ticket preview
     f.i16(r.UsePreview);
     f.text(r.PluginPath, "txtSeiriPlgDir");
@@ -91,6 +104,10 @@ void visit(IniRecord& r, F& f) {
     f.i32(r.BoardTop);
     // 9 custom colours
     for (int32_t& c : r.CustomColors) f.i32(c);
+}
+
+template <class F>
+void visitDigitSettings(IniRecord& r, F& f) {
     // 10 the entry count: written, read and dropped
     f.count(kIniDegitCount);
     // 11 digit settings
@@ -99,6 +116,16 @@ void visit(IniRecord& r, F& f) {
         f.i16(r.Degit[i].ZeroMode);
         f.i16(r.Degit[i].FillZero);
     }
+}
+
+// Every field of the file in its order.
+template <class F>
+void visit(IniRecord& r, F& f) {
+    visitFoldersAndPanel(r, f);
+    visitDigitsAndNames(r, f);
+    visitSounds(r, f);
+    visitPreviewAndWindows(r, f);
+    visitDigitSettings(r, f);
 }
 
 struct Writer {

@@ -245,4 +245,7 @@ private:
     QButtonGroup* option1Group_ = nullptr;
     QButtonGroup* option5Group_ = nullptr;
     int page_ = 0;
+    // The remarks of the plug-in in use, as its file gave them: a refused file's fault is
+    // shown after them, never in their place.
+    QString plgRemarks_;
 };

@@ -28,6 +28,7 @@ bool frmOption::SetPlgin(const QString& plgFile) {
     if (reslib::RQ4_GetPlgInfo(plgFile, info) == 0) return false;
 
     reslib::RQ4_SetPlgComment(plgFile, txtPlginComment);
+    plgRemarks_ = txtPlginComment->toPlainText();
 
     List1->clear();
     List1->addItem(QStringLiteral("日付の印字 ") + yesNo(info.printsDate == 1));
@@ -69,16 +70,23 @@ void frmOption::Command1_Click() {
     }
     platform::msgBox(QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"), platform::MsgButtons::Ok,
                      platform::MsgIcon::Critical, QStringLiteral("プラグインロードエラー"), this);
-    // The box cannot say where the file is wrong; the remarks box can.
+    // The box cannot say where the file is wrong; the remarks box can, below the remarks
+    // of the plug-in still in use, so the page shows that one throughout.
     const QString fault = reslib::plugin::firstFault(path);
-    txtPlginComment->setPlainText(
-        QStringLiteral("%1 を読み込めませんでした。\n%2").arg(QFileInfo(path).fileName(), fault));
+    const QString inUse = txtSeiriPlgDir->text();
+    const QString refused =
+        inUse.isEmpty() ? QStringLiteral("%1 を読み込めませんでした。\n%2").arg(QFileInfo(path).fileName(), fault)
+                        : QStringLiteral("%1 を読み込めませんでした（%2 を使い続けます）。\n%3")
+                              .arg(QFileInfo(path).fileName(), QFileInfo(inUse).fileName(), fault);
+    const QString remarks = inUse.isEmpty() ? QString() : plgRemarks_;
+    txtPlginComment->setPlainText(remarks.isEmpty() ? refused : remarks + QStringLiteral("\n\n――\n") + refused);
 }
 
 // Clearing leaves the console's company list and preview size as they are.
 void frmOption::Command11_Click() {
     txtSeiriPlgDir->clear();
     txtPlginComment->clear();
+    plgRemarks_.clear();
     List1->clear();
 }
 

@@ -49,10 +49,14 @@ QStringList linesOf(const QByteArray& bytes) {
 
 }  // namespace
 
-SideValues readSideFile(const QString& path, const QString& section) {
+SideValues readSideFile(const QString& path, const QString& section, QString* why) {
     SideValues values;
     const ReadResult read = readFile(path, limits::kMaxSideFileBytes);
-    if (!read.ok()) return values;
+    if (!read.ok()) {
+        if (why && read.fault != ReadFault::NotFound)
+            *why = read.reason.isEmpty() ? QStringLiteral("cannot be read") : read.reason;
+        return values;
+    }
     QString current = QStringLiteral("General");
     for (const QString& line : linesOf(read.bytes)) {
         const QString s = sectionOf(line);

@@ -12,8 +12,9 @@ namespace platform {
 using SideValues = QMap<QString, QString>;
 
 // The keys of one section. Keys before any section header belong to "General", as QSettings
-// has it. Missing, unreadable or larger than limits::kMaxSideFileBytes: empty.
-SideValues readSideFile(const QString& path, const QString& section);
+// has it. Missing, unreadable or larger than limits::kMaxSideFileBytes: empty; for a file
+// that is there but cannot be read, *why says so (it stays empty for a missing file).
+SideValues readSideFile(const QString& path, const QString& section, QString* why = nullptr);
 
 // Sets the keys in the section, keeping every other line of the file as it was (other
 // sections, keys it does not know, comments). Refuses, and writes nothing, when the file

@@ -209,6 +209,13 @@ QStringList builtinWords() {
     return out;
 }
 
+QStringList builtinEvents() {
+    return {QStringLiteral("route-set"), QStringLiteral("step"),      QStringLiteral("announcement"),
+            QStringLiteral("sound"),     QStringLiteral("run"),       QStringLiteral("erase"),
+            QStringLiteral("night"),     QStringLiteral("backlight"), QStringLiteral("size"),
+            QStringLiteral("stopname"),  QStringLiteral("quit")};
+}
+
 QStringList usage(const QString& word) {
     QStringList out;
     for (const Form& f : kForms)

@@ -67,6 +67,8 @@ Parsed parse(const QString& line);
 
 // The built-in command words, in the order the help lists them.
 QStringList builtinWords();
+// The events the program itself sends, in the order the documents list them.
+QStringList builtinEvents();
 // "route R S" ...: one usage line for each form of a word.
 QStringList usage(const QString& word);
 

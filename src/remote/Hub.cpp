@@ -8,17 +8,9 @@ namespace {
 
 Hub* g_hub = nullptr;
 
-// The events the program itself sends; extensions add theirs as they first send them.
-const QStringList kEvents{
-    QStringLiteral("route-set"), QStringLiteral("step"),      QStringLiteral("announcement"),
-    QStringLiteral("sound"),     QStringLiteral("run"),       QStringLiteral("erase"),
-    QStringLiteral("night"),     QStringLiteral("backlight"), QStringLiteral("size"),
-    QStringLiteral("stopname"),  QStringLiteral("quit"),
-};
-
 }  // namespace
 
-Hub::Hub(QObject* parent) : QObject(parent), events_(kEvents) {
+Hub::Hub(QObject* parent) : QObject(parent), events_(builtinEvents()) {
     clock_.start();
     if (!g_hub) g_hub = this;
 }

@@ -15,6 +15,8 @@
 
 #include "remote/Command.h"
 
+class DiaRun;
+
 namespace remote {
 
 struct Reply {
@@ -69,6 +71,7 @@ private:
     Reply builtin(const QStringList& words);
     Reply runCommand(const Command& c);
     void connectConsole();
+    void connectRun(DiaRun& run);
     void connectSound();
     void detachSound();
     void pollSpeech();

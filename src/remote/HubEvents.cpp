@@ -10,6 +10,7 @@
 #include "console/frmCtl.h"
 #include "console/frmDia.h"
 #include "formats/DataIo.h"
+#include "formats/DiaFile.h"
 #include "remote/Hub.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
@@ -24,14 +25,6 @@ constexpr int kSpeechPollMs = 5;
 QJsonObject stopFields() {
     const int n = DataIo::CurStop + 1;
     return {{"stop", n}, {"name", n >= 1 && n <= DataIo::kRows ? DataIo::FareTable[size_t(n)].StopName : QString()}};
-}
-
-const char* stateName(DiaRun::State s) {
-    switch (s) {
-        case DiaRun::State::Running: return "running";
-        case DiaRun::State::Paused: return "paused";
-        default: return "idle";
-    }
 }
 
 }  // namespace
@@ -69,20 +62,28 @@ void Hub::connectConsole() {
         connect(w, &ChimeiWindow::shownChanged, this,
                 [this](bool shown) { emitEvent(QStringLiteral("stopname"), {{"shown", shown}}); });
 
-    DiaRun& run = ctl.diaWindow()->run();
+    connectRun(ctl.diaWindow()->run());
+}
+
+void Hub::connectRun(DiaRun& run) {
+    connect(&run, &DiaRun::started, this, [this, &run] {
+        runState_ = int(run.state());
+        QJsonObject f{{"what", "start"}, {"speed", run.speed()}};
+        if (run.trip()) f.insert("trip", run.trip()->label);
+        emitEvent(QStringLiteral("run"), f);
+    });
+    connect(&run, &DiaRun::departed, this, [this](int stop, qint64 dueMs) {
+        emitEvent(QStringLiteral("run"),
+                  {{"what", "depart"}, {"stop", stop + 1}, {"due", dia::formatTime(int(dueMs / 1000))}});
+    });
+    connect(&run, &DiaRun::talkCut, this,
+            [this](int count) { emitEvent(QStringLiteral("run"), {{"what", "talk-cut"}, {"count", count}}); });
+    // Pause and resume show only as a change of state.
     connect(&run, &DiaRun::changed, this, [this, &run] {
         const int now = int(run.state());
-        if (now == runState_) return;
-        const bool fromIdle = runState_ == int(DiaRun::State::Idle);
-        runState_ = now;
-        if (run.state() == DiaRun::State::Idle) return;  // "end" follows from ended()
-        QJsonObject f{{"what", fromIdle ? "start" : stateName(run.state())}};
-        if (fromIdle && run.trip()) {
-            f.insert("trip", run.trip()->label);
-            f.insert("speed", run.speed());
-        }
-        if (!fromIdle) f["what"] = run.state() == DiaRun::State::Paused ? "pause" : "resume";
-        emitEvent(QStringLiteral("run"), f);
+        const int was = std::exchange(runState_, now);
+        if (now == was || was == int(DiaRun::State::Idle) || now == int(DiaRun::State::Idle)) return;
+        emitEvent(QStringLiteral("run"), {{"what", run.state() == DiaRun::State::Paused ? "pause" : "resume"}});
     });
     connect(&run, &DiaRun::ended, this, [this](const QString& why) {
         runState_ = int(DiaRun::State::Idle);

@@ -1,12 +1,8 @@
 #include "sound/SpeechEngine.h"
 
-#include <espeak-ng/speak_lib.h>
-
-#include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +10,14 @@
 
 #include "platform/appinfo.h"
 #include "platform/limits.h"
+#include "platform/mappedpages.h"
 #include "platform/paths.h"
 #include "platform/settingsplace.h"
-#include "sound/VoiceSettingsDialog.h"
-#include "sound/kanaphonemes.h"
+#include "reading/kanaphonemes.h"
+#include "reading/readingtable.h"
+#include "reading/yomi.h"
+#include "sound/espeaklib.h"
 #include "sound/mixer.h"
-#include "sound/readingtable.h"
-#include "sound/yomi.h"
 
 namespace speech {
 
@@ -31,7 +28,7 @@ const QString kSample = QStringLiteral("次は、中央3丁目です。お降り
 // espeak-ng may be initialised once a process only (a second initialise after a
 // terminate hangs), so it stays initialised until the program ends.
 int espeakRate() {
-    static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+    static const int rate = espeakLib().initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
     return rate;
 }
 
@@ -54,7 +51,7 @@ QString capText(const QString& text) {
 
 bool selectVoice(const QString& name) {
     const QByteArray n = name.toUtf8();
-    return espeak_SetVoiceByName(n.constData()) == EE_OK;
+    return espeakLib().setVoiceByName(n.constData()) == EE_OK;
 }
 
 // The level and ending every announcement is played with; volume 100 is the usual level.
@@ -141,20 +138,15 @@ public:
         return true;
     }
 
-    void settingsDialog(QWidget* owner, const QString& title) override {
+    void adjust(const VoiceAsk& ask) override {
         const VoiceSettings before = settings_;
-        VoiceSettingsDialog dlg(owner, title, voices(), settings_, [this](const VoiceSettings& s) {
-            apply(s);
-            speak(kSample);
-        });
-        if (execDialog(dlg) == QDialog::Accepted) {
-            stop();
-            apply(dlg.settings());
-            settings_.save(config_.settingsFile);
-        } else {
-            stop();
-            apply(before);
-        }
+        const std::optional<VoiceSettings> chosen = ask({voices(), settings_, [this](const VoiceSettings& s) {
+                                                             apply(s);
+                                                             speak(kSample);
+                                                         }});
+        stop();
+        apply(chosen ? *chosen : before);
+        if (chosen) settings_.save(config_.settingsFile);
     }
 
     void apply(const VoiceSettings& wanted) {
@@ -163,10 +155,10 @@ public:
             s.voice = config_.voice;
             selectVoice(s.voice);
         }
-        espeak_SetParameter(espeakRATE, s.rate, 0);
-        espeak_SetParameter(espeakPITCH, s.pitch, 0);
+        espeakLib().setParameter(espeakRATE, s.rate, 0);
+        espeakLib().setParameter(espeakPITCH, s.pitch, 0);
         // The level is set on the finished speech, with the other voices'.
-        espeak_SetParameter(espeakVOLUME, VoiceSettings::kVolumeDefault, 0);
+        espeakLib().setParameter(espeakVOLUME, VoiceSettings::kVolumeDefault, 0);
         settings_ = s;
     }
 
@@ -280,12 +272,15 @@ public:
         QObject::connect(job.get(), &jtalk::Synthesis::done, &loop, &QEventLoop::quit);
         job->start();
         if (!job->finished()) loop.exec();
+        error_ = job->error();
         if (!job->ok()) return false;
         *rate = job->rate;
         *pcm = jtalk::assemble(job->audio, job->rate, gain());
         if (kana) *kana = job->spokenKana;
         return true;
     }
+
+    QString error() const override { return error_; }
 
     QList<VoiceChoice> voices() override {
         QList<VoiceChoice> all;
@@ -305,17 +300,16 @@ public:
         return false;
     }
 
-    void settingsDialog(QWidget* owner, const QString& title) override {
+    void adjust(const VoiceAsk& ask) override {
         const VoiceSettings before = settings_;
-        VoiceSettingsDialog dlg(owner, title, voices(), settings_, [this](const VoiceSettings& s) {
-            stop();
-            apply(s);
-            speak(kSample);
-        });
-        const bool ok = execDialog(dlg) == QDialog::Accepted;
+        const std::optional<VoiceSettings> chosen = ask({voices(), settings_, [this](const VoiceSettings& s) {
+                                                             stop();
+                                                             apply(s);
+                                                             speak(kSample);
+                                                         }});
         stop();
-        apply(ok ? dlg.settings() : before);
-        if (ok) settings_.save(config_.settingsFile);
+        apply(chosen ? *chosen : before);
+        if (chosen) settings_.save(config_.settingsFile);
     }
 
 private:
@@ -328,7 +322,9 @@ private:
         std::vector<short> pcm;
         int rate = 0;
     };
-    static constexpr size_t kCacheSize = 8;
+    // What the next 送り and 戻し need: the announcement before the one spoken, that one,
+    // and the next (synthesised ahead).
+    static constexpr size_t kCacheSize = 3;
     static constexpr size_t kCacheSamples = size_t(48000) * 180;  // 17 MB
 
     // Settings that speak with espeak-ng, or nullptr for Open JTalk.
@@ -412,8 +408,10 @@ private:
     std::unique_ptr<jtalk::Synthesis> makeJob(const QString& text) {
         std::shared_ptr<Yomi> y = yomi();
         if (!y) return nullptr;
-        return std::make_unique<jtalk::Synthesis>(install_, voiceFile(), options(), jtalk::pieces(capText(text)),
-                                                  [y](const QString& t) { return y->katakana(t); });
+        return std::make_unique<jtalk::Synthesis>(
+            install_, voiceFile(), options(), jtalk::pieces(capText(text)),
+            [y](const QString& t) { return y->katakana(t); }, nullptr,
+            [y](const QString& t) { return jtalk::expectedLine(t, *y); });
     }
 
     std::unique_ptr<Job> startJob(const QString& text, const QString& key) {
@@ -447,8 +445,11 @@ private:
         }
         if (isCurrent) {
             if (!s.ok() || !playPcm(channel_, cache_.front().pcm, cache_.front().rate)) failed_ = true;
+            if (!s.ok()) say(s.error());
         }
         owned->synthesis.release()->deleteLater();
+        // The readings are done: the dictionary's pages need not stay in memory meanwhile.
+        platform::releaseMappedPages(config_.dictionaryDir);
         if (!current_ && !queued_.isEmpty()) {
             const QString next = std::exchange(queued_, QString());
             prefetch(next);
@@ -466,6 +467,16 @@ private:
     void cancelAll() {
         cancel(current_);
         cancel(ahead_);
+    }
+
+    // A failed announcement is said once on standard error, with open_jtalk's reason.
+    void say(const QString& why) {
+        error_ = why;
+        std::fputs(QStringLiteral("%1: speech failed: %2\n")
+                       .arg(appinfo::modelName(), why.isEmpty() ? QStringLiteral("open_jtalk failed") : why)
+                       .toUtf8()
+                       .constData(),
+                   stderr);
     }
 
     // open_jtalk speaks this voice at about 6.4 morae a second; announcements go at 7 to 8.
@@ -486,6 +497,7 @@ private:
     bool stopping_ = false;
     std::vector<Cached> cache_;
     bool failed_ = false;
+    QString error_;
 };
 
 std::function<std::unique_ptr<Engine>()> g_factory;
@@ -493,7 +505,7 @@ std::function<std::unique_ptr<Engine>()> g_factory;
 // The default voice unless the engine chose one: tools and tests speak without an engine.
 bool ready() {
     if (espeakRate() <= 0) return false;
-    const espeak_VOICE* v = espeak_GetCurrentVoice();
+    const espeak_VOICE* v = espeakLib().currentVoice();
     if (!v || !v->name || !*v->name) return selectVoice(defaultConfig().voice);
     return true;
 }
@@ -508,11 +520,11 @@ QString spokenPhonemes(const QString& kana) {
     if (!ready()) return {};
     std::FILE* trace = std::tmpfile();
     if (!trace) return {};
-    espeak_SetPhonemeTrace(kPlusSeparated, trace);
+    espeakLib().setPhonemeTrace(kPlusSeparated, trace);
     std::vector<short> pcm;
     int rate = 0;
     synthesizeKana(kana, &pcm, &rate);
-    espeak_SetPhonemeTrace(0, nullptr);
+    espeakLib().setPhonemeTrace(0, nullptr);
     QByteArray text;
     std::rewind(trace);
     char buf[4096];
@@ -527,7 +539,7 @@ QString ownPhonemes(const QString& kana) {
     const void* p = utf8.constData();
     QString out;
     while (p) {
-        const char* r = espeak_TextToPhonemes(&p, espeakCHARS_UTF8, kPlusSeparated);
+        const char* r = espeakLib().textToPhonemes(&p, espeakCHARS_UTF8, kPlusSeparated);
         if (r) out += QString::fromUtf8(r) + u' ';
     }
     return simplified(out);
@@ -537,24 +549,19 @@ bool synthesizeKana(const QString& kana, std::vector<short>* pcm, int* rate) {
     if (!ready()) return false;
     *rate = espeakRate();
     g_maxSamples = std::size_t(*rate) * limits::kMaxSpeechSeconds;
-    espeak_SetSynthCallback(collect);
+    espeakLib().setSynthCallback(collect);
     // Phoneme input built mora by mora: the voice misreads some kana it is given as text.
     const QByteArray utf8 = espeakInput(kana).toUtf8();
     g_target = pcm;
-    const espeak_ERROR r = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+    const espeak_ERROR r = espeakLib().synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                                         espeakCHARS_UTF8 | espeakPHONEMES, nullptr, nullptr);
     g_target = nullptr;
     return r == EE_OK;
 }
 
-namespace {
-std::function<int(QDialog&)> g_exec;
-
-}  // namespace
-
 Config defaultConfig() {
     Config c;
-    c.dictionaryDir = QStringLiteral("/var/lib/mecab/dic/ipadic-utf8");
+    c.dictionaryDir = defaultDictionaryDir();
     c.voice = QString::fromLatin1(kEspeakVoice);
     c.settingsFile = paths::join(settingsplace::folder(), appinfo::modelName() + QStringLiteral("voice.ini"));
     c.jtalk = jtalk::defaultPlaces();
@@ -592,12 +599,5 @@ std::unique_ptr<Engine> create() {
 
 ScopedEngineFactory::ScopedEngineFactory(std::function<std::unique_ptr<Engine>()> factory)
     : ScopedReplace(g_factory, std::move(factory)) {}
-
-int execDialog(QDialog& dialog) {
-    if (g_exec) return g_exec(dialog);
-    return dialog.exec();
-}
-
-ScopedDialogExec::ScopedDialogExec(std::function<int(QDialog&)> fn) : ScopedReplace(g_exec, std::move(fn)) {}
 
 }  // namespace speech

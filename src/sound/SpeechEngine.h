@@ -1,6 +1,6 @@
 #pragma once
 // The text-to-speech engine the announcements speak through: create, speak, stop, state
-// query, settings dialog, release (destroying the object).
+// query, settings (through a dialog the caller shows), release (destroying the object).
 #include <QString>
 #include <functional>
 #include <memory>
@@ -8,11 +8,8 @@
 
 #include "formats/YomiList.h"
 #include "platform/scoped.h"
-#include "sound/VoiceSettingsDialog.h"
+#include "sound/VoiceSettings.h"
 #include "sound/jtalk.h"
-
-class QDialog;
-class QWidget;
 
 namespace speech {
 
@@ -26,8 +23,9 @@ public:
     virtual void stop() = 0;
     // 1 while speaking, 0 when idle, -1 when the last speak could not start.
     virtual int state() = 0;
-    // The engine's own voice settings, modal, owned by the given window.
-    virtual void settingsDialog(QWidget* owner, const QString& title) = 0;
+    // The engine's own voice settings, changed through ask (a modal dialog): the sample
+    // speaks while it runs, the settings accepted are kept, a cancel restores the old ones.
+    virtual void adjust(const VoiceAsk& ask) = 0;
     // Readings of names for every later speak (the announcement folder's yomi.csv).
     virtual void setReadingList(const QVector<yomi::Entry>& entries) { (void)entries; }
     // Synthesises text ahead in the background for a speak that may follow; a speak of
@@ -39,6 +37,8 @@ public:
         (void)text, (void)pcm, (void)rate, (void)kana;
         return false;
     }
+    // Why the last speak or render failed, in a line; empty when the engine cannot say.
+    virtual QString error() const { return {}; }
     // The voices it offers, and one chosen for this run only (false when unknown).
     virtual QList<VoiceChoice> voices() { return {}; }
     virtual bool useVoice(const QString& name) {
@@ -87,14 +87,6 @@ std::unique_ptr<Engine> create();
 class ScopedEngineFactory : platform::ScopedReplace<std::function<std::unique_ptr<Engine>()>> {
 public:
     explicit ScopedEngineFactory(std::function<std::unique_ptr<Engine>()> factory);
-};
-
-// Runs a modal dialog; tests answer in its place.
-int execDialog(QDialog& dialog);
-
-class ScopedDialogExec : platform::ScopedReplace<std::function<int(QDialog&)>> {
-public:
-    explicit ScopedDialogExec(std::function<int(QDialog&)> fn);
 };
 
 }  // namespace speech

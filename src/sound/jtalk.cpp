@@ -1,8 +1,10 @@
 #include "sound/jtalk.h"
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -287,6 +289,36 @@ QString steered(const QString& text, const QVector<Word>& analysis, const QStrin
     return out;
 }
 
+QVector<Word> expectedAnalysis(const QString& text, const std::vector<Token>& words) {
+    QVector<Word> out;
+    qsizetype at = 0;
+    for (const Token& t : words) {
+        if (t.begin < at || t.end > text.size() || t.begin >= t.end) return {};
+        if (t.begin > at) out.append({text.mid(at, t.begin - at), QString()});
+        const QString surface = text.mid(t.begin, t.end - t.begin);
+        QString pron;
+        if (t.hasReading) {
+            pron = t.reading;
+        } else if (std::all_of(surface.begin(), surface.end(), [](QChar c) { return c.digitValue() >= 0; })) {
+            QString digits;
+            for (QChar c : surface) digits += QChar(u'0' + c.digitValue());
+            pron = numberReading(digits);
+        } else if (!std::all_of(surface.begin(), surface.end(), [](QChar c) { return c.isPunct() || c.isSpace(); })) {
+            return {};  // nothing to go by
+        }
+        out.append({surface, pron});
+        at = t.end;
+    }
+    if (at < text.size()) out.append({text.mid(at), QString()});
+    return out;
+}
+
+QString expectedLine(const QString& text, const Yomi& yomi) {
+    const QVector<Word> words = expectedAnalysis(text, yomi.words(text));
+    if (words.isEmpty()) return text;
+    return steered(text, words, yomi.katakana(text));
+}
+
 QStringList pieces(const QString& text) {
     QStringList out;
     QString cur;
@@ -327,29 +359,43 @@ QStringList pieces(const QString& text) {
     return out;
 }
 
-bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate) {
-    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") return false;
+bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate, QString* why) {
+    auto refuse = [why](const QString& fault) {
+        if (why) *why = fault;
+        return false;
+    };
+    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return refuse(QStringLiteral("not a RIFF wave"));
     qsizetype pos = 12;
     int channels = 0, bits = 0;
+    qint64 r = 0;  // as written: 32 bits, unsigned
     while (pos + 8 <= bytes.size()) {
         const QByteArray id = bytes.mid(pos, 4);
         const quint32 size = le32(bytes.constData() + pos + 4);
         const qsizetype body = pos + 8;
-        if (id == "fmt " && size >= 16 && body + 16 <= bytes.size()) {
-            if (le16(bytes.constData() + body) != 1) return false;  // PCM only
+        if (id == "fmt ") {
+            if (size < 16 || body + 16 > bytes.size()) return refuse(QStringLiteral("its format is cut short"));
+            if (le16(bytes.constData() + body) != 1) return refuse(QStringLiteral("not PCM"));
             channels = le16(bytes.constData() + body + 2);
-            *rate = int(le32(bytes.constData() + body + 4));
+            r = le32(bytes.constData() + body + 4);
             bits = le16(bytes.constData() + body + 14);
         } else if (id == "data") {
-            if (channels != 1 || bits != 16 || *rate <= 0) return false;
-            const qsizetype n = std::min<qsizetype>(qsizetype(size), bytes.size() - body) / 2;
+            if (channels != 1 || bits != 16)
+                return refuse(QStringLiteral("%1 channels of %2 bits, not 16-bit mono").arg(channels).arg(bits));
+            if (r < kMinRate || r > kMaxRate)
+                return refuse(
+                    QStringLiteral("a rate of %1 Hz (%2 to %3 Hz are read)").arg(r).arg(kMinRate).arg(kMaxRate));
+            if (qint64(size) > bytes.size() - body)
+                return refuse(QStringLiteral("its data cut short (%1 of %2 bytes)").arg(bytes.size() - body).arg(size));
+            const qsizetype n = qsizetype(size) / 2;
             pcm->resize(size_t(n));
             for (qsizetype i = 0; i < n; ++i) (*pcm)[size_t(i)] = short(le16(bytes.constData() + body + 2 * i));
+            *rate = int(r);
             return true;
         }
         pos = body + qsizetype(size) + (size & 1);
     }
-    return false;
+    return refuse(QStringLiteral("no data"));
 }
 
 std::vector<short> assemble(const std::vector<std::vector<short>>& parts, int rate, double gain, const Finish& f) {
@@ -380,74 +426,108 @@ std::vector<short> assemble(const std::vector<std::vector<short>>& parts, int ra
     return out;
 }
 
-// --- the child process ---------------------------------------------------------------
+// --- the child processes -------------------------------------------------------------
+
+struct Synthesis::Piece {
+    QString text;
+    QString reading;
+    bool readingKnown = false;
+    QString line;           // the text of the run under way
+    bool steering = false;  // the run under way is a steered one
+    int rounds = 0;         // steered runs of this piece
+    QProcess* process = nullptr;
+    qint64 group = 0;        // the child's process group, which its own children share
+    QByteArray stderrHead;  // the first kErrorBytes of what the run under way said
+    QString tag;            // its files in the folder
+    bool done = false;
+    std::vector<short> pcm;
+    QString said;
+};
 
 Synthesis::Synthesis(const Install& install, QString voiceFile, Options options, QStringList pieces, Reader reader,
-                     QObject* parent)
+                     QObject* parent, Reader firstLine)
     : QObject(parent),
       install_(install),
       voiceFile_(std::move(voiceFile)),
       options_(options),
-      pieces_(std::move(pieces)),
-      reader_(std::move(reader)) {}
+      reader_(std::move(reader)),
+      firstLine_(std::move(firstLine)) {
+    for (QString& t : pieces) {
+        pieces_.push_back(std::make_unique<Piece>());
+        pieces_.back()->text = std::move(t);
+    }
+}
 
 Synthesis::~Synthesis() {
-    if (process_) {
-        process_->disconnect(this);
-        process_->kill();
-        process_->waitForFinished(2000);
-    }
+    for (auto& p : pieces_) endChild(*p);
 }
 
 void Synthesis::start() {
     dir_ = std::make_unique<QTemporaryDir>();  // 0700, removed with the job
-    if (!dir_->isValid() || pieces_.isEmpty()) {
+    if (!dir_->isValid() || pieces_.empty()) {
         rate = 48000;
-        QTimer::singleShot(0, this, [this] { end(pieces_.isEmpty() && dir_->isValid()); });
+        if (!dir_->isValid()) error_ = QStringLiteral("no temporary folder: %1").arg(dir_->errorString());
+        QTimer::singleShot(0, this, [this] { end(pieces_.empty() && dir_->isValid()); });
         return;
     }
-    run(pieces_[0], true);
+    launch();
 }
 
 void Synthesis::cancel() {
-    if (finished_) return;
-    if (process_) {
-        process_->disconnect(this);
-        process_->kill();
-        process_->waitForFinished(2000);  // reaped now: no child outlives a stop
-        delete process_;
-        process_ = nullptr;
-    }
-    end(false);
+    if (!finished_) end(false);
 }
 
-void Synthesis::run(const QString& line, bool analysis) {
-    steering_ = !analysis;
-    line_ = line;
-    const QString tag = QString::number(runs_++);
-    delete process_;
-    process_ = new QProcess(this);
-    process_->setProgram(install_.program);
-    process_->setArguments({QStringLiteral("-x"), install_.dictionary, QStringLiteral("-m"), voiceFile_,
-                            QStringLiteral("-r"), QString::number(options_.speed, 'f', 3), QStringLiteral("-fm"),
-                            QString::number(options_.halfTones, 'f', 2), QStringLiteral("-ow"),
-                            dir_->filePath(tag + QStringLiteral(".wav")), QStringLiteral("-ot"),
-                            dir_->filePath(tag + QStringLiteral(".txt"))});
-    process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->setStandardErrorFile(QProcess::nullDevice());
-    // Ends with the program even when the program is killed.
-    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    connect(process_, &QProcess::finished, this, &Synthesis::ran);
-    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) end(false);
-    });
-    if (!limit_) {
-        limit_ = new QTimer(this);
-        limit_->setSingleShot(true);
-        connect(limit_, &QTimer::timeout, this, &Synthesis::cancel);
+// Starts pieces while fewer than kParallel children run; ends once the pieces from the
+// first on are in, or speak as long as the longest speech (the rest is not synthesised).
+void Synthesis::launch() {
+    size_t samples = 0;
+    int inOrder = 0;
+    while (inOrder < int(pieces_.size()) && pieces_[size_t(inOrder)]->done)
+        samples += pieces_[size_t(inOrder++)]->pcm.size();
+    const bool full = rate > 0 && samples >= size_t(rate) * limits::kMaxSpeechSeconds;
+    if (full || inOrder == int(pieces_.size())) {
+        for (int i = 0; i < inOrder; ++i) {
+            audio.push_back(std::move(pieces_[size_t(i)]->pcm));
+            spokenKana += pieces_[size_t(i)]->said;
+        }
+        if (!rate) rate = 48000;  // nothing was said: an empty sound all the same
+        end(true);
+        return;
     }
-    limit_->start(kTimeLimitMs);
-    process_->start(QIODevice::WriteOnly);
+    int running = 0;
+    for (int i = inOrder; i < next_; ++i) running += !pieces_[size_t(i)]->done;
+    while (running < kParallel && next_ < int(pieces_.size()) && !finished_) {
+        Piece& p = *pieces_[size_t(next_++)];
+        run(p, firstLine_ ? firstLine_(p.text) : p.text, false);
+        ++running;
+    }
+}
+
+// The child and whatever it left in its process group end now (reaped: no child outlives a
+// stop); the QProcess itself goes later, as the signal being handled may be its own.
+void Synthesis::endChild(Piece& p) {
+    if (p.group > 0) ::kill(pid_t(-p.group), SIGKILL);
+    p.group = 0;
+    if (!p.process) return;
+    p.process->disconnect(this);
+    if (p.process->state() != QProcess::NotRunning) {
+        p.process->kill();
+        p.process->waitForFinished(2000);
+    }
+    p.process->deleteLater();
+    p.process = nullptr;
+}
+
+void Synthesis::run(Piece& p, const QString& line, bool steering) {
+    endChild(p);
+    p.steering = steering;
+    p.line = line;
+    p.tag = QString::number(runs_++);
+    p.stderrHead.clear();
+    auto* proc = new QProcess(this);
+    p.process = proc;
+    // The line goes in a file rather than down a pipe: the child then runs to its end even
+    // while the event loop waits (a route set's lamp test), as nothing is left to hand it.
     QByteArray bytes = line.toUtf8();
     if (bytes.size() > kLineBytes) {  // a steered line grown past what open_jtalk reads
         qsizetype cut = kLineBytes;
@@ -455,94 +535,128 @@ void Synthesis::run(const QString& line, bool analysis) {
         bytes.truncate(cut);
     }
     bytes.replace('\n', ' ');
-    process_->write(bytes + '\n');
-    process_->closeWriteChannel();
+    const QString input = dir_->filePath(p.tag + QStringLiteral(".in"));
+    QFile in(input);
+    if (!in.open(QIODevice::WriteOnly) || in.write(bytes + '\n') != bytes.size() + 1)
+        return fail(QStringLiteral("%1: %2").arg(input, in.errorString()));
+    in.close();
+    proc->setProgram(install_.program);
+    proc->setArguments({QStringLiteral("-x"), install_.dictionary, QStringLiteral("-m"), voiceFile_,
+                        QStringLiteral("-r"), QString::number(options_.speed, 'f', 3), QStringLiteral("-fm"),
+                        QString::number(options_.halfTones, 'f', 2), QStringLiteral("-ow"),
+                        dir_->filePath(p.tag + QStringLiteral(".wav")), QStringLiteral("-ot"),
+                        dir_->filePath(p.tag + QStringLiteral(".txt")), input});
+    proc->setStandardInputFile(QProcess::nullDevice());
+    proc->setStandardOutputFile(QProcess::nullDevice());
+    // A group of its own, so that ending the group ends what it starts; and it ends with
+    // the program even when the program is killed.
+    proc->setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+    connect(proc, &QProcess::finished, this, [this, &p] { ran(p); });
+    connect(proc, &QProcess::readyReadStandardError, this, [&p] {
+        const QByteArray more = p.process->readAllStandardError();
+        p.stderrHead += more.left(std::max<qsizetype>(0, kErrorBytes - p.stderrHead.size()));
+    });
+    connect(proc, &QProcess::errorOccurred, this, [this, proc](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) fail(QStringLiteral("%1: %2").arg(install_.program, proc->errorString()));
+    });
+    QTimer::singleShot(kTimeLimitMs, proc, [this] {
+        fail(QStringLiteral("open_jtalk did not finish in %1 s").arg(kTimeLimitMs / 1000));
+    });
+    proc->start(QIODevice::ReadOnly);
+    if (!p.process) return;  // it could not start, and that ended the synthesis
+    p.group = proc->processId();
 }
 
-void Synthesis::ran() {
-    if (finished_ || !process_) return;
-    limit_->stop();
-    const QString tag = QString::number(runs_ - 1);
-    const bool exited = process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
-    const platform::ReadResult wav =
-        platform::readFile(dir_->filePath(tag + QStringLiteral(".wav")), limits::kMaxSoundFileBytes);
-    const platform::ReadResult trace =
-        platform::readFile(dir_->filePath(tag + QStringLiteral(".txt")), limits::kMaxTextFileBytes);
-    std::vector<short> pcm;
-    int r = 0;
-    const QString piece = pieces_[index_];
-    if (!exited || !wav.ok() || !trace.ok() || !readWave(wav.bytes, &pcm, &r) || (rate && r != rate)) {
-        // open_jtalk fails on a text with nothing to pronounce (ーーー): silence, when the
-        // reading has nothing either; otherwise the reading itself is its last try.
-        const QString kana = reading();
-        const bool nothing = std::none_of(kana.begin(), kana.end(), [](QChar c) {
-            return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FA;  // a kana, not ー
-        });
-        if (nothing) {
-            nextPiece();
-        } else if (!steering_) {
-            run(kana, false);
-        } else {
-            end(false);
-        }
+// The run's exit as a line: its status and the last line of what it said.
+QString Synthesis::runFault(const Piece& p) const {
+    const QStringList lines = QString::fromUtf8(p.stderrHead).split(u'\n', Qt::SkipEmptyParts);
+    // open_jtalk's warnings come first, its reason for giving up last.
+    const QString said = lines.isEmpty() ? QString() : lines.back().trimmed();
+    const QString how = p.process->exitStatus() == QProcess::CrashExit
+                            ? QStringLiteral("open_jtalk crashed")
+                            : QStringLiteral("open_jtalk ended with status %1").arg(p.process->exitCode());
+    return said.isEmpty() ? how : how + QStringLiteral(": ") + said;
+}
+
+void Synthesis::ran(Piece& p) {
+    if (finished_ || !p.process) return;
+    p.stderrHead += p.process->readAllStandardError().left(std::max<qsizetype>(0, kErrorBytes - p.stderrHead.size()));
+    const bool exited = p.process->exitStatus() == QProcess::NormalExit && p.process->exitCode() == 0;
+    const QString fault = exited ? QString() : runFault(p);
+    endChild(p);  // what it left behind ends with it
+    const QString wavFile = dir_->filePath(p.tag + QStringLiteral(".wav"));
+    if (!exited || !QFile::exists(wavFile)) {
+        retry(p, exited ? QStringLiteral("open_jtalk wrote no wave") : fault);
         return;
     }
+    std::vector<short> pcm;
+    int r = 0;
+    QString why;
+    const platform::ReadResult wav = platform::readFile(wavFile, limits::kMaxSoundFileBytes);
+    const platform::ReadResult trace =
+        platform::readFile(dir_->filePath(p.tag + QStringLiteral(".txt")), limits::kMaxTextFileBytes);
+    if (!wav.ok()) return fail(QStringLiteral("open_jtalk's wave: %1").arg(wav.reason));
+    if (!readWave(wav.bytes, &pcm, &r, &why)) return fail(QStringLiteral("open_jtalk's wave: %1").arg(why));
+    if (rate && r != rate) return fail(QStringLiteral("open_jtalk's wave: %1 Hz after %2 Hz").arg(r).arg(rate));
+    if (pcm.size() > size_t(r) * limits::kMaxSpeechSeconds)
+        return fail(QStringLiteral("open_jtalk's wave: longer than %1 s").arg(limits::kMaxSpeechSeconds));
+    if (!trace.ok()) return fail(QStringLiteral("open_jtalk's analysis: %1").arg(trace.reason));
     rate = r;
     const QVector<Word> words = parseTrace(trace.bytes);
     // A word handed over in katakana can change how open_jtalk reads its neighbours (港 is
     // コウ after 七星 but ミナト after ナナホシ): steered again until they agree.
-    if (reader_ && rounds_ < kRounds) {
-        const QString better = steered(line_, words, reading());
-        if (better != line_ && !better.trimmed().isEmpty()) {
-            ++rounds_;
-            run(better, false);
+    if (reader_ && p.rounds < kRounds) {
+        const QString better = steered(p.line, words, reading(p));
+        if (better != p.line && !better.trimmed().isEmpty()) {
+            ++p.rounds;
+            run(p, better, true);
             return;
         }
     }
-    rounds_ = 0;
     lengthenPauses(&pcm, rate, trace.bytes, words, Finish{}.sentencePauseMs, Finish{}.clausePauseMs);
-    audio.push_back(std::move(pcm));
-    const QString said = spoken(words);
-    spokenKana += said;
-    nextPiece();
+    p.done = true;
+    p.pcm = std::move(pcm);
+    p.said = spoken(words);
+    launch();
 }
 
-QString Synthesis::reading() {
-    if (readingOf_ != index_ && reader_) {
-        reading_ = reader_(pieces_[index_]);
-        readingOf_ = index_;
+// open_jtalk fails on a text with nothing to pronounce (ーーー): silence, when the reading
+// has nothing either; otherwise the reading itself is its last try.
+void Synthesis::retry(Piece& p, const QString& why) {
+    const QString& kana = reading(p);
+    const bool nothing = std::none_of(kana.begin(), kana.end(), [](QChar c) {
+        return c.unicode() >= 0x30A1 && c.unicode() <= 0x30FA;  // a kana, not ー
+    });
+    if (nothing) {
+        p.done = true;
+        launch();
+    } else if (!p.steering) {
+        run(p, kana, true);
+    } else {
+        fail(why);
     }
-    return reading_;
 }
 
-void Synthesis::nextPiece() {
-    rounds_ = 0;
-    // No announcement speaks longer than the longest speech: the rest is not synthesised.
-    size_t samples = 0;
-    for (const std::vector<short>& a : audio) samples += a.size();
-    const bool full = rate > 0 && samples >= size_t(rate) * limits::kMaxSpeechSeconds;
-    if (!full && ++index_ < pieces_.size()) {
-        run(pieces_[index_], true);
-        return;
-    }
-    if (!rate) rate = 48000;  // nothing was said: an empty sound all the same
-    end(true);
+const QString& Synthesis::reading(Piece& p) {
+    if (!p.readingKnown && reader_) p.reading = reader_(p.text);
+    p.readingKnown = true;
+    return p.reading;
+}
+
+void Synthesis::fail(const QString& why) {
+    error_ = why;
+    end(false);
 }
 
 void Synthesis::end(bool ok) {
     if (finished_) return;
     finished_ = true;
     ok_ = ok;
-    if (limit_) limit_->stop();
-    if (process_) {
-        process_->disconnect(this);
-        if (process_->state() != QProcess::NotRunning) {
-            process_->kill();
-            process_->waitForFinished(2000);
-        }
-        process_->deleteLater();
-        process_ = nullptr;
-    }
+    if (ok) error_.clear();
+    for (auto& p : pieces_) endChild(*p);
     dir_.reset();
     emit done();
 }

@@ -14,9 +14,10 @@
 #include <optional>
 #include <vector>
 
+#include "reading/yomi.h"
+
 class QProcess;
 class QTemporaryDir;
-class QTimer;
 
 namespace speech::jtalk {
 
@@ -69,12 +70,25 @@ QString soundKey(const QString& kana);
 // with is replaced by that part. text unchanged when they agree.
 QString steered(const QString& text, const QVector<Word>& analysis, const QString& reading);
 
+// What open_jtalk most likely makes of text, from the reading dictionary's words (the two
+// dictionaries mostly agree): each word with its pronunciation, a number as the reading
+// layer reads it, the blanks between words as they are. Empty where a word has no reading
+// to go by (a Latin letter, a sign).
+QVector<Word> expectedAnalysis(const QString& text, const std::vector<Token>& words);
+
+// The line open_jtalk is first given for text: steered where the reading layer's reading
+// differs from what open_jtalk is expected to say, so that one run serves; the text itself
+// where nothing can be expected.
+QString expectedLine(const QString& text, const Yomi& yomi);
+
 // An announcement cut for open_jtalk, which reads a line of at most 1,023 bytes: at its
 // sentence ends (。！？), and a sentence longer than a line at its 、 and then anywhere.
 QStringList pieces(const QString& text);
 
-// 16-bit mono from a RIFF wave as open_jtalk writes it; false for anything else.
-bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate);
+// 16-bit mono from a RIFF wave as open_jtalk writes it; false for anything else, with the
+// fault in *why: another format, a rate outside kMinRate..kMaxRate, data cut short.
+inline constexpr int kMinRate = 8000, kMaxRate = 96000;
+bool readWave(const QByteArray& bytes, std::vector<short>* pcm, int* rate, QString* why = nullptr);
 
 // The announcement as it is played: each piece's leading and trailing silence cut, a pause
 // between sentences, the level brought to a peak of -3 dBFS times gain, a short fade-out and
@@ -90,56 +104,62 @@ struct Finish {
 std::vector<short> assemble(const std::vector<std::vector<short>>& pieces, int rate, double gain,
                             const Finish& finish = {});
 
-// One announcement synthesised in the background: each piece analysed and synthesised by
-// open_jtalk (a second run with the steered text where the readings differ), on the event
-// loop, never blocking it. done() comes once, also after cancel().
+// One announcement synthesised in the background: its pieces are synthesised by
+// open_jtalk side by side, each a child of its own, on the event loop, never blocking it.
+// Each piece is first given as `firstLine` says (the steering known in advance; the piece
+// itself by default), and its analysis is checked against the reading: where they still
+// differ, it runs again with the text steered. done() comes once, also after cancel().
 class Synthesis : public QObject {
     Q_OBJECT
 
 public:
     using Reader = std::function<QString(const QString&)>;  // text -> katakana
     Synthesis(const Install& install, QString voiceFile, Options options, QStringList pieces, Reader reader,
-              QObject* parent = nullptr);
+              QObject* parent = nullptr, Reader firstLine = {});
     ~Synthesis() override;
 
     void start();
-    void cancel();  // kills the child at once
+    void cancel();  // kills the children at once
     bool finished() const { return finished_; }
     bool ok() const { return ok_; }
+    // Why it failed, in a line: what open_jtalk said, or what was wrong with its wave.
+    QString error() const { return error_; }
+    int runs() const { return runs_; }  // open_jtalk runs so far
 
     std::vector<std::vector<short>> audio;  // per piece
     int rate = 0;
     QString spokenKana;  // what open_jtalk really said, piece by piece
 
     static constexpr int kTimeLimitMs = 20000;  // one run of open_jtalk
+    static constexpr int kErrorBytes = 4096;    // of its standard error, kept for the message
+    static constexpr int kParallel = 3;         // children at once
 
 signals:
     void done();
 
 private:
-    void run(const QString& line, bool analysis);
-    void ran();
-    void nextPiece();
-    QString reading();  // the reading layer's katakana of the piece under way
+    struct Piece;
+    void launch();
+    void run(Piece& p, const QString& line, bool steering);
+    void ran(Piece& p);
+    void retry(Piece& p, const QString& why);
     void end(bool ok);
+    void fail(const QString& why);
+    void endChild(Piece& p);
+    QString runFault(const Piece& p) const;
+    const QString& reading(Piece& p);
 
     Install install_;
     QString voiceFile_;
     Options options_;
-    QStringList pieces_;
-    Reader reader_;
+    Reader reader_, firstLine_;
+    std::vector<std::unique_ptr<Piece>> pieces_;
     std::unique_ptr<QTemporaryDir> dir_;
-    QProcess* process_ = nullptr;
-    QTimer* limit_ = nullptr;
-    int index_ = 0;
-    QString line_;  // the text of the run under way
-    QString reading_;
-    int readingOf_ = -1;
-    bool steering_ = false;  // the run under way is a steered one
-    int rounds_ = 0;         // steered runs of this piece
+    int next_ = 0;  // the first piece not yet started
     static constexpr int kRounds = 3;
     bool finished_ = false;
     bool ok_ = false;
+    QString error_;
     int runs_ = 0;
 };
 

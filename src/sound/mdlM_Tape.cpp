@@ -14,7 +14,7 @@
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlSndAPI.h"
-#include "sound/readingtable.h"
+#include "reading/readingtable.h"
 
 namespace mdlM_Tape {
 
@@ -34,7 +34,9 @@ public:
     void setGroupCaption(const QString&) override {}
     void setGroupEnabled(bool) override {}
     void enableButtons() override {}
-    QWidget* owner() override { return nullptr; }
+    std::optional<speech::VoiceSettings> askVoiceSettings(const QString&, const speech::VoiceAdjust&) override {
+        return std::nullopt;
+    }
 };
 
 Host* g_host = nullptr;
@@ -154,11 +156,16 @@ void TapeNext() {
         g_pos = TapeCount();
         return;
     }
-    const PreSoundOptions o = host().preSoundOptions();
-    const QString file = o.always ? o.alwaysFile : flagFile(o, TapeSoundFlag(g_pos));
-    if (!file.isEmpty()) mdlSndAPI::SndPlay(file, QStringLiteral("S3"), o.sync, 0);
-    TapeSpeak(g_pos);
+    TapeSay(g_pos);
     prefetchNext();
+}
+
+void TapeSay(int position) {
+    if (position < 1 || position > TapeCount()) return;
+    const PreSoundOptions o = host().preSoundOptions();
+    const QString file = o.always ? o.alwaysFile : flagFile(o, TapeSoundFlag(position));
+    if (!file.isEmpty()) mdlSndAPI::SndPlay(file, QStringLiteral("S3"), o.sync, 0);
+    TapeSpeak(position);
 }
 
 void TapeBack() {
@@ -192,7 +199,8 @@ void TapeStop() {
 }
 
 void TapeAdjust() {
-    if (g_engine) g_engine->settingsDialog(host().owner(), QStringLiteral("音声の調節"));
+    if (!g_engine) return;
+    g_engine->adjust([](const speech::VoiceAdjust& a) { return host().askVoiceSettings(QStringLiteral("音声の調節"), a); });
 }
 
 void TapeRelease() { g_engine.reset(); }

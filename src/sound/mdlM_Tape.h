@@ -6,8 +6,7 @@
 
 #include "formats/TapeFile.h"
 #include "platform/scoped.h"
-
-class QWidget;
+#include "sound/VoiceSettings.h"
 
 namespace mdlM_Tape {
 
@@ -30,6 +29,9 @@ bool VoiceReady();
 // and tells whether the engine is still speaking the last announcement.
 void TapeSeek(int position);
 bool TapeSpeaking();
+// Says line `position` as 送り would (its pre-announcement sound, then the text) without
+// moving P.
+void TapeSay(int position);
 
 // Told of every announcement the engine starts to speak: its line and text. For those who
 // follow the board from outside; the speaking itself never depends on them.
@@ -53,7 +55,9 @@ public:
     virtual void setGroupCaption(const QString& caption) = 0;  // grpM_Tape
     virtual void setGroupEnabled(bool enabled) = 0;
     virtual void enableButtons() = 0;  // the four buttons
-    virtual QWidget* owner() = 0;      // the console window
+    // The voice settings dialog of 調整, owned by the console window.
+    virtual std::optional<speech::VoiceSettings> askVoiceSettings(const QString& title,
+                                                                  const speech::VoiceAdjust& adjust) = 0;
 };
 
 // The host the console installed at its load (or a test's); one that shows nothing

@@ -1,8 +1,5 @@
 #include "sound/mixer.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
-
 #include <QFile>
 #include <QHash>
 #include <QVector>
@@ -15,6 +12,7 @@
 
 #include "platform/limits.h"
 #include "platform/wait.h"
+#include "sound/audiolibs.h"
 #include "sound/soundcap.h"
 
 namespace sound::mixer {
@@ -40,14 +38,14 @@ struct Device {
 
     void close() {
         if (!open) return;
-        Mix_HaltChannel(-1);
+        mixerLib().haltChannel(-1);
         for (Mix_Chunk*& c : chunks) {
-            if (c) Mix_FreeChunk(c);
+            if (c) mixerLib().freeChunk(c);
             c = nullptr;
         }
-        Mix_CloseAudio();
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mixerLib().closeAudio();
+        mixerLib().quit();
+        sdlLib().quitSubSystem(SDL_INIT_AUDIO);
         open = false;
     }
 };
@@ -62,10 +60,10 @@ void closeAtExit() { device().close(); }
 
 bool openWithCurrentDriver() {
     // SDL would otherwise take over SIGINT/SIGTERM and the program could not be stopped.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kFrames) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlLib().setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdlLib().initSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (mixerLib().openAudio(kRate, AUDIO_S16SYS, 2, kFrames) != 0) {
+        sdlLib().quitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     return true;
@@ -74,7 +72,7 @@ bool openWithCurrentDriver() {
 void setSoundFonts() {
     for (const char* path : kSoundFonts) {
         if (QFile::exists(QString::fromUtf8(path))) {
-            Mix_SetSoundFonts(path);
+            mixerLib().setSoundFonts(path);
             return;
         }
     }
@@ -90,13 +88,13 @@ bool ensureOpen() {
     bool ok = openWithCurrentDriver();
     if (!ok) {
         // No usable sound device: the silent driver keeps sounds lasting as long as they are.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        sdlLib().setHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         ok = openWithCurrentDriver();
     }
     if (!ok) return false;
     std::atexit(closeAtExit);
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);
-    Mix_AllocateChannels(kInitialChannels);
+    mixerLib().init(MIX_INIT_MP3 | MIX_INIT_MID);
+    mixerLib().allocateChannels(kInitialChannels);
     d.chunks.fill(nullptr, kInitialChannels);
     d.open = true;
     return true;
@@ -111,7 +109,7 @@ int channelFor(const QString& name) {
     const int ch = int(d.channels.size());
     d.channels.insert(name, ch);
     if (d.open && ch >= d.chunks.size()) {
-        Mix_AllocateChannels(ch + 1);
+        mixerLib().allocateChannels(ch + 1);
         d.chunks.resize(ch + 1, nullptr);
     }
     return ch;
@@ -142,21 +140,21 @@ Mix_Chunk* loadChunk(const QByteArray& file, bool trimTail) {
     // The decoder renders the whole sound into memory: no longer than the longest sound.
     const QByteArray bytes = capPlayLength(file, limits::kMaxSoundSeconds);
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int>::max()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.constData(), int(bytes.size()));
+    SDL_RWops* rw = sdlLib().rwFromConstMem(bytes.constData(), int(bytes.size()));
     if (!rw) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    Mix_Chunk* chunk = mixerLib().loadWav(rw, 1);
     if (!chunk) return nullptr;
     if (trimTail) {
         int rate = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&rate, &format, &channels);
+        mixerLib().querySpec(&rate, &format, &channels);
         if (format == AUDIO_S16SYS) {
             chunk->alen =
                 trimmedLength(reinterpret_cast<const qint16*>(chunk->abuf), chunk->alen, channels, rate, 64, 30);
         }
     }
     if (chunk->alen == 0) {
-        Mix_FreeChunk(chunk);
+        mixerLib().freeChunk(chunk);
         return nullptr;
     }
     return chunk;
@@ -166,7 +164,7 @@ Mix_Chunk* chunkFromPcm(const qint16* samples, int count, int rate) {
     if (!ensureOpen() || count <= 0 || rate <= 0) return nullptr;
     int outRate = 0, channels = 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&outRate, &format, &channels);
+    mixerLib().querySpec(&outRate, &format, &channels);
     if (outRate <= 0 || channels <= 0) return nullptr;
     // Resampled here, linearly, to the device's rate and channels: SDL's own converter
     // takes far longer for a few seconds of speech than the synthesis itself.
@@ -215,11 +213,11 @@ Mix_Chunk* chunkFromPcm(const qint16* samples, int count, int rate) {
 void setChunk(int channel, Mix_Chunk* chunk) {
     Device& d = device();
     if (!d.open || channel < 0 || channel >= d.chunks.size()) {
-        if (chunk) Mix_FreeChunk(chunk);
+        if (chunk) mixerLib().freeChunk(chunk);
         return;
     }
-    Mix_HaltChannel(channel);
-    if (d.chunks[channel]) Mix_FreeChunk(d.chunks[channel]);
+    mixerLib().haltChannel(channel);
+    if (d.chunks[channel]) mixerLib().freeChunk(d.chunks[channel]);
     d.chunks[channel] = chunk;
 }
 
@@ -231,15 +229,15 @@ bool hasChunk(int channel) {
 void play(int channel) {
     Device& d = device();
     if (!hasChunk(channel)) return;
-    Mix_HaltChannel(channel);
-    Mix_PlayChannel(channel, d.chunks[channel], 0);
+    mixerLib().haltChannel(channel);
+    mixerLib().playChannel(channel, d.chunks[channel], 0);
 }
 
 void halt(int channel) {
-    if (hasChunk(channel)) Mix_HaltChannel(channel);
+    if (hasChunk(channel)) mixerLib().haltChannel(channel);
 }
 
-bool playing(int channel) { return hasChunk(channel) && Mix_Playing(channel) != 0; }
+bool playing(int channel) { return hasChunk(channel) && mixerLib().playing(channel) != 0; }
 
 void waitUntilDone(int channel) {
     while (playing(channel) && !platform::waitsInterrupted()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -247,7 +245,7 @@ void waitUntilDone(int channel) {
 
 QString driverName() {
     if (!isOpen()) return {};
-    const char* name = SDL_GetCurrentAudioDriver();
+    const char* name = sdlLib().currentAudioDriver();
     return name ? QString::fromUtf8(name) : QString();
 }
 

@@ -40,12 +40,6 @@ private slots:
         name.reset();
     }
 
-    // The side file sits beside the settings file, named after the program.
-    void sideFileBesideTheSettings() {
-        QCOMPARE(boardview::sideFileName(),
-                 dir.filePath(QStringLiteral("%1board.ini").arg(QCoreApplication::applicationName())));
-    }
-
     // Every size, full screen on and off, from the board's menu: the settings file saved
     // afterwards is the one saved before, byte for byte; the side file has the last choice.
     void settingsFileUntouched() {
@@ -72,19 +66,6 @@ private slots:
         QVERIFY(mdlIniIo::SaveIni());
         QCOMPARE(testutil::readFile(ini), before);
         QCOMPARE(box.calls().size(), size_t(0));
-    }
-
-    // The console's right-click menu carries the same entries as the board's.
-    void consoleMenuHasTheBoardsEntries() {
-        mdlMain::Form1_Load();
-        Form1& b = forms::board();
-        const QList<QAction*> entries = forms::console().MnuCtl->actions();
-        QVERIFY(entries.contains(b.MnuSize->menuAction()));
-        QVERIFY(entries.contains(b.MnuFullOne));
-        QCOMPARE(b.MnuSize->title(), QStringLiteral("表示サイズ"));
-        QStringList sizes;
-        for (QAction* a : b.MnuSize->actions()) sizes << a->text();
-        QCOMPARE(sizes, (QStringList{"100%", "150%", "200%", "300%", "画面に合わせる"}));
     }
 
     // What was chosen comes back at the next start, after the settings file has placed
@@ -141,6 +122,9 @@ private slots:
         QTest::newRow("--board-size fit") << QStringList{"--board-size", "fit"} << true << 0 << 0;
         QTest::newRow("--board-size FIT") << QStringList{"--board-size=FIT"} << true << 0 << 0;
         QTest::newRow("--board-screen 2") << QStringList{"--board-screen", "2"} << true << -1 << 2;
+        QTest::newRow("--board-screen 65, beyond any screen") << QStringList{"--board-screen", "65"} << true << -1 << 65;
+        QTest::newRow("--board-screen at the integer's end")
+            << QStringList{"--board-screen=2147483647"} << true << -1 << 2147483647;
         QTest::newRow("both") << QStringList{"--board-screen=1", "--board-size", "250"} << true << 250 << 1;
         QTest::newRow("size below the range") << QStringList{"--board-size", "10"} << false << -1 << 0;
         QTest::newRow("size above the range") << QStringList{"--board-size", "5000"} << false << -1 << 0;

@@ -186,6 +186,87 @@ private slots:
         QCOMPARE(b.fullScreenScreen(), screenNamed(want));
     }
 
+    // A size or density change composes again what the elements show, never runs the zero
+    // rule, fill or shift again: an erased board stays dark, a lamp test stays "8888".
+    void viewChangeKeepsWhatIsShown_data() {
+        QTest::addColumn<int>("zeroMode");
+        QTest::addColumn<int>("fillZero");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<bool>("lampTest");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("next");  // what the value 0 shows afterwards
+        const struct {
+            const char* name;
+            int zeroMode, fillZero, shift;
+            bool lampTest;
+            const char* shown;
+            const char* next;
+        } cases[] = {
+            {"erased, zero mode 1", 1, 0, 0, false, "    ", "0"},
+            {"erased, zero mode 3 fill 3", 3, 3, 0, false, "    ", "000"},
+            {"lamp test, shift 1", 0, 0, 1, true, "8888", " "},
+        };
+        for (const char* view : {"100 %", "150 %", "300 %", "full screen", "density 2"})
+            for (const auto& c : cases)
+                QTest::addRow("%s at %s", c.name, view) << c.zeroMode << c.fillZero << c.shift << c.lampTest
+                                                       << QString::fromLatin1(view) << QString::fromLatin1(c.shown)
+                                                       << QString::fromLatin1(c.next);
+    }
+    void viewChangeKeepsWhatIsShown() {
+        QFETCH(int, zeroMode);
+        QFETCH(int, fillZero);
+        QFETCH(int, shift);
+        QFETCH(bool, lampTest);
+        QFETCH(QString, view);
+        QFETCH(QString, shown);
+        QFETCH(QString, next);
+        QScreen* flat = screenNamed(QStringLiteral("DP-1"));
+        QScreen* dense = screenNamed(QStringLiteral("DP-2"));
+        Form1 b;
+        b.setPicture(b.imgRes[0]);
+        b.setScreen(flat);
+        b.move(40, 30);
+        // Shown first at another size, so that every view below is a change.
+        b.setBoardSize({view == QStringLiteral("100 %") ? 200 : 100, false});
+        for (int i = 1; i <= Form1::kDegitCount; ++i) {
+            M_Degit* d = b.Degit[i];
+            d->setDegitStyle(1);
+            d->setZeroMode(zeroMode);
+            d->setFillZero(fillZero);
+            d->setShift(shift);
+            d->ResetDegit(lampTest);
+        }
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        b.grab();  // painted once as it stands
+
+        if (view == QStringLiteral("full screen")) {
+            b.enterFullScreen(flat);
+            QTRY_COMPARE(b.geometry(), flat->geometry());
+        } else if (view == QStringLiteral("density 2")) {
+            b.setScreen(dense);
+            b.move(dense->geometry().topLeft() + QPoint(10, 10));
+            QTRY_COMPARE(b.devicePixelRatioF(), 2.0);
+        } else {
+            b.setBoardSize({view.chopped(2).toInt(), false});
+        }
+        const QImage shot = b.grab().toImage();
+        const qreal dpr = b.devicePixelRatioF();
+        for (int i = 1; i <= Form1::kDegitCount; ++i) {
+            const QRect r = b.Degit[i]->geometry();
+            const QRect device(QPoint(int(std::lround(r.left() * dpr)), int(std::lround(r.top() * dpr))),
+                               QSize(int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr))));
+            QCOMPARE(b.Degit[i]->shownText(), shown.trimmed());
+            QCOMPARE(
+                boardpixels::decode(shot, device, 4, M_Degit::kDefaultDegitForeColor, M_Degit::kDefaultBaseForeColor),
+                shown);
+        }
+        // The zero rule, fill and shift still apply at the next real redraw.
+        b.Degit[1]->setValue(0);
+        QCOMPARE(b.Degit[1]->shownText(), next);
+    }
+
     // On a screen of twice the density the elements and the panel are drawn with twice the
     // pixels: still sharp, and the digits read the same.
     void sharpAtTwiceTheDensity() {

@@ -15,6 +15,7 @@
 
 #include "board/ChimeiWindow.h"
 #include "board/Form1.h"
+#include "console/VoiceSettingsDialog.h"
 #include "degit/M_Degit.h"
 #include "board/forms.h"
 #include "formats/DataIo.h"
@@ -47,7 +48,14 @@ public:
     void speak(const QString& t) override { log() << "speak " + t; }
     void stop() override {}
     int state() override { return 1; }
-    void settingsDialog(QWidget*, const QString& title) override { log() << "dialog " + title; }
+    // Through the console's own dialog, answered at once with a cancel.
+    void adjust(const speech::VoiceAsk& ask) override {
+        speech::ScopedDialogExec exec([](QDialog& d) {
+            log() << "dialog " + d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        ask({});
+    }
 };
 
 // Sounds of the log only ("S1 key.wav async" ...).

@@ -1,14 +1,17 @@
 // The announcements through the host the console installs: the voice group's caption
 // and states, and the pre-announcement options read from the dialog's controls.
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "board/forms.h"
+#include "console/VoiceSettingsDialog.h"
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
 #include "platform/fonts.h"
@@ -30,10 +33,32 @@ public:
     void speak(const QString& t) override { g_log << "speak " + t; }
     void stop() override {}
     int state() override { return 1; }
-    void settingsDialog(QWidget* owner, const QString& title) override {
-        g_log << QStringLiteral("dialog %1 %2").arg(owner == &forms::console() ? "console" : "other", title);
+    QList<speech::VoiceChoice> voices{{u"a"_qs, u"声A"_qs}};
+    void adjust(const speech::VoiceAsk& ask) override {
+        speech::VoiceSettings current;
+        current.voice = voices.back().name;
+        auto sample = [](const speech::VoiceSettings& s) { g_log << QStringLiteral("sample %1").arg(s.rate); };
+        const std::optional<speech::VoiceSettings> chosen = ask({voices, current, sample});
+        g_log << (chosen ? QStringLiteral("chose %1 %2 %3 %4")
+                               .arg(chosen->voice)
+                               .arg(chosen->rate)
+                               .arg(chosen->pitch)
+                               .arg(chosen->volume)
+                         : QStringLiteral("cancelled"));
     }
 };
+
+// Answers the voice dialog: notes its owner and title, sets the rate, plays the sample.
+speech::ScopedDialogExec answerVoiceDialog(int rate, bool accept) {
+    return speech::ScopedDialogExec([=](QDialog& d) {
+        auto& dlg = dynamic_cast<speech::VoiceSettingsDialog&>(d);
+        g_log << QStringLiteral("dialog %1 %2").arg(d.parentWidget() == &forms::console() ? "console" : "other",
+                                                     d.windowTitle());
+        dlg.spnRate->setValue(rate);
+        dlg.cmdSample->click();
+        return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+}
 
 }  // namespace
 
@@ -72,9 +97,11 @@ private slots:
         o.Option7[1]->setChecked(true);
         TapeNext();
         TapeBack();
+        const auto answer = answerVoiceDialog(9999, true);
         TapeAdjust();
         QCOMPARE(g_log, (QStringList{"sound S3 always.wav sync", "speak 一", "sound S3 one.wav async", "speak 二",
-                                     "sound S2 two.wav async", "speak 一", "dialog console 音声の調節"}));
+                                     "sound S2 two.wav async", "speak 一", "dialog console 音声の調節",
+                                     "sample 450", "chose a 450 50 100"}));
 
         // A route without a file disables the group.
         TapeLoad(dir.path(), "22");
@@ -86,6 +113,42 @@ private slots:
         TapeInit();
         QCOMPARE(c.grpM_Tape->title(), QStringLiteral("音合使用不可"));
         QVERIFY(!c.grpM_Tape->isEnabled());
+    }
+
+    // 調整's dialog: the voice list only where there is a choice, the rate kept in range,
+    // the sample with what is shown, and a cancel that chooses nothing.
+    void voiceDialog_data() {
+        QTest::addColumn<int>("voices");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("one voice, rate below the range") << 1 << 10 << true
+            << QStringList{"list hidden", "sample 80", "chose v0 80 50 100"};
+        QTest::newRow("two voices, the last one kept") << 2 << 300 << true
+            << QStringList{"list shown", "sample 300", "chose v1 300 50 100"};
+        QTest::newRow("cancelled after a sample") << 2 << 200 << false
+            << QStringList{"list shown", "sample 200", "cancelled"};
+    }
+    void voiceDialog() {
+        QFETCH(int, voices);
+        QFETCH(int, rate);
+        QFETCH(bool, accept);
+        QFETCH(QStringList, log);
+        RecordingEngine e;
+        e.voices.clear();
+        for (int i = 0; i < voices; ++i) e.voices.append({QStringLiteral("v%1").arg(i), QStringLiteral("声%1").arg(i)});
+        g_log.clear();
+        speech::ScopedDialogExec exec([&](QDialog& d) {
+            auto& dlg = dynamic_cast<speech::VoiceSettingsDialog&>(d);
+            g_log << (dlg.cboVoice->isVisibleTo(&dlg) ? "list shown" : "list hidden");
+            dlg.spnRate->setValue(rate);
+            dlg.cmdSample->click();
+            return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        e.adjust([](const speech::VoiceAdjust& a) {
+            return speech::askVoiceSettings(&forms::console(), QStringLiteral("音声の調節"), a);
+        });
+        QCOMPARE(g_log, log);
     }
 
     // The console shows before the voice: the engine is made once the console has been

@@ -387,23 +387,30 @@ void TestDegit::handResized() {
 }
 
 // The pixels are composed only when wanted, yet they show what the element was told to show
-// at the time: rules changed since (which never redraw) do not reach them, while a colour
-// or a face changed since does.
+// at the time: rules changed since (which never redraw) do not reach them, not even through
+// a new size, while a colour or a face changed since does.
 void TestDegit::composedLate_data() {
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("digits");
     QTest::addColumn<int32_t>("lit");
-    QTest::newRow("zero rule changed") << u"zero"_qs << u"   0"_qs << M_Degit::kDefaultDegitForeColor;
-    QTest::newRow("fill and shift changed") << u"fill"_qs << u"   0"_qs << M_Degit::kDefaultDegitForeColor;
-    QTest::newRow("lit colour changed") << u"colour"_qs << u"   0"_qs << int32_t(0x0000FF);
-    QTest::newRow("lamp test, rules kept") << u"lamp"_qs << u"8888"_qs << M_Degit::kDefaultDegitForeColor;
-    QTest::newRow("settings read back") << u"read"_qs << u"    "_qs << M_Degit::kDefaultDegitForeColor;
+    QTest::addColumn<double>("scale");  // then shown at this size
+    QTest::newRow("zero rule changed") << u"zero"_qs << u"   0"_qs << M_Degit::kDefaultDegitForeColor << 1.0;
+    QTest::newRow("fill and shift changed") << u"fill"_qs << u"   0"_qs << M_Degit::kDefaultDegitForeColor << 1.0;
+    QTest::newRow("lit colour changed") << u"colour"_qs << u"   0"_qs << int32_t(0x0000FF) << 1.0;
+    QTest::newRow("lamp test, rules kept") << u"lamp"_qs << u"8888"_qs << M_Degit::kDefaultDegitForeColor << 1.0;
+    QTest::newRow("settings read back") << u"read"_qs << u"    "_qs << M_Degit::kDefaultDegitForeColor << 1.0;
+    QTest::newRow("zero rule changed, then 150 %") << u"zero"_qs << u"   0"_qs << M_Degit::kDefaultDegitForeColor << 1.5;
+    QTest::newRow("fill and shift changed, then 300 %") << u"fill"_qs << u"   0"_qs << M_Degit::kDefaultDegitForeColor
+                                                         << 3.0;
+    QTest::newRow("settings read back, then 150 %") << u"read"_qs << u"    "_qs << M_Degit::kDefaultDegitForeColor
+                                                     << 1.5;
 }
 
 void TestDegit::composedLate() {
     QFETCH(QString, after);
     QFETCH(QString, digits);
     QFETCH(int32_t, lit);
+    QFETCH(double, scale);
     M_Degit d;
     d.setZeroMode(1);
     d.setValue(0);  // "0" under rule 1
@@ -415,6 +422,7 @@ void TestDegit::composedLate() {
     if (after == u"colour") d.setDegitForeColor(lit);
     if (after == u"lamp") d.ResetDegit(true);
     if (after == u"read") d.ReadProperties({});
+    d.setScale(scale);
     const QImage img = d.image();
     QCOMPARE(boardpixels::decode(img, img.rect(), 4, lit, M_Degit::kDefaultBaseForeColor), digits);
     if (after == u"read")

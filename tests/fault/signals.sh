@@ -3,7 +3,8 @@
 # the lamp test, with the quit question or the options dialog open, and with the box of a
 # settings file that failed to load. Each time the settings are saved as a Yes to the quit
 # question saves them (except before they are loaded: then the file stays as it was), the
-# process ends within 2 s with status 0, and no window opens meanwhile.
+# process ends within 2 s with status 0, and no window opens meanwhile. A save that fails
+# then is said and ends it with status 1.
 # Run offscreen, and under Xvfb with openbox where those are installed.
 # Arguments: the dor4 executable, the source folder.
 set -u
@@ -93,6 +94,21 @@ run_all() {
         end_with "SIG$sig" saved "$sig"
     done
     start && end_with "SIGTERM, SIGINT, SIGHUP and four more at once" saved TERM INT HUP TERM TERM INT HUP
+
+    # The settings file turned into a folder meanwhile: said, and the status is not 0.
+    start && {
+        rm -f "$ini" && mkdir "$ini"
+        kill -s TERM "$app"
+        local t0=$(date +%s%N) status
+        while kill -0 "$app" 2>/dev/null && [ "$(( ($(date +%s%N) - t0) / 1000000 ))" -lt 10000 ]; do sleep 0.02; done
+        kill -9 "$app" 2>/dev/null
+        wait "$app"
+        status=$?
+        [ "$status" = 1 ] || fail "$mode, SIGTERM with the settings file unsaveable: ended with status $status"
+        grep -q "^$ini: " "$work/log" || fail "$mode, SIGTERM with the settings file unsaveable: nothing said"
+        rmdir "$ini"
+        echo "$mode, SIGTERM with the settings file unsaveable: status $status"
+    }
 
     start "$bad_ini" && {
         sleep 1

@@ -24,7 +24,7 @@
 #include "platform/msgbox.h"
 #include "reslib/plugin.h"
 #include "sound/SpeechEngine.h"
-#include "sound/VoiceSettingsDialog.h"
+#include "sound/VoiceSettings.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
 #include "quietwindows.h"

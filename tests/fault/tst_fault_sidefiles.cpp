@@ -17,7 +17,7 @@
 #include "board/Form1.h"
 #include "options/mdlIniIo.h"
 #include "platform/msgbox.h"
-#include "sound/VoiceSettingsDialog.h"
+#include "sound/VoiceSettings.h"
 #include "stopname/ChimeiCtl_B.h"
 #include "hostile.h"
 #include "quietwindows.h"

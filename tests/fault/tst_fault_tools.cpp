@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "gtfsfixture.h"
+#include "../gtfs/gtfsfixture.h"
 #include "hostile.h"
 #include "platform/cp932.h"
 #include "testutil.h"

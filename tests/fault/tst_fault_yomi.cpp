@@ -14,8 +14,8 @@
 #include "platform/cp932.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlM_Tape.h"
-#include "sound/readingtable.h"
-#include "sound/yomi.h"
+#include "reading/readingtable.h"
+#include "reading/yomi.h"
 #include "testutil.h"
 
 namespace {
@@ -84,7 +84,7 @@ public:
     void speak(const QString& text) override { *spoken_ = yomi_->katakana(text); }
     void stop() override {}
     int state() override { return 0; }
-    void settingsDialog(QWidget*, const QString&) override {}
+    void adjust(const speech::VoiceAsk&) override {}
     void setReadingList(const QVector<yomi::Entry>& entries) override { yomi_->setReadingList(entries); }
     void setReadingTable(std::shared_ptr<const speech::ReadingTable> t) override {
         yomi_->setReadingTable(std::move(t));
@@ -105,7 +105,9 @@ public:
     void setGroupCaption(const QString&) override {}
     void setGroupEnabled(bool) override {}
     void enableButtons() override {}
-    QWidget* owner() override { return nullptr; }
+    std::optional<speech::VoiceSettings> askVoiceSettings(const QString&, const speech::VoiceAdjust&) override {
+        return std::nullopt;
+    }
 };
 
 }  // namespace

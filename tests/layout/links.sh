@@ -10,7 +10,7 @@ cmake -S "$src" -B "$tmp/b" -G Ninja -DDOR4_BENCH=OFF --graphviz="$tmp/g.dot" >/
 
 # "a -> b" for every edge between targets of the project (the comments name them).
 edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | sort -u)
-libs="platform reslib formats remotecmd degit stopname sound windows remote web app hy3core"
+libs="platform reslib formats remotecmd reading gtfs degit stopname sound record windows remote web app recordrun hy3core"
 is_lib() { [[ " $libs " == *" $1 "* ]]; }
 
 lib_edges=$(while read -r a b; do if is_lib "$a" && is_lib "$b"; then echo "$a $b"; fi; done <<<"$edges")
@@ -53,8 +53,23 @@ check remote " web "
 for t in degit_tst_degit stopname_tst_chimei stopname_tst_chimeiscroll formats_tst_dataio formats_tst_tapefile \
          reslib_tst_plugin reslib_tst_dialogs reslib_tst_bytetext platform_tst_platform platform_tst_settingsplace \
          platform_tst_readfile \
-         tools_tst_hy3conv tools_tst_programreads tools_tst_sample hy3conv tickettool fault_tst_fault_farefile; do
+         tools_tst_hy3conv tools_tst_programreads tools_tst_sample hy3conv tickettool fault_tst_fault_farefile \
+         gtfs gtfs_tst_gtfs fault_tst_fault_gtfs; do
   check "$t" "${window_or_audio[@]}"
 done
 for t in sound_tst_tape sound_tst_speech sound_tst_sndplay; do check "$t" windows app; done
+# The reading layer is text work: no audio, no window, and the sound library sits above it.
+for t in reading reading_tst_yomi; do check "$t" windows app sound SDL2 espeak; done
+[[ "$(closure sound)" == *" reading "* ]] || { echo "sound does not read through reading"; fail=1; }
+# The import is text work below the tools and the program: it links no tool's code.
+check gtfs hy3core reslib degit stopname
+# The encoder stands alone: no window, no sound device, no speech.
+check record_tst_encoder "${window_or_audio[@]}"
+# The sound library shows no window: none of its sources includes a header of Qt's
+# widget module (dialogs live with the windows).
+widgets_dir=$(grep -o -- '-isystem [^ ]*/QtWidgets ' "$tmp/b/compile_commands.json" | awk 'NR == 1 { print $2 }')
+[[ -d "$widgets_dir" ]] || { echo "no QtWidgets include folder in the build's commands"; fail=1; }
+while read -r file header; do
+  if [[ -e "$widgets_dir/$header" ]]; then echo "$file includes the widget header $header"; fail=1; fi
+done < <(grep -o '^#include <[^>]*>' "$src"/src/sound/*.h "$src"/src/sound/*.cpp | sed 's/:#include <\(.*\)>$/ \1/')
 exit $fail

@@ -174,49 +174,58 @@ private slots:
         QVERIFY2(s.remarks.startsWith(remarksStart), qPrintable(s.remarks));
     }
 
-    // A second plug-in that is refused: the first one's path and lines stay, the company
-    // list is left empty, and after the box the remarks box says which line is wrong. A path
-    // the settings file cannot hold is refused before anything changes.
+    // A second plug-in that is refused: the first one's path, lines and remarks stay, the
+    // company list is left empty, and after the box a line below the remarks says which
+    // file was refused and which line of it is wrong (once, however often it is chosen). A
+    // path the settings file cannot hold is refused before anything changes.
     void refusedSecondPlugin_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("times");
         QTest::addColumn<QString>("boxText");
         QTest::addColumn<QString>("boxTitle");
         QTest::addColumn<int>("boxIcon");
         QTest::addColumn<QStringList>("companiesAfter");
-        QTest::addColumn<QString>("remarksAfter");  // empty: the first plug-in's remarks stay
+        QTest::addColumn<QString>("refusal");  // empty: the first plug-in's remarks stay as they are
         const QString refused = u"指定したファイルはプラグインでないか、内容が不正です"_qs;
         const QString title = u"プラグインロードエラー"_qs;
         const int critical = int(platform::MsgIcon::Critical);
         QTest::newRow("not a plug-in")
-            << u"notes.4SP"_qs << QByteArray("just some notes\n") << refused << title << critical << QStringList{}
-            << u"notes.4SP を読み込めませんでした。\n1行目 最初の節の前には注釈と空行しか書けません"_qs;
+            << u"notes.4SP"_qs << QByteArray("just some notes\n") << 1 << refused << title << critical
+            << QStringList{}
+            << u"notes.4SP を読み込めませんでした（full.4SP を使い続けます）。\n1行目 最初の節の前には注釈と空行しか書けません"_qs;
         const int widthLine = int(QByteArray(kDirectional).left(kDirectional.indexOf("width = 300")).count('\n')) + 1;
         QTest::newRow("size 0")
-            << u"zero.4SP"_qs << QByteArray(kDirectional).replace("width = 300", "width = 0") << refused << title
+            << u"zero.4SP"_qs << QByteArray(kDirectional).replace("width = 300", "width = 0") << 1 << refused << title
             << critical << QStringList{}
-            << u"zero.4SP を読み込めませんでした。\n%1行目 width: 1 から 2000 までの整数を書いてください"_qs.arg(
-                   widthLine);
-        QTest::newRow("missing file") << u"gone.4SP"_qs << QByteArray() << refused << title << critical << QStringList{}
-                                      << u"gone.4SP を読み込めませんでした。\nファイルがありません"_qs;
+            << u"zero.4SP を読み込めませんでした（full.4SP を使い続けます）。\n%1行目 width: 1 から 2000 までの整数を書いてください"_qs
+                   .arg(widthLine);
+        QTest::newRow("missing file") << u"gone.4SP"_qs << QByteArray() << 1 << refused << title << critical
+                                      << QStringList{}
+                                      << u"gone.4SP を読み込めませんでした（full.4SP を使い続けます）。\nファイルがありません"_qs;
+        QTest::newRow("refused twice") << u"gone.4SP"_qs << QByteArray() << 2 << refused << title << critical
+                                       << QStringList{}
+                                       << u"gone.4SP を読み込めませんでした（full.4SP を使い続けます）。\nファイルがありません"_qs;
     }
 
     void refusedSecondPlugin() {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(int, times);
         QFETCH(QString, boxText);
         QFETCH(QString, boxTitle);
         QFETCH(int, boxIcon);
         QFETCH(QStringList, companiesAfter);
-        QFETCH(QString, remarksAfter);
+        QFETCH(QString, refusal);
         choose(fullPath);
         PageState before = state();
         QCOMPARE(before.list, kFullLines);
+        QVERIFY(!before.remarks.isEmpty());
 
         const QString second = name == u"gone.4SP" ? tmp.filePath(name) : writeTemp(name, bytes);
         platform::ScopedMsgBox boxes;
-        choose(second);
-        QCOMPARE(boxes.calls().size(), std::size_t(1));
+        for (int i = 0; i < times; ++i) choose(second);
+        QCOMPARE(boxes.calls().size(), std::size_t(times));
         const platform::MsgBoxCall& box = boxes.calls()[0];
         QCOMPARE(int(box.icon), boxIcon);
         QCOMPARE(box.buttons, platform::MsgButtons::Ok);
@@ -227,12 +236,25 @@ private slots:
             QVERIFY2(box.text.contains(second), qPrintable(box.text));  // says which path
         }
         before.companies = companiesAfter;
-        if (!remarksAfter.isEmpty()) {
+        if (!refusal.isEmpty()) {
             const QString remarks = dlg->txtPlginComment->toPlainText();
-            QVERIFY2(remarks.startsWith(remarksAfter), qPrintable(remarks));
+            const QString kept = before.remarks + u"\n\n――\n"_qs;
+            QVERIFY2(remarks.startsWith(kept + refusal), qPrintable(remarks));
+            QCOMPARE(remarks.count(u"を読み込めませんでした"_qs), 1);
             before.remarks = remarks;
         }
         QCOMPARE(state(), before);
+    }
+
+    // With no plug-in chosen before, the refused file's fault is all the remarks box holds.
+    void refusedFirstPlugin() {
+        dlg->Command11_Click();
+        platform::ScopedMsgBox boxes;
+        choose(tmp.filePath(u"gone.4SP"_qs));
+        QCOMPARE(boxes.calls().size(), std::size_t(1));
+        QCOMPARE(dlg->txtSeiriPlgDir->text(), QString());
+        QCOMPARE(dlg->List1->count(), 0);
+        QCOMPARE(dlg->txtPlginComment->toPlainText(), u"gone.4SP を読み込めませんでした。\nファイルがありません"_qs);
     }
 
     void cancelChangesNothing() {

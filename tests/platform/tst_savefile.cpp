@@ -23,6 +23,8 @@ class TestSaveFile : public QObject {
 private slots:
     void refusesWhatIsNotARegularFile_data();
     void refusesWhatIsNotARegularFile();
+    void refusesATargetReplacedBeforeCommit_data();
+    void refusesATargetReplacedBeforeCommit();
     void writesRegularFilesAndThroughLinks();
     void sideFileRefusesHostileNames_data();
     void sideFileRefusesHostileNames();
@@ -87,6 +89,41 @@ void TestSaveFile::refusesWhatIsNotARegularFile() {
     QVERIFY(t.elapsed() < 2000);
 
     // Nothing replaced, nothing left beside it.
+    QCOMPARE(typeOf(path), before);
+    QCOMPARE(targetTypeOf(path), targetBefore);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             entries);
+}
+
+void TestSaveFile::refusesATargetReplacedBeforeCommit_data() { hostileRows(); }
+
+// A regular file when the save opens, something else when it is about to be replaced: the
+// thing there now stays, and the temporary file goes.
+void TestSaveFile::refusesATargetReplacedBeforeCommit() {
+    QFETCH(Hostile, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("dor4.in4"));
+    QVERIFY(testutil::writeFile(path, "old"));
+    platform::SaveFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write("new"), 3);
+    QVERIFY(QFile::remove(path));
+    MAKE_HOSTILE(path, kind);
+    const mode_t before = typeOf(path), targetBefore = targetTypeOf(path);
+    // What is there but the save's own temporary file.
+    QStringList entries =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.removeIf([](const QString& e) {
+        return e.startsWith(QStringLiteral("dor4.in4.")) && !e.endsWith(QStringLiteral(".target"));
+    });
+
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!f.commit());
+    QVERIFY(f.refused());
+    QVERIFY(!f.errorString().isEmpty());
+    QVERIFY(t.elapsed() < 2000);
     QCOMPARE(typeOf(path), before);
     QCOMPARE(targetTypeOf(path), targetBefore);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

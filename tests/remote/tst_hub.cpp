@@ -267,8 +267,16 @@ private slots:
         QTest::newRow("backlight") << "" << "backlight on2" << false << QStringList{R"(backlight {"state":"on2"})"};
         QTest::newRow("size") << "" << "size 150" << false << QStringList{R"(size {"fullscreen":false,"size":"150"})"};
         QTest::newRow("stop-name window") << "cmd:stopname_off" << "stopname on" << false << QStringList{R"(stopname {"shown":true})"};
-        QTest::newRow("run start") << routeSet << "run T1 60" << false
-                                   << QStringList{R"(run {"speed":60,"trip":"T1","what":"start"})"};
+        QTest::newRow("run start and its first departure")
+            << routeSet << "run T1 60" << false
+            << QStringList{R"(run {"speed":60,"trip":"T1","what":"start"})",
+                           R"(run {"due":"07:00:00","stop":1,"what":"depart"})",
+                           R"(announcement {"line":1,"text":"ご乗車ありがとうございます。","what":"start"})",
+                           R"(step {"name":"停留所2","stop":2})"};
+        QTest::newRow("run start between stops sets the route again")
+            << routeSet << "run T1 60 07:05" << false
+            << QStringList{R"(route-set {"name":"停留所1","route":"1","section":1,"stop":1,"stop_count":20})",
+                           R"(run {"speed":60,"trip":"T1","what":"start"})"};
         QTest::newRow("run pause") << routeSet + " cmd:run_T1_60" << "run pause" << false
                                    << QStringList{R"(run {"what":"pause"})"};
         QTest::newRow("run end") << routeSet + " cmd:run_T1_60" << "run stop" << false
@@ -288,8 +296,9 @@ private slots:
         });
         const remote::Reply r = f.hub->execute(command);
         QVERIFY2(r.ok, qPrintable(r.text));
-        for (QString& e : events) e = e.arg(f.dir.path());
-        QCOMPARE(seen.join(u'\n'), events.join(u'\n'));
+        for (QString& e : events)
+            if (e.contains(u"%1")) e = e.arg(f.dir.path());
+        QCOMPARE(seen, events);
     }
 
     // Extensions: a word of their own or one in a built-in's place, a field, an event.

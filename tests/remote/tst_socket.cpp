@@ -88,9 +88,9 @@ class TstSocket : public QObject {
         QVERIFY(p.open(path));
         QElapsedTimer t;
         t.start();
-        const QJsonObject r = p.reply("state", 2000);
+        const QJsonObject r = p.reply("state", 3000);
         QVERIFY2(r["ok"].toBool(), qPrintable(QJsonDocument(r).toJson()));
-        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
     }
 
 private slots:

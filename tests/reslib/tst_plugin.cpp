@@ -235,6 +235,11 @@ private slots:
             << barcode("code39", "R {route} S {index}") << 1 << 0 << none << none;
         QTest::newRow("bar code: stop name") << barcode("qr", "{stop}") << 0 << 27 << u"data"_qs
                                              << u"{stop} は漢字・かなになるため、バーコードには入れられません"_qs;
+        QTest::newRow("bar code: era name") << barcode("qr", "{era}{ticket}") << 0 << 27 << u"data"_qs
+                                            << u"{era} は漢字・かなになるため、バーコードには入れられません"_qs;
+        QTest::newRow("bar code: weekday after the date")
+            << barcode("code128", "{date}{weekday}") << 0 << 27 << u"data"_qs
+            << u"{weekday} は漢字・かなになるため、バーコードには入れられません"_qs;
         QTest::newRow("bar code: kanji written in")
             << barcode("qr", "整理券{ticket}") << 0 << 27 << u"data"_qs << u"「整」 は qr に使えない文字です"_qs;
         QTest::newRow("bar code: a company name of kanji")

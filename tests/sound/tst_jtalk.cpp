@@ -2,12 +2,9 @@
 // sounds (pauses, level, ending, speed), that no child process outlives a stop, a new
 // announcement or the engine, that a prefetched announcement starts at once and the event
 // loop never waits, and the voice dialog.
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,10 +16,10 @@
 #include "formats/YomiList.h"
 #include "platform/readfile.h"
 #include "sound/SpeechEngine.h"
-#include "sound/VoiceSettingsDialog.h"
+#include "sound/VoiceSettings.h"
 #include "sound/jtalk.h"
 #include "sound/mixer.h"
-#include "sound/yomi.h"
+#include "reading/yomi.h"
 
 namespace {
 
@@ -211,6 +208,33 @@ private slots:
         QVERIFY(!pcm.empty());
     }
 
+    // Where the reading layer knows in advance which words open_jtalk would read otherwise,
+    // one run says the reading.
+    void oneRunServes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a bus word") << "お降りの方は、お知らせください。";
+        QTest::newRow("行き") << "中央駅行きです。";
+        QTest::newRow("停まります") << "次、停まります。";
+        QTest::newRow("a number and a counter") << "運賃は210円です。";
+        QTest::newRow("a name of the reading list") << "次は、市役所前です。";
+        QTest::newRow("agreeing throughout") << "ご乗車ありがとうございます。";
+    }
+    void oneRunServes() {
+        QFETCH(QString, text);
+        QString why;
+        const auto install = speech::jtalk::find(speech::jtalk::defaultPlaces(), &why);
+        QVERIFY2(install, qPrintable(why));
+        speech::Yomi& y = *yomi_;
+        speech::jtalk::Synthesis s(
+            *install, install->voices.front().file, {}, {text}, [&](const QString& t) { return y.katakana(t); },
+            nullptr, [&](const QString& t) { return speech::jtalk::expectedLine(t, y); });
+        s.start();
+        QVERIFY(spinUntil([&] { return s.finished(); }, 20000));
+        QVERIFY(s.ok());
+        QCOMPARE(speech::jtalk::soundKey(s.spokenKana), speech::jtalk::soundKey(y.katakana(text)));
+        QCOMPARE(s.runs(), 1);
+    }
+
     // An announcement's shape: starts at once, pauses at 、 and 。, a level of -3 dBFS,
     // 7 to 8 morae a second, and it ends in silence rather than mid-vowel.
     void soundsLikeAnAnnouncement() {
@@ -328,15 +352,14 @@ private slots:
             auto e = engine(file);
             QVERIFY(e);
             QStringList labels;
-            speech::ScopedDialogExec exec([&](QDialog& d) {
-                auto& dlg = dynamic_cast<speech::VoiceSettingsDialog&>(d);
-                for (int i = 0; i < dlg.cboVoice->count(); ++i) labels << dlg.cboVoice->itemText(i);
-                dlg.cboVoice->setCurrentIndex(dlg.cboVoice->findData(QStringLiteral("tohoku-f01-happy")));
-                dlg.cmdSample->click();
+            e->adjust([&](const speech::VoiceAdjust& a) -> std::optional<speech::VoiceSettings> {
+                for (const speech::VoiceChoice& v : a.voices) labels << v.label;
+                speech::VoiceSettings s = a.current;
+                s.voice = QStringLiteral("tohoku-f01-happy");
+                a.sample(s);
                 [&] { QCOMPARE(e->state(), 1); }();
-                return int(QDialog::Accepted);
+                return s;
             });
-            e->settingsDialog(nullptr, QStringLiteral("音声の調節"));
             QCOMPARE(openJTalkChildren(), 0);  // the sample ends with the dialog
             QCOMPARE(labels.mid(0, 3), (QStringList{"tohoku-f01 標準", "tohoku-f01 明るい", "機械音声"}));
         }

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include <SDL2/SDL.h>
+#include "sound/audiolibs.h"
 
 #include "sound/mdlSndAPI.h"
 #include "sound/mixer.h"
@@ -39,7 +39,7 @@ class TstSndPlayDisk : public QObject {
     static SDL_AudioDeviceID device() {
         if (!sound::mixer::ensureOpen()) return 0;
         for (SDL_AudioDeviceID id = 1; id < 32; ++id)
-            if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
+            if (sound::sdlLib().audioDeviceStatus(id) == SDL_AUDIO_PLAYING) return id;
         return 0;
     }
 
@@ -51,9 +51,9 @@ class TstSndPlayDisk : public QObject {
     Output capture(F actions, bool hold = true) {
         const qint64 start = outputSize() & ~qint64(3);
         static const SDL_AudioDeviceID id = device();
-        if (hold && id) SDL_LockAudioDevice(id);  // recursive: the mixer's own locking still works
+        if (hold && id) sound::sdlLib().lockAudioDevice(id);  // recursive: the mixer's own locking still works
         actions();
-        if (hold && id) SDL_UnlockAudioDevice(id);
+        if (hold && id) sound::sdlLib().unlockAudioDevice(id);
         for (int i = 0; i < 2000 && anyPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         QFile f(out_);

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <SDL2/SDL_mixer.h>
+#include "sound/audiolibs.h"
 
 #include "platform/wait.h"
 #include "sound/mdlSndAPI.h"
@@ -59,7 +59,7 @@ private slots:
         Mix_Chunk* c = sound::mixer::loadChunk(testutil::readFile(file(name)), name.endsWith(".mid"));
         const qint64 decodeMs = decode.elapsed();
         QVERIFY(c);
-        Mix_FreeChunk(c);
+        sound::mixerLib().freeChunk(c);
 
         int events = 0;
         platform::ScopedDoEvents noEvents([&] { ++events; });
@@ -87,8 +87,8 @@ private slots:
         QVERIFY2(whole->alen / bytesPerSecond > 3.0, qPrintable(QString::number(whole->alen / bytesPerSecond)));
         QVERIFY2(trimmed->alen / bytesPerSecond > 0.9 && trimmed->alen / bytesPerSecond < 1.7,
                  qPrintable(QString::number(trimmed->alen / bytesPerSecond)));
-        Mix_FreeChunk(whole);
-        Mix_FreeChunk(trimmed);
+        sound::mixerLib().freeChunk(whole);
+        sound::mixerLib().freeChunk(trimmed);
     }
 
     void asyncPlayReturnsAtOnce() {

@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <SDL2/SDL_mixer.h>
+#include "sound/audiolibs.h"
 
 #include "platform/limits.h"
 #include "sound/mixer.h"
@@ -65,7 +65,7 @@ private slots:
         Mix_Chunk* c = sound::mixer::loadChunk(sound::capMidi(bomb, 40), false);  // untrimmed: a piano note fades
         QVERIFY(c);
         QVERIFY2(seconds(c) > 20 && seconds(c) < 45, qPrintable(QString::number(seconds(c))));
-        Mix_FreeChunk(c);
+        sound::mixerLib().freeChunk(c);
         qInfo("40 seconds of the bomb decoded in %lld ms", t.elapsed());
     }
 
@@ -117,7 +117,7 @@ private slots:
         Mix_Chunk* c = sound::mixer::loadChunk(cut, false);
         QVERIFY(c);
         QVERIFY2(std::abs(seconds(c) - 1.25) < 0.01, qPrintable(QString::number(seconds(c))));
-        Mix_FreeChunk(c);
+        sound::mixerLib().freeChunk(c);
         // A data chunk that claims more than the file holds is left to the decoder.
         QByteArray lying = soundfx::sineWav(0.5, 440, 8000, 8000);
         lying[40] = '\xFF';
@@ -130,14 +130,14 @@ private slots:
         QVERIFY(sound::mixer::ensureOpen());
         int rate = 0, channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&rate, &format, &channels);
+        sound::mixerLib().querySpec(&rate, &format, &channels);
         // Enough input that frames * channels * 2 passes 2^32 at one sample a second.
         const int count = int((qint64(1) << 32) / (qint64(rate) * channels * 2)) + 100;
         std::vector<qint16> pcm(std::size_t(count), 1000);
         Mix_Chunk* c = sound::mixer::chunkFromPcm(pcm.data(), count, 1);
         QVERIFY(c);
         QCOMPARE(qint64(c->alen), qint64(rate) * limits::kMaxSoundSeconds * channels * 2);
-        Mix_FreeChunk(c);
+        sound::mixerLib().freeChunk(c);
     }
 };
 

@@ -1,25 +1,21 @@
 // The espeak-ng speech engine (the fallback and the 機械音声 voice): MeCab readings,
 // espeak-ng synthesis, played on its own mixer channel of the disk driver, and its settings
 // dialog.
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 #include <chrono>
 #include <thread>
 
-#include <SDL2/SDL_mixer.h>
+#include "sound/audiolibs.h"
 
 #include "sound/SpeechEngine.h"
-#include "sound/VoiceSettingsDialog.h"
+#include "sound/VoiceSettings.h"
 #include "sound/mdlSndAPI.h"
 #include "sound/mixer.h"
-#include "sound/yomi.h"
+#include "reading/yomi.h"
 #include "soundfixtures.h"
 #include "testutil.h"
 
@@ -180,14 +176,14 @@ private slots:
         QVERIFY(testutil::writeFile(dir_ + "/chime.wav", soundfx::sineWav(3.0, 440)));
         mdlSndAPI::SndPlay(dir_ + "/chime.wav", "S3", false, 0);
         const int s3 = sound::mixer::channelFor(mdlSndAPI::aliasName("S3"));
-        Mix_Pause(s3);
+        sound::mixerLib().pause(s3);
         engine->speak(kSentence + kSentence);
         QCOMPARE(engine->state(), 1);
         QVERIFY(sound::mixer::playing(s3));
         engine->stop();
         QCOMPARE(engine->state(), 0);
         QVERIFY(sound::mixer::playing(s3));
-        Mix_Resume(s3);
+        sound::mixerLib().resume(s3);
         engine->speak(QString());  // nothing to say is not a failure
         QCOMPARE(engine->state(), 0);
         mdlSndAPI::SndCloseAll();
@@ -209,28 +205,26 @@ private slots:
         qInfo("400 KB line: %lld ms to synthesise", ms);
     }
 
-    void settingsDialog() {
+    // 調整: the sample speaks while the dialog is open and ends with it; what is accepted is
+    // kept in range and saved.
+    void adjust() {
         const QString file = dir_ + "/voice.ini";
         auto engine = speech::createEngine(config(file));
         QVERIFY(engine);
-        QWidget owner;
         int sampleState = 0;
-        speech::ScopedDialogExec exec([&](QDialog& d) {
-            auto& dlg = dynamic_cast<speech::VoiceSettingsDialog&>(d);
-            [&] {
-                QCOMPARE(dlg.windowTitle(), QStringLiteral("音声の調節"));
-                QCOMPARE(dlg.parentWidget(), &owner);
-                QCOMPARE(dlg.cboVoice->isVisibleTo(&dlg), dlg.cboVoice->count() > 1);
-            }();
-            dlg.spnRate->setValue(9999);
-            dlg.spnPitch->setValue(-5);
-            dlg.spnVolume->setValue(150);
-            dlg.cboVoice->setCurrentIndex(dlg.cboVoice->count() - 1);
-            dlg.cmdSample->click();
+        QList<speech::VoiceChoice> offered;
+        engine->adjust([&](const speech::VoiceAdjust& a) -> std::optional<speech::VoiceSettings> {
+            offered = a.voices;
+            speech::VoiceSettings s = a.current;
+            s.rate = 9999;
+            s.pitch = -5;
+            s.volume = 150;
+            s.voice = a.voices.back().name;
+            a.sample(s);
             sampleState = engine->state();
-            return int(QDialog::Accepted);
+            return s;
         });
-        engine->settingsDialog(&owner, QStringLiteral("音声の調節"));
+        QVERIFY(!offered.isEmpty());
         QCOMPARE(sampleState, 1);
         QCOMPARE(engine->state(), 0);  // closing the dialog ends the sample
 
@@ -238,7 +232,16 @@ private slots:
         QCOMPARE(saved.rate, speech::VoiceSettings::kRateMax);
         QCOMPARE(saved.pitch, speech::VoiceSettings::kPitchMin);
         QCOMPARE(saved.volume, 150);
-        QVERIFY(!saved.voice.isEmpty());
+        QCOMPARE(saved.voice, offered.back().name);
+
+        // A cancel keeps what was saved, whatever the sample tried.
+        engine->adjust([&](const speech::VoiceAdjust& a) -> std::optional<speech::VoiceSettings> {
+            speech::VoiceSettings s = a.current;
+            s.rate = speech::VoiceSettings::kRateMin;
+            a.sample(s);
+            return std::nullopt;
+        });
+        QCOMPARE(speech::VoiceSettings::load(file), saved);
 
         // A hand-edited file is kept in range too.
         QVERIFY(testutil::writeFile(file, "[voice]\nrate=20\npitch=500\nvolume=x\n"));

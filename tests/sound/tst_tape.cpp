@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 #include <cstdio>
 #include <unistd.h>
 
@@ -33,8 +32,8 @@ public:
     void speak(const QString& t) override { g_log << "speak " + t; }
     void stop() override { g_log << "stop"; }
     int state() override { return stateAnswer; }
-    void settingsDialog(QWidget* owner, const QString& title) override {
-        g_log << QStringLiteral("dialog %1 %2").arg(owner ? owner->objectName() : "none", title);
+    void adjust(const speech::VoiceAsk& ask) override {
+        g_log << (ask({{{u"v"_qs, u"声"_qs}}, {}, {}}) ? "accepted" : "cancelled");
     }
     void setReadingList(const QVector<yomi::Entry>& entries) override {
         QStringList e;
@@ -78,13 +77,15 @@ public:
     QString caption = "unset";
     bool groupEnabled = false;
     bool buttonsEnabled = false;
-    QWidget console;
-    RecordingHost() { console.setObjectName("console"); }
     PreSoundOptions preSoundOptions() override { return options; }
     void setGroupCaption(const QString& c) override { caption = c; }
     void setGroupEnabled(bool e) override { groupEnabled = e; }
     void enableButtons() override { buttonsEnabled = true; }
-    QWidget* owner() override { return &console; }
+    std::optional<speech::VoiceSettings> askVoiceSettings(const QString& title,
+                                                          const speech::VoiceAdjust& a) override {
+        g_log << QStringLiteral("dialog %1 %2").arg(title, a.voices.value(0).label);
+        return std::nullopt;
+    }
 };
 
 }  // namespace
@@ -356,7 +357,7 @@ private slots:
         TapeInit();
         TapeAdjust();
         TapeStop();
-        QCOMPARE(g_log, (QStringList{"dialog console 音声の調節", "stop"}));
+        QCOMPARE(g_log, (QStringList{"dialog 音声の調節 声", "cancelled", "stop"}));
         TapeRelease();
         QVERIFY(!alive);
         g_log.clear();

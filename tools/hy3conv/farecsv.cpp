@@ -1,15 +1,17 @@
 #include "farecsv.h"
 
 #include "msg.h"
-#include "names.h"
+#include "gtfs/Text.h"
 #include "formats/CsvTokenizer.h"
 #include "platform/cp932.h"
-#include "utf8check.h"
+#include "gtfs/Utf8.h"
 
 #include <QList>
 #include <QStringList>
 
 #include <QStringDecoder>
+
+#include <optional>
 
 namespace hy3 {
 
@@ -118,6 +120,62 @@ QString csvName(const QString& name) {
     return quoted(s);
 }
 
+// One physical line as text, or the error that refuses the file.
+std::optional<CsvError> decodeLine(QByteArray raw, Encoding enc, int lineNo, QString* line) {
+    if (raw.endsWith('\r')) raw.chop(1);
+    if (enc == Encoding::Utf8) {
+        if (const qsizetype bad = gtfs::firstBadUtf8(raw); bad >= 0)
+            return CsvError{lineNo, 0,
+                            Msg::tr("not valid UTF-8 text (byte %1 of the line is 0x%2); "
+                                    "for a code page 932 (Shift_JIS) file use --encoding cp932")
+                                .arg(bad + 1)
+                                .arg(quint8(raw[bad]), 2, 16, QLatin1Char('0'))};
+        *line = QString::fromUtf8(raw);
+        return std::nullopt;
+    }
+    *line = cp932::decode(raw);
+    if (const qsizetype bad = line->indexOf(QChar(0xFFFD)); bad >= 0)
+        return CsvError{lineNo, 0, Msg::tr("not valid code page 932 text (character %1 of the line)").arg(bad + 1)};
+    return std::nullopt;
+}
+
+// A stop's row: its name, ticket number and cells, and which of them were given.
+std::optional<CsvError> stopRow(const Fields& f, int lineNo, FareStop* s, CsvRowInfo* info) {
+    for (qsizetype c = kColumns; c < f.values.size(); ++c)
+        if (!f.values[c].trimmed().isEmpty())
+            return CsvError{lineNo, int(c) + 1,
+                            Msg::tr("too many columns: a row holds at most %1 "
+                                    "(stop name, ticket number, cells 1 to %2)")
+                                .arg(kColumns)
+                                .arg(kCellCount)};
+    // What a Windows system writes as code page 932 reads as the same character here.
+    s->name = cp932::foldVariants(f.values[0]);
+    // Only LF ends a row here, so a CR inside one would reach the board as a line break.
+    if (s->name.contains(u'\r'))
+        return CsvError{lineNo, 1, Msg::tr("stop name holds a carriage return (CR) inside the row")};
+    if (QString why = gtfs::nameIssue(s->name); !why.isEmpty()) return CsvError{lineNo, 1, why};
+    const qsizetype last = std::min<qsizetype>(f.values.size(), kColumns);
+    for (qsizetype c = 1; c < last; ++c) {
+        std::int16_t v = 0;
+        switch (parseCell(f.values[c], &v)) {
+            case Num::Ok: break;
+            case Num::NotWhole:
+                return CsvError{lineNo, int(c) + 1, Msg::tr("\"%1\" is not a whole number").arg(f.values[c].trimmed())};
+            case Num::OutOfRange:
+                return CsvError{lineNo, int(c) + 1, Msg::tr("%1 is outside -32768..32767").arg(f.values[c].trimmed())};
+        }
+        if (c == 1)
+            s->ticket = v;
+        else
+            s->cells[c - 2] = v;
+    }
+    info->line = lineNo;
+    info->fields = int(last);
+    info->blank.resize(size_t(last));
+    for (qsizetype c = 1; c < last; ++c) info->blank[size_t(c)] = f.values[c].trimmed().isEmpty();
+    return std::nullopt;
+}
+
 }  // namespace
 
 CsvRead readCsv(const QByteArray& input, Encoding enc) {
@@ -134,24 +192,8 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
     bool haveHeader = false;
     for (qsizetype li = 0; li < lines.size(); ++li) {
         const int lineNo = int(li) + 1;
-        QByteArray raw = lines[li];
-        if (raw.endsWith('\r')) raw.chop(1);
-
         QString line;
-        if (enc == Encoding::Utf8) {
-            if (const qsizetype bad = firstBadUtf8(raw); bad >= 0)
-                return fail(lineNo, 0,
-                            Msg::tr("not valid UTF-8 text (byte %1 of the line is 0x%2); "
-                                    "for a code page 932 (Shift_JIS) file use --encoding cp932")
-                                .arg(bad + 1)
-                                .arg(quint8(raw[bad]), 2, 16, QLatin1Char('0')));
-            line = QString::fromUtf8(raw);
-        } else {
-            line = cp932::decode(raw);
-            if (const qsizetype bad = line.indexOf(QChar(0xFFFD)); bad >= 0)
-                return fail(lineNo, 0, Msg::tr("not valid code page 932 text (character %1 of the line)").arg(bad + 1));
-        }
-
+        if (auto e = decodeLine(lines[li], enc, lineNo, &line)) return fail(e->line, e->column, e->message);
         const Fields f = splitLine(line);
         if (f.badColumn) return fail(lineNo, f.badColumn, f.message);
         if (allEmpty(f.values)) continue;
@@ -165,45 +207,11 @@ CsvRead readCsv(const QByteArray& input, Encoding enc) {
             haveHeader = true;
             continue;
         }
-
         if (int(r.stops.size()) == kMaxStops)
             return fail(lineNo, 0, Msg::tr("more than %1 stops; a fare file holds at most %1").arg(kMaxStops));
-
-        for (qsizetype c = kColumns; c < f.values.size(); ++c)
-            if (!f.values[c].trimmed().isEmpty())
-                return fail(lineNo, int(c) + 1,
-                            Msg::tr("too many columns: a row holds at most %1 "
-                                    "(stop name, ticket number, cells 1 to %2)")
-                                .arg(kColumns)
-                                .arg(kCellCount));
-
         FareStop s;
-        // What a Windows system writes as code page 932 reads as the same character here.
-        s.name = cp932::foldVariants(f.values[0]);
-        // Only LF ends a row here, so a CR inside one would reach the board as a line break.
-        if (s.name.contains(u'\r'))
-            return fail(lineNo, 1, Msg::tr("stop name holds a carriage return (CR) inside the row"));
-        if (QString why = nameIssue(s.name); !why.isEmpty()) return fail(lineNo, 1, why);
-        const qsizetype last = std::min<qsizetype>(f.values.size(), kColumns);
-        for (qsizetype c = 1; c < last; ++c) {
-            std::int16_t v = 0;
-            switch (parseCell(f.values[c], &v)) {
-                case Num::Ok: break;
-                case Num::NotWhole:
-                    return fail(lineNo, int(c) + 1, Msg::tr("\"%1\" is not a whole number").arg(f.values[c].trimmed()));
-                case Num::OutOfRange:
-                    return fail(lineNo, int(c) + 1, Msg::tr("%1 is outside -32768..32767").arg(f.values[c].trimmed()));
-            }
-            if (c == 1)
-                s.ticket = v;
-            else
-                s.cells[c - 2] = v;
-        }
         CsvRowInfo info;
-        info.line = lineNo;
-        info.fields = int(last);
-        info.blank.resize(size_t(last));
-        for (qsizetype c = 1; c < last; ++c) info.blank[size_t(c)] = f.values[c].trimmed().isEmpty();
+        if (auto e = stopRow(f, lineNo, &s, &info)) return fail(e->line, e->column, e->message);
         r.stops.push_back(std::move(s));
         r.rows.push_back(std::move(info));
     }
@@ -236,7 +244,7 @@ CsvWrite writeCsv(const FareStops& stops, const CsvWriteOptions& opt) {
             return w;
         }
         if (opt.encoding == Encoding::Cp932) {
-            if (QString why = nameIssue(cp932::foldVariants(s.name)); !why.isEmpty()) {
+            if (QString why = gtfs::nameIssue(cp932::foldVariants(s.name)); !why.isEmpty()) {
                 w.error = {lineNo, 1, why};
                 return w;
             }

@@ -5,16 +5,18 @@
 #include "faretable.h"
 #include "formats/RouteNumber.h"
 #include "formats/hy3file.h"
-#include "gtfsdia.h"
-#include "gtfsfeed.h"
-#include "gtfsimport.h"
+#include "diacheck.h"
+#include "gtfs/TimetableWriter.h"
+#include "gtfs/Feed.h"
+#include "gtfs/Import.h"
+#include "gtfs/Readings.h"
 #include "hy3messages.h"
 #include "msg.h"
 #include "platform/appinfo.h"
 #include "platform/printable.h"
 #include "platform/readfile.h"
 #include "platform/savefile.h"
-#include "syserror.h"
+#include "gtfs/FileReason.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -141,14 +143,14 @@ std::optional<QByteArray> readInput(const QString& path, QString* why) {
             return std::nullopt;
         }
         if (!r.ok()) {
-            *why = Msg::tr("cannot read: %1").arg(hy3::readReason(path, r));
+            *why = Msg::tr("cannot read: %1").arg(gtfs::readReason(path, r));
             return std::nullopt;
         }
         return std::move(r.bytes);
     }
     QFile f;
     if (!f.open(stdin, QIODevice::ReadOnly)) {
-        *why = Msg::tr("cannot read: %1").arg(hy3::fileReason(f));
+        *why = Msg::tr("cannot read: %1").arg(gtfs::fileReason(f));
         return std::nullopt;
     }
     QByteArray data = f.read(kMaxInputBytes + 1);
@@ -157,7 +159,7 @@ std::optional<QByteArray> readInput(const QString& path, QString* why) {
         return std::nullopt;
     }
     if (f.error() != QFileDevice::NoError) {
-        *why = Msg::tr("cannot read: %1").arg(hy3::fileReason(f));
+        *why = Msg::tr("cannot read: %1").arg(gtfs::fileReason(f));
         return std::nullopt;
     }
     return data;
@@ -165,7 +167,7 @@ std::optional<QByteArray> readInput(const QString& path, QString* why) {
 
 // Why a save failed, in the converter's words.
 QString saveReason(const platform::SaveFile& f) {
-    return f.refused() ? hy3::saveRefusedReason(f.errorString()) : hy3::fileReason(f);
+    return f.refused() ? gtfs::saveRefusedReason(f.errorString()) : gtfs::fileReason(f);
 }
 
 // The whole output or nothing: SaveFile replaces the target only on commit, and only
@@ -537,6 +539,7 @@ int checkDia(const Args& a, const QString& farePath) {
                        .arg(c.trips)
                        .arg(warnings.size())) +
             u'\n');
+    for (const QString& s : c.services) putText(Msg::tr("  service %1").arg(s) + u'\n');
     std::fflush(stdout);
     return a.strict && !warnings.isEmpty() ? kBadInput : kOk;
 }
@@ -570,9 +573,9 @@ int check(const Args& a) {
     return a.strict && warnings > 0 ? kBadInput : kOk;
 }
 
-std::optional<hy3::GtfsFeed> openFeed(const QString& path, int* status) {
-    hy3::GtfsError e;
-    auto feed = hy3::GtfsFeed::open(path, &e);
+std::optional<gtfs::GtfsFeed> openFeed(const QString& path, int* status) {
+    gtfs::GtfsError e;
+    auto feed = gtfs::GtfsFeed::open(path, &e);
     if (!feed) *status = bad(QString(), e.message);
     return feed;
 }
@@ -589,27 +592,27 @@ int gtfsList(const Args& a) {
     const QString path = a.files[0];
     auto feed = openFeed(path, &status);
     if (!feed) return status;
-    hy3::GtfsError e;
+    gtfs::GtfsError e;
     QString text;
     if (!a.haveRoute) {
-        auto routes = hy3::listRoutes(*feed, &e);
+        auto routes = gtfs::listRoutes(*feed, &e);
         if (!routes) return bad(path, e.message);
         text = Msg::tr("route_id\tshort name\tlong name") + u'\n';
         for (const auto& r : *routes) text += listingRow({r.id, r.shortName, r.longName});
     } else {
-        auto trips = hy3::listTrips(*feed, a.route, &e);
+        auto trips = gtfs::listTrips(*feed, a.route, &e);
         if (!trips) return bad(path, e.message);
         text = Msg::tr("trip_id\theadsign\tfirst stop\tlast stop\tstops\tdeparts") + u'\n';
         for (const auto& t : *trips)
             text += listingRow({t.id, t.headsign, t.firstStop, t.lastStop, QString::number(t.stops),
-                                hy3::gtfsTimeText(t.firstDeparture)});
+                                gtfs::gtfsTimeText(t.firstDeparture)});
     }
     putText(text);
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
 }
 
 // The lines of the summary that one route's import adds.
-QString importSummary(const hy3::GtfsImport& imp, bool ownStopDark, bool verbose) {
+QString importSummary(const gtfs::GtfsImport& imp, bool ownStopDark, bool verbose) {
     QString s;
     auto stopName = [&](int k) { return imp.stops[size_t(k - 1)].name; };
     s += Msg::tr("stops: %1 (ticket numbers 1 to %2)").arg(imp.stops.size()).arg(imp.tickets) + u'\n';
@@ -633,7 +636,7 @@ QString importSummary(const hy3::GtfsImport& imp, bool ownStopDark, bool verbose
         s += Msg::tr("cells with more than one fare in the feed (loop line), chosen by their neighbours: %1")
                  .arg(imp.loopCells.size()) +
              u'\n';
-        for (const hy3::GtfsLoopCell& c : imp.loopCells) {
+        for (const gtfs::GtfsLoopCell& c : imp.loopCells) {
             if (!verbose) break;
             QStringList all;
             for (int v : c.candidates) all << QString::number(v);
@@ -664,7 +667,7 @@ struct GtfsOutput {
 };
 
 // Each step of from-gtfs returns the exit status when it ends the run.
-std::optional<int> importOptions(const Args& a, hy3::GtfsImportOptions* opt) {
+std::optional<int> importOptions(const Args& a, gtfs::GtfsImportOptions* opt) {
     opt->tripId = a.trip;
     opt->routeId = a.route;
     opt->mergeStops = a.merge;
@@ -675,7 +678,7 @@ std::optional<int> importOptions(const Args& a, hy3::GtfsImportOptions* opt) {
     if (!t.ok())
         return bad(a.templ, t.fault == platform::ReadFault::TooLarge
                                 ? Msg::tr("file is larger than %1 bytes; this is not a template").arg(kMaxTemplateBytes)
-                                : Msg::tr("cannot read: %1").arg(hy3::readReason(a.templ, t)));
+                                : Msg::tr("cannot read: %1").arg(gtfs::readReason(a.templ, t)));
     if (t.bytes.isEmpty()) return bad(a.templ, Msg::tr("the template is empty"));
     opt->templateText = t.bytes;
     opt->templateName = a.templ;
@@ -683,16 +686,16 @@ std::optional<int> importOptions(const Args& a, hy3::GtfsImportOptions* opt) {
 }
 
 // The trip, or every stop pattern of the route, and the first route number they take.
-std::optional<int> importPatterns(const Args& a, const hy3::GtfsFeed& feed, const hy3::GtfsImportOptions& opt,
-                                  std::vector<hy3::GtfsImport>* imports, int* firstNumber) {
+std::optional<int> importPatterns(const Args& a, const gtfs::GtfsFeed& feed, const gtfs::GtfsImportOptions& opt,
+                                  std::vector<gtfs::GtfsImport>* imports, int* firstNumber) {
     const QString& path = a.files[0];
-    hy3::GtfsError e;
+    gtfs::GtfsError e;
     if (a.haveRoute) {
-        auto all = hy3::importRoute(feed, opt, &e);
+        auto all = gtfs::importRoute(feed, opt, &e);
         if (!all) return bad(path, e.message);
         *imports = std::move(*all);
     } else {
-        auto one = hy3::importTrip(feed, opt, &e);
+        auto one = gtfs::importTrip(feed, opt, &e);
         if (!one) return bad(path, e.message);
         imports->push_back(std::move(*one));
     }
@@ -708,19 +711,19 @@ std::optional<int> importPatterns(const Args& a, const hy3::GtfsFeed& feed, cons
 
 // The files of every pattern in memory, their fare checks said, and the readings they bring;
 // --strict refuses here, before anything is written.
-std::optional<int> buildOutputs(const Args& a, const std::vector<hy3::GtfsImport>& imports, int firstNumber,
+std::optional<int> buildOutputs(const Args& a, const std::vector<gtfs::GtfsImport>& imports, int firstNumber,
                                 const QDir& dir, std::vector<GtfsOutput>* outputs,
                                 std::vector<std::pair<QString, QString>>* readings) {
     const QString& path = a.files[0];
     int warnings = 0, loops = 0;
     for (size_t i = 0; i < imports.size(); ++i) {
-        const hy3::GtfsImport& imp = imports[i];
+        const gtfs::GtfsImport& imp = imports[i];
         const QString number = QString::number(firstNumber + int(i));
         GtfsOutput o;
         o.hyPath = dir.filePath(number + QStringLiteral(".hy3"));
         o.tpPath = dir.filePath(number + QStringLiteral("tp.csv"));
         o.diaPath = dir.filePath(number + QStringLiteral("dia.csv"));
-        o.dia = hy3::diaFile(imp, &o.diaTrips, &o.diaSkipped);
+        o.dia = gtfs::diaFile(imp, &o.diaTrips, &o.diaSkipped);
         warnings += report(o.hyPath, hy3::checkFares(imp.stops, nullptr), imp.stops, nullptr, false);
         loops += int(imp.loopCells.size());
         const hy3::Hy3Write hy = hy3::writeHy3(imp.stops);
@@ -742,7 +745,7 @@ std::optional<int> buildOutputs(const Args& a, const std::vector<hy3::GtfsImport
 
 // The reading list of the output folder with the new readings added.
 std::optional<int> mergedReadingList(const QString& yomiPath, const std::vector<std::pair<QString, QString>>& readings,
-                                     std::optional<hy3::YomiMerge>* yomi) {
+                                     std::optional<gtfs::YomiMerge>* yomi) {
     QByteArray oldYomi;
     const bool haveYomi = QFile::exists(yomiPath);
     if (haveYomi) {
@@ -751,8 +754,8 @@ std::optional<int> mergedReadingList(const QString& yomiPath, const std::vector<
         if (!bytes) return bad(yomiPath, why);
         oldYomi = *bytes;
     }
-    hy3::GtfsError e;
-    *yomi = hy3::mergeReadings(haveYomi ? &oldYomi : nullptr, readings, &e);
+    gtfs::GtfsError e;
+    *yomi = gtfs::mergeReadings(haveYomi ? &oldYomi : nullptr, readings, &e);
     if (!*yomi) return bad(yomiPath, e.message);
     return std::nullopt;
 }
@@ -771,12 +774,12 @@ std::optional<int> writeAll(const std::vector<std::pair<QString, const QByteArra
     return std::nullopt;
 }
 
-QString fromGtfsSummary(const Args& a, const std::vector<hy3::GtfsImport>& imports,
+QString fromGtfsSummary(const Args& a, const std::vector<gtfs::GtfsImport>& imports,
                         const std::vector<GtfsOutput>& outputs, int firstNumber, const QString& yomiPath,
-                        const hy3::YomiMerge& yomi, int readings) {
+                        const gtfs::YomiMerge& yomi, int readings) {
     QString s;
     if (!a.haveRoute) {
-        const hy3::GtfsImport& imp = imports.front();
+        const gtfs::GtfsImport& imp = imports.front();
         s += Msg::tr("trip %1 of route %2, for %3: %4, %5, %6")
                  .arg(imp.tripId, imp.route.label(), imp.headsign, outputs[0].hyPath, outputs[0].tpPath, yomiPath) +
              u'\n';
@@ -784,14 +787,14 @@ QString fromGtfsSummary(const Args& a, const std::vector<hy3::GtfsImport>& impor
     } else {
         s += Msg::tr("route %1: %2 stop patterns").arg(imports.front().route.label()).arg(imports.size()) + u'\n';
         for (size_t i = 0; i < imports.size(); ++i) {
-            const hy3::GtfsImport& imp = imports[i];
+            const gtfs::GtfsImport& imp = imports[i];
             s += Msg::tr("%1: pattern %2, %3 stops, %4 to %5, %6 trips from %7 (first trip %8): %9, %10")
                      .arg(firstNumber + int(i))
                      .arg(i + 1)
                      .arg(imp.stops.size())
                      .arg(imp.stops.front().name, imp.stops.back().name)
                      .arg(imp.trips.size())
-                     .arg(hy3::gtfsTimeText(imp.trips.front().first()), imp.tripId, outputs[i].hyPath,
+                     .arg(gtfs::gtfsTimeText(imp.trips.front().first()), imp.tripId, outputs[i].hyPath,
                           outputs[i].tpPath) +
                  u'\n';
         }
@@ -804,7 +807,7 @@ QString fromGtfsSummary(const Args& a, const std::vector<hy3::GtfsImport>& impor
     }
     // Names the patterns share are counted once.
     QSet<QString> names;
-    for (const hy3::GtfsImport& imp : imports)
+    for (const gtfs::GtfsImport& imp : imports)
         for (const hy3::FareStop& stop : imp.stops) names.insert(stop.name);
     const int without = int(names.size()) - readings;
     s += Msg::tr("readings: %1 added to yomi.csv, %2 already there kept, %3 names without a reading")
@@ -815,6 +818,9 @@ QString fromGtfsSummary(const Args& a, const std::vector<hy3::GtfsImport>& impor
     for (const GtfsOutput& o : outputs) {
         s += o.dia.isEmpty() ? Msg::tr("timetable: not written, no trip's times can be used") + u'\n'
                              : Msg::tr("timetable: %1, %2 trips").arg(o.diaPath).arg(o.diaTrips) + u'\n';
+        if (!o.dia.isEmpty())
+            for (const QString& line : hy3::describeServices(dia::parse(o.dia).table))
+                s += Msg::tr("  service %1").arg(line) + u'\n';
         for (const QString& why : o.diaSkipped) s += Msg::tr("  left out: %1").arg(why) + u'\n';
     }
     return s;
@@ -824,9 +830,9 @@ int fromGtfs(const Args& a) {
     int status = kOk;
     auto feed = openFeed(a.files[0], &status);
     if (!feed) return status;
-    hy3::GtfsImportOptions opt;
+    gtfs::GtfsImportOptions opt;
     if (auto end = importOptions(a, &opt)) return *end;
-    std::vector<hy3::GtfsImport> imports;
+    std::vector<gtfs::GtfsImport> imports;
     int firstNumber = 0;
     if (auto end = importPatterns(a, *feed, opt, &imports, &firstNumber)) return *end;
 
@@ -837,7 +843,7 @@ int fromGtfs(const Args& a) {
 
     if (!a.out.isEmpty() && !QDir().mkpath(a.out)) return bad(a.out, Msg::tr("cannot make the folder"));
     const QString yomiPath = dir.filePath(QStringLiteral("yomi.csv"));
-    std::optional<hy3::YomiMerge> yomi;
+    std::optional<gtfs::YomiMerge> yomi;
     if (auto end = mergedReadingList(yomiPath, readings, &yomi)) return *end;
 
     std::vector<std::pair<QString, const QByteArray*>> files;

@@ -2,19 +2,7 @@
 
 #include <QTranslator>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace hy3 {
-
-bool japaneseLocale() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (v && *v)
-            return std::strncmp(v, "ja", 2) == 0 && (v[2] == '\0' || v[2] == '_' || v[2] == '.' || v[2] == '@');
-    }
-    return false;
-}
 
 bool installTranslations() {
     if (!japaneseLocale()) return false;

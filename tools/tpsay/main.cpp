@@ -20,8 +20,8 @@
 #include "platform/savefile.h"
 #include "sound/SpeechEngine.h"
 #include "sound/jtalk.h"
-#include "sound/readingtable.h"
-#include "sound/yomi.h"
+#include "reading/readingtable.h"
+#include "reading/yomi.h"
 
 namespace {
 
@@ -300,13 +300,18 @@ int listVoices(speech::Engine& engine) {
     return kOk;
 }
 
+QString failure(const speech::Engine& engine) {
+    const QString why = engine.error();
+    return why.isEmpty() ? QStringLiteral("the synthesiser failed") : QStringLiteral("the synthesiser failed: ") + why;
+}
+
 // What the voice says: the engine's own account of the speech it made.
 int printKana(const Args& a, speech::Engine& engine) {
     for (const QString& t : a.rest) {
         std::vector<short> pcm;
         int rate = 0;
         QString said;
-        if (!engine.render(t, &pcm, &rate, &said)) return bad(t, QStringLiteral("the synthesiser failed"));
+        if (!engine.render(t, &pcm, &rate, &said)) return bad(t, failure(engine));
         put(stdout, (platform::escapeControls(said) + u'\n').toUtf8());
     }
     return kOk;
@@ -316,7 +321,7 @@ int speakIntoWave(const Args& a, speech::Engine& engine) {
     std::vector<short> pcm;
     int rate = 0;
     if (!engine.render(a.rest.front(), &pcm, &rate, nullptr) || rate <= 0)
-        return bad(a.wavFile, QStringLiteral("the synthesiser failed"));
+        return bad(a.wavFile, failure(engine));
     platform::SaveFile out(a.wavFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(wave(pcm, rate)) < 0 || !out.commit())
         return bad(a.wavFile, QStringLiteral("cannot write: %1").arg(out.errorString()));

@@ -1,0 +1,62 @@
+#pragma once
+// The rows of trips.txt, stop_times.txt, stops.txt and routes.txt one import keeps: the
+// trip asked for or every trip of a route, their stops in sequence, the stops called.
+#include "gtfs/Import.h"
+#include "gtfs/Rows.h"
+
+#include <QHash>
+
+#include <optional>
+#include <vector>
+
+namespace gtfs {
+
+struct Trip {
+    QString id, route, headsign, service;
+};
+
+struct StopTime {
+    qint64 sequence = 0;
+    int stop = 0;  // index into StopIds
+    int time = -1;
+    int line = 0;
+    bool noDropOff = false;  // drop_off_type 1: nobody alights here
+};
+
+// The stop ids the trips call at, each once.
+struct StopIds {
+    QHash<QByteArray, int> index;
+    std::vector<QString> ids;
+    int of(QByteArrayView bytes, const QString& text) {
+        if (auto it = index.constFind(lookupKey(bytes)); it != index.constEnd()) return *it;
+        index.insert(bytes.toByteArray(), int(ids.size()));
+        ids.push_back(text);
+        return int(ids.size()) - 1;
+    }
+};
+
+struct Stop {
+    QString name, zone;
+    int line = 0;  // 0: not in stops.txt
+};
+
+// What an import reads of the feed before its fares: the trips, their stop times, the
+// stops they call at and the route's names.
+struct Slice {
+    std::vector<Trip> trips;
+    std::vector<std::vector<StopTime>> times;  // by trip
+    StopIds stopIds;
+    std::vector<Stop> stops;  // by stop index
+    GtfsRouteInfo route;
+    std::vector<QString> warnings;
+};
+
+// The trip asked for (tripId), or every trip of routeId.
+std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& tripId, const QString& routeId,
+                                           Budget* budget, GtfsError* error);
+std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, Budget* budget,
+                               GtfsError* error);
+
+inline int firstTime(const std::vector<StopTime>& v) { return v.empty() ? -1 : v.front().time; }
+
+}  // namespace gtfs

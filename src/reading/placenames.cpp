@@ -1,0 +1,35 @@
+#include "reading/placenames.h"
+
+#include "reading/chars.h"
+
+namespace speech::placenames {
+
+using namespace chars;
+
+// Place names whose 町 is read マチ. Everywhere else a 町 after a name is read チョウ
+// (人形町, 錦糸町), while the dictionary gives マチ; names it knows whole keep its reading.
+const char16_t* const kMachiNames[] = {
+    u"栄町",     u"元町",   u"大町",   u"寺町",   u"室町",   u"田町",   u"仲町",   u"中町",   u"上町",   u"下町",
+    u"古町",     u"片町",   u"宮町",   u"魚町",   u"塩町",   u"京町",   u"呉服町", u"紺屋町", u"大工町", u"肴町",
+    u"鍛冶屋町", u"茶屋町", u"桶屋町", u"米屋町", u"鷹匠町", u"博労町", u"大手町", u"城下町", u"門前町", u"宿場町",
+    u"二日町",   u"三日町", u"四日町", u"五日町", u"六日町", u"七日町", u"八日町", u"九日町", u"十日町", u"廿日町",
+};
+
+bool isMachiName(QStringView name) {
+    for (const char16_t* m : kMachiNames)
+        if (name == QStringView(m)) return true;
+    return false;
+}
+
+std::optional<Span> kaMark(const QString& norm, qsizetype i) {
+    const QChar c = norm[i];
+    if (i > 0 && (isKanjiNumeral(norm[i - 1]) || isDigit(norm[i - 1]))) return std::nullopt;
+    if (kanjiBefore(norm, i) && kanjiAt(norm, i + 1)) {
+        if (norm[i + 1] == u'谷') return Span{i, i + 2, u"ガヤ"_qs, u"ガヤ"_qs, false};
+        return Span{i, i + 1, u"ガ"_qs, u"ガ"_qs, false};
+    }
+    if (c == u'ヶ' || c == u'ヵ') return Span{i, i + 1, u"カ"_qs, u"カ"_qs, false};
+    return std::nullopt;
+}
+
+}  // namespace speech::placenames

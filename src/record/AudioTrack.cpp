@@ -1,0 +1,177 @@
+#include "record/AudioTrack.h"
+
+#include <QFile>
+#include <algorithm>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+namespace record {
+
+namespace {
+constexpr int kRate = 48000;
+}
+
+void AudioTrack::cut(const QString& channel, qint64 at) {
+    for (Voice& v : voices_)
+        if (v.channel == channel && v.end > at) v.end = std::max(v.start, at);
+}
+
+void AudioTrack::play(const QString& channel, Pcm pcm, qint64 atSample) {
+    atSample = std::max(atSample, mixed_);
+    cut(channel, atSample);
+    if (!pcm || pcm->empty()) return;
+    const qint64 length = qint64(pcm->size() / 2);
+    voices_.push_back({channel, std::move(pcm), atSample, atSample + length});
+}
+
+void AudioTrack::stop(const QString& channel, qint64 atSample) { cut(channel, std::max(atSample, mixed_)); }
+
+qint64 AudioTrack::endOf(const QString& channel) const {
+    qint64 end = 0;
+    for (const Voice& v : voices_)
+        if (v.channel == channel) end = std::max(end, v.end);
+    return end;
+}
+
+qint64 AudioTrack::lastEnd() const {
+    qint64 end = retiredEnd_;
+    for (const Voice& v : voices_) end = std::max(end, v.end);
+    return end;
+}
+
+bool AudioTrack::soundingAt(qint64 sample) const {
+    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.start <= sample && sample < v.end; });
+}
+
+void AudioTrack::mixTo(qint64 to, std::vector<float>& out) {
+    if (to <= mixed_) return;
+    const size_t base = out.size();
+    out.resize(base + size_t(to - mixed_) * 2, 0.f);
+    float* dst = out.data() + base;
+    for (const Voice& v : voices_) {
+        const qint64 from = std::max(v.start, mixed_), until = std::min(v.end, to);
+        for (qint64 s = from; s < until; ++s) {
+            const size_t src = size_t(s - v.start) * 2, at = size_t(s - mixed_) * 2;
+            dst[at] += (*v.pcm)[src];
+            dst[at + 1] += (*v.pcm)[src + 1];
+        }
+    }
+    for (size_t i = base; i < out.size(); ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+    mixed_ = to;
+    for (const Voice& v : voices_)
+        if (v.end <= mixed_) retiredEnd_ = std::max(retiredEnd_, v.end);
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.end <= mixed_; }),
+                  voices_.end());
+}
+
+bool toTrackFormat(const void* samples, int frames, int rate, int channels, SampleType type, std::vector<float>* out) {
+    out->clear();
+    if (frames <= 0) return true;
+    if (rate <= 0 || channels <= 0 || channels > 8) return false;
+    AVChannelLayout inLayout, outLayout;
+    av_channel_layout_default(&inLayout, channels);
+    av_channel_layout_default(&outLayout, 2);
+    SwrContext* swr = nullptr;
+    const AVSampleFormat inFmt = type == SampleType::S16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
+    if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, kRate, &inLayout, inFmt, rate, 0, nullptr) < 0 ||
+        swr_init(swr) < 0) {
+        swr_free(&swr);
+        return false;
+    }
+    const int room = int(av_rescale_rnd(frames, kRate, rate, AV_ROUND_UP)) + 64;
+    out->resize(size_t(room) * 2);
+    const uint8_t* in[1] = {static_cast<const uint8_t*>(samples)};
+    uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out->data())};
+    int got = swr_convert(swr, dst, room, in, frames);
+    if (got >= 0) {
+        uint8_t* tail[1] = {reinterpret_cast<uint8_t*>(out->data() + size_t(got) * 2)};
+        const int more = swr_convert(swr, tail, room - got, nullptr, 0);
+        if (more > 0) got += more;
+    }
+    swr_free(&swr);
+    if (got < 0) return false;
+    out->resize(size_t(got) * 2);
+    return true;
+}
+
+namespace {
+
+// Owns what a decode opens.
+struct Decode {
+    AVFormatContext* fmt = nullptr;
+    AVCodecContext* ctx = nullptr;
+    SwrContext* swr = nullptr;
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    ~Decode() {
+        av_frame_free(&frame);
+        av_packet_free(&pkt);
+        swr_free(&swr);
+        avcodec_free_context(&ctx);
+        avformat_close_input(&fmt);
+    }
+};
+
+// Appends a decoded frame, converted; false once maxSamples are there.
+bool append(Decode& d, std::vector<float>* out, qint64 maxSamples) {
+    const int room = swr_get_out_samples(d.swr, d.frame->nb_samples);
+    if (room <= 0) return true;
+    const size_t at = out->size();
+    out->resize(at + size_t(room) * 2);
+    uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out->data() + at)};
+    const int got = swr_convert(d.swr, dst, room, const_cast<const uint8_t**>(d.frame->extended_data), d.frame->nb_samples);
+    out->resize(at + size_t(std::max(got, 0)) * 2);
+    if (qint64(out->size() / 2) >= maxSamples) {
+        out->resize(size_t(maxSamples) * 2);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool decodeFile(const QString& path, double maxSeconds, std::vector<float>* out, QString* error) {
+    out->clear();
+    Decode d;
+    const QByteArray name = QFile::encodeName(path);
+    if (avformat_open_input(&d.fmt, name.constData(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(d.fmt, nullptr) < 0) {
+        *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(d.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (stream < 0 || !codec || !(d.ctx = avcodec_alloc_context3(codec)) ||
+        avcodec_parameters_to_context(d.ctx, d.fmt->streams[stream]->codecpar) < 0 ||
+        avcodec_open2(d.ctx, codec, nullptr) < 0) {
+        *error = QStringLiteral("%1 holds no sound this program can decode").arg(path);
+        return false;
+    }
+    AVChannelLayout outLayout;
+    av_channel_layout_default(&outLayout, 2);
+    if (d.ctx->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&d.ctx->ch_layout, d.ctx->ch_layout.nb_channels);
+    if (swr_alloc_set_opts2(&d.swr, &outLayout, AV_SAMPLE_FMT_FLT, kRate, &d.ctx->ch_layout, d.ctx->sample_fmt,
+                            d.ctx->sample_rate, 0, nullptr) < 0 ||
+        swr_init(d.swr) < 0) {
+        *error = QStringLiteral("cannot convert the sound of %1").arg(path);
+        return false;
+    }
+    const qint64 maxSamples = qint64(maxSeconds * kRate);
+    bool more = true;
+    while (more && av_read_frame(d.fmt, d.pkt) >= 0) {
+        if (d.pkt->stream_index == stream && avcodec_send_packet(d.ctx, d.pkt) >= 0)
+            while (more && avcodec_receive_frame(d.ctx, d.frame) >= 0) more = append(d, out, maxSamples);
+        av_packet_unref(d.pkt);
+    }
+    if (more && avcodec_send_packet(d.ctx, nullptr) >= 0)
+        while (more && avcodec_receive_frame(d.ctx, d.frame) >= 0) more = append(d, out, maxSamples);
+    return true;
+}
+
+}  // namespace record

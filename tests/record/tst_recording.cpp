@@ -1,0 +1,231 @@
+// dor4 --record on the sample route, read back with FFmpeg's tools: the streams and their
+// lengths, the board changing at each logged step and only there, the sound silent until
+// the first announcement, the transparent background, the refusals and a stop by signal.
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <csignal>
+
+#include "probe.h"
+
+namespace {
+
+constexpr int kFps = 30;
+
+struct Run {
+    int code = -1;
+    QString err;
+};
+
+// The program in the sample folder (its fare, announcement and timetable files), with a
+// settings file of its own that it never writes.
+Run record(const QTemporaryDir& dir, const QStringList& args) {
+    QProcess p;
+    p.setWorkingDirectory(QStringLiteral(SAMPLE_DIR));
+    p.start(QStringLiteral(DOR4_EXE), QStringList{"-s", dir.filePath("cfg/dor4.in4")} + args);
+    if (!p.waitForFinished(240000)) return {};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+std::vector<QJsonObject> events(const QString& file) {
+    QFile f(file);
+    std::vector<QJsonObject> out;
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    while (!f.atEnd()) out.push_back(QJsonDocument::fromJson(f.readLine()).object());
+    return out;
+}
+
+// Selected frames, decoded in the order of their numbers.
+std::vector<QImage> framesAt(const QString& file, const std::vector<int>& numbers, int w, int h) {
+    QStringList terms;
+    for (int n : numbers) terms << QStringLiteral("eq(n\\,%1)").arg(n);
+    const QByteArray raw = probe::run("ffmpeg", {"-v", "error", "-i", file, "-vf", "select=" + terms.join(u'+'),
+                                                 "-vsync", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    std::vector<QImage> out;
+    for (qsizetype at = 0; at + qsizetype(w) * h * 4 <= raw.size(); at += qsizetype(w) * h * 4)
+        out.push_back(QImage(reinterpret_cast<const uchar*>(raw.constData() + at), w, h, QImage::Format_RGBA8888).copy());
+    return out;
+}
+
+// Blocks of 4 x 4 pixels whose mean colour moved: a lit segment moves a block's colour
+// by far more than the codec's noise, which averages out over a block.
+int changed(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int by = 0; by + 4 <= a.height(); by += 4)
+        for (int bx = 0; bx + 4 <= a.width(); bx += 4) {
+            int d[3] = {0, 0, 0};
+            for (int y = by; y < by + 4; ++y)
+                for (int x = bx; x < bx + 4; ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    d[0] += qRed(p) - qRed(q);
+                    d[1] += qGreen(p) - qGreen(q);
+                    d[2] += qBlue(p) - qBlue(q);
+                }
+            if ((std::abs(d[0]) + std::abs(d[1]) + std::abs(d[2])) / 16 > 60) ++n;
+        }
+    return n;
+}
+
+double rms(const std::vector<float>& s, qint64 fromMs, qint64 toMs) {
+    double sum = 0;
+    qint64 n = 0;
+    for (qint64 i = fromMs * 48; i < toMs * 48 && i < qint64(s.size()); ++i, ++n) sum += double(s[size_t(i)]) * s[size_t(i)];
+    return n ? std::sqrt(sum / double(n)) : -1;
+}
+
+QStringList filesIn(const QString& path) {
+    return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+class TstRecording : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase() {
+        if (!probe::toolsPresent()) QSKIP("ffmpeg and ffprobe are needed to read the recordings back");
+    }
+
+    // The sample's first trip with every long wait cut to 2 s, at its design size (half
+    // size blurs a lit segment into the codec's own noise).
+    void wholeTrip() {
+        const QString out = dir_.filePath("trip.mp4");
+        const Run r = record(dir_, {"--record", out, "--route", "1", "--trip", "1便", "--gap", "2"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains("shortened to 2 s"), qPrintable(r.err));
+        const std::vector<probe::Stream> s = probe::streams(out);
+        QCOMPARE(int(s.size()), 2);
+        QCOMPARE(s[0].type, QStringLiteral("video"));
+        QCOMPARE(s[1].type, QStringLiteral("audio"));
+        QVERIFY2(std::abs(s[0].seconds - s[1].seconds) <= 1.0 / kFps, qPrintable(QString("%1 %2").arg(s[0].seconds).arg(s[1].seconds)));
+        const int w = s[0].width, h = s[0].height;
+        QCOMPARE(w, 738);  // 737 x 307, made even
+        QCOMPARE(h, 308);
+
+        const std::vector<QJsonObject> ev = events(out + ".events.jsonl");
+        std::vector<int> steps;
+        qint64 firstSpeak = -1, endT = -1;
+        for (const QJsonObject& e : ev) {
+            const QString name = e.value("event").toString();
+            if (name == "step") steps.push_back(e.value("frame").toInt());
+            if (name == "speak" && firstSpeak < 0) firstSpeak = e.value("t").toInteger();
+            if (name == "end") endT = e.value("t").toInteger();
+        }
+        QCOMPARE(int(steps.size()), 19);  // 20 stops: one step to each after the first
+        QVERIFY(endT > 0 && s[0].seconds * 1000 > endT);
+        // The video has the trip's length less the waits: each of 19 legs lasts its talk and 2 s.
+        QVERIFY2(s[0].seconds < 300, qPrintable(QString::number(s[0].seconds)));
+
+        // Around each step: the frame before and the first frame after differ; the frames
+        // from one step to the frame before the next do not.
+        std::vector<int> wanted;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            wanted.push_back(steps[i] - 1);
+            wanted.push_back(steps[i]);
+            if (i + 1 < steps.size() && steps[i + 1] - 1 > steps[i]) wanted.push_back(steps[i + 1] - 1);
+        }
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        const std::vector<QImage> frames = framesAt(out, wanted, w, h);
+        QCOMPARE(frames.size(), wanted.size());
+        auto frame = [&](int n) { return frames[size_t(std::find(wanted.begin(), wanted.end(), n) - wanted.begin())]; };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            // A fare of three digits lights some tens of blocks.
+            const int atStep = changed(frame(steps[i] - 1), frame(steps[i]));
+            QVERIFY2(atStep > 10, qPrintable(QString("step at frame %1: %2 blocks").arg(steps[i]).arg(atStep)));
+            if (i + 1 < steps.size()) {
+                const int between = changed(frame(steps[i]), frame(steps[i + 1] - 1));
+                QVERIFY2(between == 0, qPrintable(QString("frames %1 to %2: %3 blocks").arg(steps[i]).arg(steps[i + 1] - 1).arg(between)));
+            }
+        }
+
+        const std::vector<float> sound = probe::samples(out);
+        QVERIFY(firstSpeak > 100);
+        QVERIFY2(rms(sound, 0, firstSpeak - 1000 / kFps) < 1e-3, qPrintable(QString::number(rms(sound, 0, firstSpeak))));
+        QVERIFY(rms(sound, firstSpeak, firstSpeak + 1000) > 0.01);
+    }
+
+    // From the second last stop, transparent outside the elements.
+    void alpha() {
+        const QString out = dir_.filePath("alpha.mov");
+        const Run r = record(dir_, {"--record", out, "--route", "1", "--trip", "1便", "--section", "19", "--gap", "1",
+                                    "--size", "50", "--alpha"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const std::vector<probe::Stream> s = probe::streams(out);
+        QCOMPARE(int(s.size()), 2);
+        QCOMPARE(s[0].codec, QStringLiteral("prores"));
+        const std::vector<QImage> f = framesAt(out, {10}, s[0].width, s[0].height);
+        QCOMPARE(int(f.size()), 1);
+        int clear = 0, solid = 0;
+        for (int y = 0; y < f[0].height(); ++y)
+            for (int x = 0; x < f[0].width(); ++x) {
+                const int a = qAlpha(f[0].pixel(x, y));
+                clear += a == 0;
+                solid += a == 255;
+            }
+        const int all = f[0].width() * f[0].height();
+        QVERIFY2(clear > all / 10 && solid > all / 10, qPrintable(QString("%1 clear, %2 solid of %3").arg(clear).arg(solid).arg(all)));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        const QString out = dir_.filePath("refused/r.mp4");
+        QTest::addRow("no such trip") << QStringList{"--record", out, "--route", "1", "--trip", "99便"} << 1 << "has no trip '99便'";
+        QTest::addRow("route without a fare file") << QStringList{"--record", out, "--route", "9", "--trip", "1便"} << 1 << "has no fare file";
+        QTest::addRow("folder that cannot be written") << QStringList{"--record", dir_.filePath("refused/no/such/r.mp4"), "--route", "1", "--trip", "1便"} << 1 << "cannot write in the folder";
+        QTest::addRow("existing file without --force") << QStringList{"--record", dir_.filePath("refused/old.mp4"), "--route", "1", "--trip", "1便"} << 1 << "give --force";
+        QTest::addRow("unknown container") << QStringList{"--record", dir_.filePath("refused/r.avi"), "--route", "1", "--trip", "1便"} << 1 << ".mp4, .webm or .mov";
+        QTest::addRow("alpha outside mov") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--alpha"} << 1 << "needs a .mov";
+        QTest::addRow("stop the trip does not leave") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--section", "20"} << 1 << "does not leave stop 20";
+        QTest::addRow("no trip given") << QStringList{"--record", out, "--route", "1"} << 2 << "needs '--trip'";
+        QTest::addRow("frame rate") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--fps", "25"} << 2 << "needs 30 or 60";
+    }
+    void refusals() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        QVERIFY(QDir().mkpath(dir_.filePath("refused")));
+        QFile old(dir_.filePath("refused/old.mp4"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        const Run r = record(dir_, args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QCOMPARE(filesIn(dir_.filePath("refused")), QStringList{"old.mp4"});
+        QCOMPARE(old.size(), 3);
+    }
+
+    // A signal in the middle leaves neither the file nor its temporary.
+    void stoppedBySignal() {
+        QVERIFY(QDir().mkpath(dir_.filePath("stopped")));
+        QProcess p;
+        p.setWorkingDirectory(QStringLiteral(SAMPLE_DIR));
+        p.start(QStringLiteral(DOR4_EXE), {"-s", dir_.filePath("cfg/dor4.in4"), "--record", dir_.filePath("stopped/s.mp4"),
+                                           "--route", "1", "--trip", "1便", "--size", "50"});
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        // The progress lines say the frames are under way.
+        for (int i = 0; i < 600 && !err.contains("recording 10%"); ++i) {
+            p.waitForReadyRead(100);
+            err += p.readAllStandardError();
+        }
+        QVERIFY2(err.contains("recording 10%"), err.constData());
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(filesIn(dir_.filePath("stopped")), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRecording)
+#include "tst_recording.moc"
