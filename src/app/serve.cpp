@@ -167,8 +167,9 @@ public:
     }
 
     // 「ブラウザ表示 (Web)」 on the console's menu: on or off, kept in the side file.
-    void addMenu(QMenu* menu) {
-        action_ = menu->addAction(QStringLiteral("ブラウザ表示 (Web)"));
+    void addMenu(QMenu* menu, QAction* before) {
+        action_ = new QAction(QStringLiteral("ブラウザ表示 (Web)"), menu);
+        menu->insertAction(before, action_);
         action_->setCheckable(true);
         action_->setChecked(server_ != nullptr);
         connect(action_, &QAction::triggered, this, &Service::toggled);
@@ -223,7 +224,9 @@ web::Server* start(const Wish& wish) {
     const QString text = !wish.endpoint.isEmpty() ? wish.endpoint : k.on ? k.endpoint : QString();
     QString why;
     if (!text.isEmpty() && !service->startAt(text, &why)) say(QStringLiteral("no web server: ") + why);
-    if (forms::hasConsole() && forms::console().MnuCtl) service->addMenu(forms::console().MnuCtl);
+    // Among the console's own entries, before 操作キー一覧...; the first and last stay theirs.
+    if (forms::hasConsole() && forms::console().MnuCtl)
+        service->addMenu(forms::console().MnuCtl, forms::console().MnuCtlKeys);
     return service->findChild<web::Server*>();
 }
 
