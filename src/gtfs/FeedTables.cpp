@@ -11,10 +11,11 @@ namespace gtfs {
 std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& tripId, const QString& routeId,
                                            Budget* budget, GtfsError* error) {
     std::vector<Trip> trips;
-    int id = -1, route = -1, head = -1;
+    int id = -1, route = -1, head = -1, service = -1;
     const QByteArray wantTrip = tripId.toUtf8(), wantRoute = routeId.toUtf8();
     const auto header = [&](const GtfsHeader& h, GtfsError* e) {
         head = h.column(QStringLiteral("trip_headsign"));
+        service = h.column(QStringLiteral("service_id"));
         return h.require({{"trip_id", &id}, {"route_id", &route}}, e);
     };
     const auto row = [&](const GtfsRow& r, GtfsError* e) {
@@ -24,8 +25,10 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
             e->message = Msg::tr("%1: route %2 has more than %3 trips").arg(r.where(), routeId).arg(kMaxGtfsTrips);
             return false;
         }
-        if (!budget->take(r.bytes(id).size() + r.bytes(route).size() + r.bytes(head).size(), r, e)) return false;
-        trips.push_back({r.text(id), r.text(route), r.text(head)});
+        if (!budget->take(r.bytes(id).size() + r.bytes(route).size() + r.bytes(head).size() + r.bytes(service).size(),
+                          r, e))
+            return false;
+        trips.push_back({r.text(id), r.text(route), r.text(head), r.text(service)});
         return true;
     };
     if (feed.scan(QStringLiteral("trips.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;
@@ -42,11 +45,12 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
     for (size_t i = 0; i < trips.size(); ++i)
         if (!tripIndex.contains(trips[i].id.toUtf8())) tripIndex.insert(trips[i].id.toUtf8(), int(i));
     std::vector<std::vector<StopTime>> times(trips.size());
-    int trip = -1, seq = -1, stop = -1, dep = -1, arr = -1;
+    int trip = -1, seq = -1, stop = -1, dep = -1, arr = -1, drop = -1;
     qint64 kept = 0;
     const auto header = [&](const GtfsHeader& h, GtfsError* e) {
         dep = h.column(QStringLiteral("departure_time"));
         arr = h.column(QStringLiteral("arrival_time"));
+        drop = h.column(QStringLiteral("drop_off_type"));
         return h.require({{"trip_id", &trip}, {"stop_sequence", &seq}, {"stop_id", &stop}}, e);
     };
     const auto row = [&](const GtfsRow& r, GtfsError* e) {
@@ -76,8 +80,8 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
             return false;
         QByteArrayView time = r.bytes(dep);
         if (time.isEmpty()) time = r.bytes(arr);
-        v.push_back(
-            {s, stopIds->of(r.bytes(stop), r.text(stop)), gtfsSeconds(QString::fromLatin1(time)).value_or(-1), r.line});
+        v.push_back({s, stopIds->of(r.bytes(stop), r.text(stop)), gtfsSeconds(QString::fromLatin1(time)).value_or(-1),
+                     r.line, r.bytes(drop) == "1"});
         return true;
     };
     if (feed.scan(QStringLiteral("stop_times.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;

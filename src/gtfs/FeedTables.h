@@ -12,7 +12,7 @@
 namespace gtfs {
 
 struct Trip {
-    QString id, route, headsign;
+    QString id, route, headsign, service;
 };
 
 struct StopTime {
@@ -20,6 +20,7 @@ struct StopTime {
     int stop = 0;  // index into StopIds
     int time = -1;
     int line = 0;
+    bool noDropOff = false;  // drop_off_type 1: nobody alights here
 };
 
 // The stop ids the trips call at, each once.

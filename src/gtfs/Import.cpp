@@ -1,5 +1,6 @@
 #include "gtfs/Import.h"
 
+#include "gtfs/Calendar.h"
 #include "gtfs/FareTable.h"
 #include "gtfs/FeedTables.h"
 #include "gtfs/Msg.h"
@@ -81,8 +82,11 @@ std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern
 
 void tripTimes(const Slice& s, const Pattern& p, GtfsImport* out) {
     for (size_t t : p.trips) {
-        GtfsTripTimes tt{s.trips[t].id, s.trips[t].headsign, {}};
-        for (const StopTime& st : s.times[t]) tt.departures.push_back(st.time);
+        GtfsTripTimes tt{s.trips[t].id, s.trips[t].headsign, {}, s.trips[t].service, {}};
+        for (const StopTime& st : s.times[t]) {
+            tt.departures.push_back(st.time);
+            tt.noDropOff.push_back(st.noDropOff);
+        }
         out->trips.push_back(std::move(tt));
     }
 }
@@ -120,6 +124,59 @@ std::optional<Built> buildPattern(const Slice& s, const Pattern& p, const Fares&
     return b;
 }
 
+// The patterns an import makes: every one of two stops or more, or the one of the trip.
+std::optional<std::vector<Pattern>> wantedPatterns(Slice* slice, const GtfsImportOptions& opt, bool oneTrip,
+                                                   const QString& routeId, GtfsError* error) {
+    std::vector<Pattern> all = patterns(*slice);
+    if (!oneTrip) {
+        // A trip that calls at fewer than two stops makes no route; the others still do.
+        for (const Pattern& p : all)
+            if (p.stops.size() < 2)
+                for (size_t t : p.trips)
+                    slice->warnings.push_back(Msg::tr("stop_times.txt: trip %1 has %2 stops and is left out")
+                                                  .arg(slice->trips[t].id)
+                                                  .arg(p.stops.size()));
+        std::erase_if(all, [](const Pattern& p) { return p.stops.size() < 2; });
+        if (all.empty()) {
+            error->message = Msg::tr("stop_times.txt: no trip of route %1 calls at two stops or more").arg(routeId);
+            return std::nullopt;
+        }
+        return all;
+    }
+    std::erase_if(all, [&](const Pattern& p) {
+        return std::none_of(p.trips.begin(), p.trips.end(), [&](size_t t) { return slice->trips[t].id == opt.tripId; });
+    });
+    // The trip asked for names the route, whatever runs earlier on the same stops.
+    auto& trips = all.front().trips;
+    const auto asked =
+        std::find_if(trips.begin(), trips.end(), [&](size_t t) { return slice->trips[t].id == opt.tripId; });
+    std::rotate(trips.begin(), asked, asked + 1);
+    return all;
+}
+
+// The readings and the calendar, read once for every pattern.
+bool readingsAndCalendar(const GtfsFeed& feed, const Slice& slice, std::vector<Built>* built, Budget* budget,
+                         GtfsError* error) {
+    QSet<QString> ids, names, services;
+    for (const Built& b : *built)
+        for (size_t k = 0; k < b.row.size(); ++k) ids.insert(b.imp.stopIds[k]), names.insert(b.row[k]->name);
+    auto readings = readReadings(feed, ids, names, budget, error);
+    if (!readings) return false;
+    for (const Trip& t : slice.trips)
+        if (!t.service.isEmpty()) services.insert(t.service);
+    auto calendar = readCalendar(feed, services, budget, error);
+    if (!calendar) return false;
+    for (Built& b : *built) {
+        collectReadings(*readings, b.row, &b.imp);
+        b.imp.calendar = calendar->present;
+        QSet<QString> used;
+        for (const GtfsTripTimes& t : b.imp.trips) used.insert(t.serviceId);
+        for (const dia::Service& s : calendar->services)
+            if (used.contains(s.key)) b.imp.services.push_back(s);
+    }
+    return true;
+}
+
 std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, const GtfsImportOptions& opt, bool oneTrip,
                                                       GtfsError* error) {
     error->message.clear();
@@ -142,32 +199,9 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
     Budget budget;
     auto slice = readSlice(feed, oneTrip && !opt.allTripsOfPattern ? opt.tripId : QString(), routeId, &budget, error);
     if (!slice) return std::nullopt;
-    std::vector<Pattern> all = patterns(*slice);
-    if (!oneTrip) {
-        // A trip that calls at fewer than two stops makes no route; the others still do.
-        for (const Pattern& p : all)
-            if (p.stops.size() < 2)
-                for (size_t t : p.trips)
-                    slice->warnings.push_back(Msg::tr("stop_times.txt: trip %1 has %2 stops and is left out")
-                                                  .arg(slice->trips[t].id)
-                                                  .arg(p.stops.size()));
-        std::erase_if(all, [](const Pattern& p) { return p.stops.size() < 2; });
-        if (all.empty()) {
-            error->message = Msg::tr("stop_times.txt: no trip of route %1 calls at two stops or more").arg(routeId);
-            return std::nullopt;
-        }
-    }
-    if (oneTrip) {
-        std::erase_if(all, [&](const Pattern& p) {
-            return std::none_of(p.trips.begin(), p.trips.end(),
-                                [&](size_t t) { return slice->trips[t].id == opt.tripId; });
-        });
-        // The trip asked for names the route, whatever runs earlier on the same stops.
-        auto& trips = all.front().trips;
-        const auto asked =
-            std::find_if(trips.begin(), trips.end(), [&](size_t t) { return slice->trips[t].id == opt.tripId; });
-        std::rotate(trips.begin(), asked, asked + 1);
-    }
+    auto wanted = wantedPatterns(&*slice, opt, oneTrip, routeId, error);
+    if (!wanted) return std::nullopt;
+    const std::vector<Pattern>& all = *wanted;
 
     QSet<QString> zones;
     for (const Pattern& p : all)
@@ -188,16 +222,9 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
         built.push_back(std::move(*b));
     }
 
-    QSet<QString> ids, names;
-    for (const Built& b : built)
-        for (size_t k = 0; k < b.row.size(); ++k) ids.insert(b.imp.stopIds[k]), names.insert(b.row[k]->name);
-    auto readings = readReadings(feed, ids, names, &budget, error);
-    if (!readings) return std::nullopt;
+    if (!readingsAndCalendar(feed, *slice, &built, &budget, error)) return std::nullopt;
     std::vector<GtfsImport> out;
-    for (Built& b : built) {
-        collectReadings(*readings, b.row, &b.imp);
-        out.push_back(std::move(b.imp));
-    }
+    for (Built& b : built) out.push_back(std::move(b.imp));
     return out;
 }
 

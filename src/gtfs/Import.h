@@ -3,6 +3,7 @@
 // pattern of a route) in running order, the fare triangle from fare_rules and
 // fare_attributes, the announcements from a template and the readings of the stop names.
 // The feed is read as a stream: only the rows of the trip or route are kept.
+#include "formats/DiaFile.h"
 #include "formats/farestop.h"
 #include "gtfs/Feed.h"
 
@@ -51,6 +52,8 @@ QString gtfsTimeText(int seconds);
 struct GtfsTripTimes {
     QString tripId, headsign;
     std::vector<int> departures;
+    QString serviceId = {};
+    std::vector<bool> noDropOff = {};  // by stop: drop_off_type 1 (boarding only)
     int first() const { return departures.empty() ? -1 : departures.front(); }
 };
 
@@ -101,6 +104,10 @@ struct GtfsImport {
     QByteArray announcements;                           // the tp.csv file, code page 932
     std::vector<std::pair<QString, QString>> readings;  // written form, reading; each name once
     int namesWithoutReading = 0;
+    // The calendar of the trips: whether the feed has one, and the services it defines
+    // for them (a trip whose service it does not define has no days).
+    bool calendar = false;
+    std::vector<dia::Service> services;
 };
 
 std::optional<GtfsImport> importTrip(const GtfsFeed& feed, const GtfsImportOptions& opt, GtfsError* error);

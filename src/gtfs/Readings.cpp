@@ -1,5 +1,6 @@
 #include "gtfs/Readings.h"
 
+#include "formats/CsvWriter.h"
 #include "formats/YomiList.h"
 #include "gtfs/Msg.h"
 #include "gtfs/Text.h"
@@ -93,7 +94,7 @@ std::optional<YomiMerge> mergeReadings(const QByteArray* existing,
             continue;
         }
         have.insert(name);
-        text += csvField(name) + u',' + csvField(reading) + u'\n';
+        text += csv::field(name) + u',' + csv::field(reading) + u'\n';
         ++m.added;
     }
     m.bytes = text.toUtf8();

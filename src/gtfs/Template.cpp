@@ -3,7 +3,9 @@
 #include "gtfs/Msg.h"
 #include "gtfs/Text.h"
 #include "gtfs/Utf8.h"
+#include "formats/CsvWriter.h"
 #include "platform/cp932.h"
+#include "platform/limits.h"
 
 #include <QFile>
 #include <QHash>
@@ -54,6 +56,7 @@ std::optional<Template> parseTemplate(const QByteArray& bytes, const QString& na
             return fail(lineNo, Msg::tr("not a line of text, step flag and sound flag"));
         const QStringList& f = parsed->rows[0];
         TemplateLine l{f.value(0), 0, 0, lineNo};
+        if (QString why = controlCharIssue(l.text); !why.isEmpty()) return fail(lineNo, why);
         bool ok1 = true, ok2 = true;
         if (f.size() > 1 && !f[1].isEmpty()) l.step = f[1].toInt(&ok1);
         if (f.size() > 2 && !f[2].isEmpty()) l.sound = f[2].toInt(&ok2);
@@ -96,23 +99,60 @@ std::optional<Template> parseTemplate(const QByteArray& bytes, const QString& na
 
 namespace {
 
-QString fill(const QString& text, const QHash<QString, QString>& values) {
-    QString out;
+// The line with its placeholders filled in; false once it passes `most` characters.
+bool fill(const QString& text, const QHash<QString, QString>& values, qsizetype most, QString* out) {
+    out->clear();
     static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z_]+)\\}"));
     qsizetype pos = 0;
     for (auto m = placeholder.globalMatch(text); m.hasNext();) {
         const auto match = m.next();
-        out += QStringView(text).sliced(pos, match.capturedStart() - pos);
-        out += values.value(match.captured(1));
+        *out += QStringView(text).sliced(pos, match.capturedStart() - pos);
+        *out += values.value(match.captured(1));
         pos = match.capturedEnd();
+        if (out->size() > most) return false;
     }
-    out += QStringView(text).sliced(pos);
-    return out;
+    *out += QStringView(text).sliced(pos);
+    return out->size() <= most;
 }
 
 QString tapeLine(const QString& text, int step, int sound) {
-    return csvField(text) + QStringLiteral(",%1,%2\r\n").arg(step).arg(sound);
+    return csv::field(text) + QStringLiteral(",%1,%2\r\n").arg(step).arg(sound);
 }
+
+// The announcement file grows a line at a time up to the most the program reads of one.
+class Tape {
+public:
+    explicit Tape(const QString& name) : name_(name) {}
+    bool put(const TemplateLine& l, const QHash<QString, QString>& v, GtfsError* error) {
+        QString text;
+        const qsizetype left = limits::kMaxTextFileBytes - bytes_.size();
+        std::optional<QByteArray> line;
+        if (fill(l.text, v, left, &text)) {
+            line = cp932::tryEncodeFolded(tapeLine(text, l.step, l.sound));
+            if (!line) {
+                const char32_t c = firstUnencodable(cp932::foldVariants(text));
+                error->message = Msg::tr("%1: the announcements hold \"%2\" (%3), which code page 932 cannot hold")
+                                     .arg(name_, QString::fromUcs4(&c, 1), codePointName(c));
+                return false;
+            }
+        }
+        if (!line || line->size() > left) {
+            error->message = Msg::tr(
+                                 "%1: line %2: the announcements pass %3 bytes, the most the program reads of an "
+                                 "announcement file")
+                                 .arg(name_)
+                                 .arg(l.line)
+                                 .arg(limits::kMaxTextFileBytes);
+            return false;
+        }
+        bytes_ += *line;
+        return true;
+    }
+    QByteArray bytes_;
+
+private:
+    QString name_;
+};
 
 }  // namespace
 
@@ -140,23 +180,19 @@ std::optional<QByteArray> announcements(const Template& tmpl, const GtfsImport& 
     }
     v[QStringLiteral("fare_base")] = base < 0 ? QString() : QString::number(base);
     auto stopAt = [&](int k) { return k >= 0 && k < n ? imp.stops[size_t(k)].name : QString(); };
-    QString tape;
+    Tape tape(tmpl.name);
     auto put = [&](const std::vector<TemplateLine>& lines, int stop) {
         v[QStringLiteral("stop")] = stopAt(stop);
         v[QStringLiteral("next")] = stopAt(stop + 1);
-        for (const TemplateLine& l : lines) tape += tapeLine(fill(l.text, v), l.step, l.sound);
+        for (const TemplateLine& l : lines)
+            if (!tape.put(l, v, error)) return false;
+        return true;
     };
-    put(tmpl.start, 0);
-    for (int k = 1; k < n; ++k) put(k == n - 1 ? tmpl.last : tmpl.stop, k);
-    put(tmpl.end, n - 1);
-    const auto bytes = cp932::tryEncodeFolded(tape);
-    if (!bytes) {
-        const char32_t c = firstUnencodable(cp932::foldVariants(tape));
-        error->message = Msg::tr("%1: the announcements hold \"%2\" (%3), which code page 932 cannot hold")
-                             .arg(tmpl.name, QString::fromUcs4(&c, 1), codePointName(c));
-        return std::nullopt;
-    }
-    return *bytes;
+    if (!put(tmpl.start, 0)) return std::nullopt;
+    for (int k = 1; k < n; ++k)
+        if (!put(k == n - 1 ? tmpl.last : tmpl.stop, k)) return std::nullopt;
+    if (!put(tmpl.end, n - 1)) return std::nullopt;
+    return tape.bytes_;
 }
 
 QByteArray defaultAnnouncementTemplate() {

@@ -30,19 +30,25 @@ QString nameIssue(const QString& name) {
     return {};
 }
 
+QString controlCharIssue(const QString& text) {
+    const auto control = [](char16_t u) { return u < 0x20 || (u >= 0x7F && u < 0xA0); };
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!control(u)) continue;
+        QString shown = text.size() > 80 ? text.left(80) + QStringLiteral("…") : text;
+        for (QChar& s : shown)
+            if (control(s.unicode())) s = u'?';
+        return u == u'\n' || u == u'\r' ? Msg::tr("\"%1\" holds a line break").arg(shown)
+                                        : Msg::tr("\"%1\" holds the control character %2").arg(shown, codePointName(u));
+    }
+    return {};
+}
+
 QString boardText(const QString& text, QString* why) {
     const QString folded = cp932::foldVariants(text);
-    for (QChar c : folded) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) {
-            QString shown = text;
-            for (QChar& s : shown)
-                if (s.unicode() < 0x20 || (s.unicode() >= 0x7F && s.unicode() < 0xA0)) s = u'?';
-            *why = u == u'\n' || u == u'\r'
-                       ? Msg::tr("\"%1\" holds a line break").arg(shown)
-                       : Msg::tr("\"%1\" holds the control character %2").arg(shown, codePointName(u));
-            return {};
-        }
+    if (QString issue = controlCharIssue(folded); !issue.isEmpty()) {
+        *why = issue;
+        return {};
     }
     if (const char32_t c = firstUnencodable(folded)) {
         *why = Msg::tr("\"%1\" holds \"%2\" (%3), which code page 932 cannot hold")
@@ -50,13 +56,6 @@ QString boardText(const QString& text, QString* why) {
         return {};
     }
     return folded;
-}
-
-QString csvField(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"')) return text;
-    QString s = text;
-    s.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + s + u'"';
 }
 
 }  // namespace gtfs

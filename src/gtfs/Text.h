@@ -14,12 +14,13 @@ char32_t firstUnencodable(const QString& text);
 // or an empty text when it can.
 QString nameIssue(const QString& name);
 
+// Why a text cannot go into the board's files because it holds a control character (a
+// line break, a tab, an escape), quoting at most 80 characters of it; empty when it can.
+QString controlCharIssue(const QString& text);
+
 // Names and texts from a feed: the Windows variants folded, and refused (empty, with
 // *why) when code page 932 still cannot hold them or when they hold a control character
 // (a line break, a NUL), which neither the fare file nor the announcements can carry.
 QString boardText(const QString& text, QString* why);
-
-// One CSV field: in double quotes, with "" inside, when it holds a comma or a quote.
-QString csvField(const QString& text);
 
 }  // namespace gtfs

@@ -45,6 +45,8 @@ private slots:
     void controlCharacters_data();
     void controlCharacters();
     void stopListedTwice();
+    void templateOutputBounded_data();
+    void templateOutputBounded();
 };
 
 void TestFaultGtfs::tableIsAFifo_data() {
@@ -188,6 +190,48 @@ void TestFaultGtfs::stopListedTwice() {
                  QStringLiteral("stops.txt: line %1: stop S2 is listed again (first on line 3); line %1 is used")
                      .arg(line)});
     QCOMPARE(imp->stops[1].name, QStringLiteral("市役所北口"));
+}
+
+void TestFaultGtfs::templateOutputBounded_data() {
+    QTest::addColumn<QByteArray>("stopLine");  // the [stop] part's line; the others are short
+    QTest::addColumn<QString>("message");
+    const QString cap = QStringLiteral("line 4: the announcements pass 8388608 bytes, the most the program reads of an "
+                                       "announcement file");
+    QTest::newRow("a megabyte of {stop}") << repeated("{stop}", 1000000) + ",1,0" << cap;
+    QTest::newRow("a megabyte of {") << repeated("{", 1000000) + ",1,0" << cap;
+    QTest::newRow("a tab in a line")
+        << QByteArray("a\tb{stop},1,0") << QStringLiteral("line 4: \"a?b{stop}\" holds the control character U+0009");
+    QTest::newRow("an escape in a line")
+        << QByteArray("\x1b]0;x\x07{stop},1,0")
+        << QStringLiteral("line 4: \"?]0;x?{stop}\" holds the control character U+001B");
+}
+
+// A trip of 301 stops and a template line that fills to more than the program reads.
+void TestFaultGtfs::templateOutputBounded() {
+    QFETCH(QByteArray, stopLine);
+    QFETCH(QString, message);
+    QMap<QString, QByteArray> f;
+    QByteArray stops = "stop_id,stop_name\n", times = "trip_id,departure_time,stop_id,stop_sequence\n";
+    for (int i = 0; i < 301; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        stops += "S" + n + ",停留所" + n + "番\n";
+        times += "T,07:00:00,S" + n + "," + n + "\n";
+    }
+    f["stops.txt"] = stops;
+    f["stop_times.txt"] = times;
+    f["trips.txt"] = "route_id,service_id,trip_id\nR,W,T\n";
+    f["routes.txt"] = "route_id,route_short_name\nR,1\n";
+    f["fare_attributes.txt"] = "fare_id,price\nF,200\n";
+    f["fare_rules.txt"] = "fare_id,route_id\nF,R\n";
+    GtfsImportOptions opt{QStringLiteral("T")};
+    opt.mergeStops = true;  // one fare everywhere: the 301 stops share a ticket number
+    opt.templateText = "[start]\na,0,0\n[stop]\n" + stopLine + "\n[last]\nc,1,0\n";
+    opt.templateName = QStringLiteral("t.txt");
+    GtfsError e;
+    const long before = peakKb();
+    QVERIFY(!importTrip(GtfsFeed::fromFiles(f), opt, &e));
+    QCOMPARE(e.message, QStringLiteral("t.txt: ") + message);
+    QVERIFY2(peakKb() - before < 200 * 1024, qPrintable(QString::number(peakKb() - before)));
 }
 
 QTEST_GUILESS_MAIN(TestFaultGtfs)

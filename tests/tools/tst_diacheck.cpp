@@ -162,6 +162,20 @@ private slots:
                                                     << QStringList{"--strict"} << "C" << 1 << "warning: stop 2 is Bee";
         QTest::newRow("no fare file beside it")
             << "8dia.csv" << good << QStringList{} << "C" << 0 << "the stops are not compared\n";
+        const QByteArray calendar = good + QStringLiteral("#運行日,,W,\n").toUtf8();
+        QTest::newRow("a trip's service defined nowhere")
+            << "7dia.csv" << calendar << QStringList{} << "C" << 1
+            << "7dia.csv: line 4: trip T1: service W is not defined by a #運行日定義 line\n";
+        QTest::newRow("a service's period ending before it starts")
+            << "7dia.csv"
+            << QByteArray(calendar + QStringLiteral("#運行日定義,W,平日,2026-05-01,2026-04-01,月火水木金\n").toUtf8())
+            << QStringList{} << "C" << 1 << "7dia.csv: line 5: date \"2026-04-01\" is not yyyy-mm-dd";
+        QTest::newRow("a service that runs on no day: a warning")
+            << "7dia.csv" << QByteArray(calendar + QStringLiteral("#運行日定義,W,平日\n").toUtf8()) << QStringList{}
+            << "C" << 0 << "warning: service W runs on no day: no weekday and no date added\n";
+        QTest::newRow("bytes that are no text, naming the line")
+            << "7dia.csv" << QByteArray(good + "3,\xFF,07:09,24:20\n") << QStringList{} << "C" << 1
+            << "7dia.csv: line 4: bytes that are neither UTF-8 nor code page 932 text\n";
     }
     void check() {
         QFETCH(QString, name);
@@ -188,6 +202,21 @@ private slots:
             QVERIFY2(r.err.contains(err), qPrintable(r.err));
         // A summary only for a file the board can use.
         QCOMPARE(r.out.contains(QStringLiteral(" trips, ")), code == 0 || options.contains("--strict"));
+    }
+
+    void checkListsTheServices() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("9dia.csv");
+        QVERIFY(testutil::writeFile(file,
+                                    u"no,stop,T1,T2\n#運行日,,W,H\n1,A,07:00,08:00\n2,B,07:05,08:05\n"
+                                    u"#運行日定義,W,平日,2026-04-01,2027-03-31,月火水木金\n#運休日,W,2026-04-29\n"
+                                    u"#運行日定義,H,,,,\n#運行日追加,H,2026-04-29\n"_qs.toUtf8()));
+        const Run r = hy3conv({"check", file});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.endsWith(
+                     u"  service W (平日): 2026-04-01 to 2027-03-31, 月火水木金, 0 dates added, 1 cancelled; 1 trips\n"
+                     u"  service H: dates only, 1 dates added, 0 cancelled; 1 trips\n"_qs),
+                 qPrintable(r.out));
     }
 };
 

@@ -13,11 +13,16 @@ struct DiaCheck {
     QStringList faults;    // the file cannot be used by the board
     QStringList warnings;  // it can, but something looks wrong
     int stops = 0, trips = 0;
+    QStringList services;  // one line per service of the calendar, see describeServices
 };
 
 // Checks a timetable's bytes; with the fare file's stops, also that it has a line for
 // each of them (and, as warnings, the names that differ).
 DiaCheck checkDia(const QByteArray& bytes, const FareStops* fare, bool japanese);
+
+// One line per service: "W (平日): 2026-04-01 to 2027-03-31, 月火水木金, 1 date added,
+// 1 cancelled; 20 trips".
+QStringList describeServices(const dia::Timetable& table);
 
 // The fare file a timetable belongs to: "12dia.csv" -> "12.hy3" in the same folder
 // (letter case ignored), or an empty text for a name that does not end in "dia.csv".

@@ -539,6 +539,7 @@ int checkDia(const Args& a, const QString& farePath) {
                        .arg(c.trips)
                        .arg(warnings.size())) +
             u'\n');
+    for (const QString& s : c.services) putText(Msg::tr("  service %1").arg(s) + u'\n');
     std::fflush(stdout);
     return a.strict && !warnings.isEmpty() ? kBadInput : kOk;
 }
@@ -817,6 +818,9 @@ QString fromGtfsSummary(const Args& a, const std::vector<gtfs::GtfsImport>& impo
     for (const GtfsOutput& o : outputs) {
         s += o.dia.isEmpty() ? Msg::tr("timetable: not written, no trip's times can be used") + u'\n'
                              : Msg::tr("timetable: %1, %2 trips").arg(o.diaPath).arg(o.diaTrips) + u'\n';
+        if (!o.dia.isEmpty())
+            for (const QString& line : hy3::describeServices(dia::parse(o.dia).table))
+                s += Msg::tr("  service %1").arg(line) + u'\n';
         for (const QString& why : o.diaSkipped) s += Msg::tr("  left out: %1").arg(why) + u'\n';
     }
     return s;
