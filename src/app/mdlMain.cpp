@@ -1,5 +1,6 @@
 #include "app/mdlMain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWindow>
@@ -24,6 +25,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "board/ChimeiWindow.h"
 #include "board/Form1.h"
 #include "degit/M_Degit.h"
 #include "board/forms.h"
@@ -180,36 +182,6 @@ void Form1_Load(const boardview::Wish& view) {
     raiseConsoleOverBoard(board, ctl);
 }
 
-bool frmCtl_QueryUnload() {
-    if (g_ending) return false;  // a signal or the session's end has saved and is ending it
-    const platform::MsgResult answer =
-        platform::msgBox(QStringLiteral("ナナホシを終了しますか？"), platform::MsgButtons::YesNo,
-                         platform::MsgIcon::Question, QStringLiteral("ナナホシの終了確認"), &forms::console());
-    if (g_ending) return false;  // the box was closed by an end that came meanwhile
-    if (answer != platform::MsgResult::Yes) return true;
-    // Saved before anything is shut down: a save that fails lets the user go back to a
-    // program that still works, fix the cause and quit again.
-    if (g_ending) return false;  // ended meanwhile, by a signal or the session's end
-    if (!mdlIniIo::SaveIni()) return true;
-    if (g_ending) return false;
-    shutDown();
-    return false;
-}
-
-void shutDown() {
-    g_ending = true;
-    Form1& board = forms::board();
-    board.ChimeiCtl->SetChimei(QString());
-    board.DeleteRgn();
-    if (forms::hasConsole()) forms::console().endDiaRun();
-    mdlSndAPI::SndCloseAll();
-    mdlM_Tape::TapeRelease();
-
-    if (forms::hasOptions()) forms::options().hide();
-    board.hide();
-    endProgram();
-}
-
 namespace {
 
 // Once the settings are saved, nothing may keep the process: a modal loop of a library
@@ -229,11 +201,53 @@ void endByDeadline() {
 
 }  // namespace
 
+bool frmCtl_QueryUnload() {
+    if (g_ending) return false;  // a signal or the session's end has saved and is ending it
+    const platform::MsgResult answer =
+        platform::msgBox(QStringLiteral("ナナホシを終了しますか？"), platform::MsgButtons::YesNo,
+                         platform::MsgIcon::Question, QStringLiteral("ナナホシの終了確認"), &forms::console());
+    if (g_ending) return false;  // the box was closed by an end that came meanwhile
+    if (answer != platform::MsgResult::Yes) return true;
+    // Saved before anything is shut down: a save that fails lets the user go back to a
+    // program that still works, fix the cause and quit again.
+    if (g_ending) return false;  // ended meanwhile, by a signal or the session's end
+    if (!mdlIniIo::SaveIni()) return true;
+    if (g_ending) return false;
+    shutDown();
+    return false;
+}
+
+void shutDown() {
+    g_ending = true;
+    // Nothing may keep the process from here on, whatever is still running.
+    if (!g_endProgram) endByDeadline();
+    Form1& board = forms::board();
+    // Also ends a scroll running below this call (its loop lets events run).
+    board.ChimeiCtl->SetChimei(QString());
+    board.DeleteRgn();
+    if (forms::hasConsole()) {
+        frmCtl& ctl = forms::console();
+        ctl.endDiaRun();
+        // Its place and whether it is shown are kept as they are now.
+        if (ChimeiWindow* w = ctl.chimeiWindow()) w->endOfProgram();
+    }
+    mdlSndAPI::SndCloseAll();
+    mdlM_Tape::TapeRelease();
+
+    // Every window goes: the board, the console, the options dialog, the run window, the
+    // stop-name window and any box; none is left to refuse the end.
+    if (forms::hasOptions()) forms::options().hide();
+    board.hide();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->hide();
+    endProgram();
+}
+
+
 void endWithoutQuestion() {
     if (g_ending) return;
     saveAtEnd();
     shutDown();
-    if (!g_endProgram) endByDeadline();
 }
 
 namespace {
@@ -267,6 +281,11 @@ void installEndHandlers() {
                 std::fflush(nullptr);
                 ::_exit(0);
             }
+            if (g_ending && !g_endProgram) {
+                // An end has begun (and saved) but has not yet ended the process: this one does.
+                std::fflush(nullptr);
+                ::_exit(g_unsaved ? 1 : 0);
+            }
             endWithoutQuestion();
         });
         struct sigaction sa {};
@@ -285,7 +304,6 @@ void installEndHandlers() {
                 QTimer::singleShot(0, [] {
                     if (g_ending) return;
                     shutDown();
-                    if (!g_endProgram) endByDeadline();
                 });
             },
             Qt::DirectConnection);

@@ -58,7 +58,13 @@ ChimeiWindow::ChimeiWindow(ChimeiCtl_B* source, QWidget* parent)
 
 // A place not yet written when the window goes is written now.
 ChimeiWindow::~ChimeiWindow() {
-    if (saveLater_.isActive()) save();
+    if (saveLater_.isActive() && !ended_) save();
+}
+
+void ChimeiWindow::endOfProgram() {
+    if (ended_) return;
+    save();
+    ended_ = true;
 }
 
 void ChimeiWindow::setDisplaySize(boardview::Size size) {
@@ -166,6 +172,7 @@ void ChimeiWindow::restore() {
 
 void ChimeiWindow::save() {
     saveLater_.stop();
+    if (ended_) return;
     // Kept as QSettings wrote it, so older files read the same.
     sidefiles::write(sideFileName(), QStringLiteral("General"),
                      {{QStringLiteral("shown"), isVisible() ? QStringLiteral("true") : QStringLiteral("false")},
@@ -179,8 +186,13 @@ void ChimeiWindow::moveEvent(QMoveEvent* e) {
     if (isVisible()) saveLater_.start();
 }
 
-// A window manager's close (Alt+F4) switches it off, as the menu does.
+// A window manager's close (Alt+F4) switches it off, as the menu does. The program's own
+// close of every window at its end goes through, and the window stays on for the next start.
 void ChimeiWindow::closeEvent(QCloseEvent* e) {
+    if (ended_) {
+        e->accept();
+        return;
+    }
     e->ignore();
     setShown(false);
 }

@@ -30,6 +30,9 @@ public:
     void setShown(bool shown);
     // Restores the place, the size and, when it was shown, shows it again.
     void restore();
+    // The program ends: the side file keeps the window as it is now (shown or not), and
+    // the closing of the windows that follows changes nothing in it.
+    void endOfProgram();
 
     // Display size, from its own right-click menu (表示サイズ). "Fit" is the largest whole
     // number of pixels a dot at which the window fits its screen.
@@ -71,4 +74,5 @@ private:
     QMenu* menu_ = nullptr;
     QPointer<ChimeiCtl_B> source_;
     QTimer saveLater_;
+    bool ended_ = false;
 };

@@ -11,20 +11,6 @@
 
 namespace {
 
-// The run's flag: set while the run works the console, so that its own clicks are not
-// taken for the operator's.
-class Acting {
-public:
-    explicit Acting(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~Acting() { flag_ = old_; }
-    Acting(const Acting&) = delete;
-    Acting& operator=(const Acting&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 int clampSpeed(int speed) {
     for (int s : DiaRun::kSpeeds)
         if (s == speed) return s;
@@ -42,10 +28,19 @@ DiaRun::DiaRun(frmCtl& ctl, Clock clock, QObject* parent) : QObject(parent), ctl
     connect(&timer_, &QTimer::timeout, this, &DiaRun::tick);
     connect(&ctl_, &frmCtl::routeSetClicked, this, &DiaRun::onRouteSet);
     connect(&ctl_, &frmCtl::dataStepped, this, &DiaRun::onManualMove);
+    connect(&ctl_, &frmCtl::routeSetShowing, this, [this] {
+        if (state_ == State::Idle || setup_ != Setup::AwaitRoute) return;
+        if (DataIo::StopCount != table_.stopCount()) {
+            finish(QStringLiteral("運賃データの停留所の数が変わりました。"), runBaseMs_);
+            return;
+        }
+        setup_ = Setup::Board;
+        arm();
+    });
     connect(&ctl_, &frmCtl::announcementStepped, this, [this] {
         // The operator spoke ahead: what the run still had to say is theirs now, and the
         // run goes on from where the announcements stand.
-        if (acting_ || talk_.empty()) return;
+        if (talk_.empty()) return;
         dropTalk();
         arm();
     });
@@ -60,7 +55,7 @@ const dia::Trip* DiaRun::trip() const {
 }
 
 qint64 DiaRun::runMs() const {
-    if (state_ != State::Running) return runBaseMs_;
+    if (state_ != State::Running || setup_ != Setup::None) return runBaseMs_;
     return runBaseMs_ + (nowMs() - wallBaseMs_) * speed_;
 }
 
@@ -93,39 +88,21 @@ bool DiaRun::start(const dia::Timetable& table, int tripIndex, int startSeconds,
     // A run going is replaced: the new one starts from its own trip's place.
     timer_.stop();
     wakeAt_ = -1;
-    state_ = State::Idle;
     stepsLeft_ = 0;
     dropTalk();
     // Where the bus is: at the first stop it has not yet left.
     int at = first;
     while (t.times[size_t(at)] == dia::kNoTime || t.times[size_t(at)] < startSeconds) ++at;
+    const bool freshAtFirst = at == first && DataIo::StartSection == first + 1 && DataIo::CurStop == first;
 
-    {
-        const Acting acting(acting_);
-        const bool freshAtFirst = at == first && DataIo::StartSection == first + 1 && DataIo::CurStop == first;
-        if (!freshAtFirst) {
-            if (!ctl_.enterRoute(int16_t(first + 1))) {
-                *why = QStringLiteral("系統を設定できませんでした。");
-                return false;
-            }
-            if (DataIo::StopCount != table.stopCount()) {
-                *why = QStringLiteral("運賃データの停留所の数が変わりました。");
-                return false;
-            }
-        }
-        if (DataIo::CurStop != at) {
-            DataIo::CurStop = int16_t(at);
-            ctl_.DispData(int16_t(at + 1));
-        }
-    }
     table_ = table;
     trip_ = tripIndex;
     speed_ = clampSpeed(speed);
     dueOverride_ = -1;
     pausedByErase_ = false;
     cuts_ = 0;
-    resyncTape();
-    ctl_.updateTips();
+    startStop_ = at;
+    setup_ = freshAtFirst ? Setup::Board : Setup::Route;
     runBaseMs_ = qint64(startSeconds) * 1000;
     wallBaseMs_ = nowMs();
     state_ = State::Running;
@@ -133,6 +110,43 @@ bool DiaRun::start(const dia::Timetable& table, int tripIndex, int startSeconds,
     emit changed();
     tick();
     return true;
+}
+
+// The route set again with the trip's first stop as section, then the board to where the
+// bus is; the clock starts once the board is there.
+void DiaRun::setUp() {
+    if (setup_ == Setup::Route) {
+        setup_ = Setup::AwaitRoute;  // until the route set shows its first stop
+        arm();
+        const QPointer<DiaRun> alive(this);
+        ownRouteSet_ = true;
+        const bool ok = ctl_.enterRoute(int16_t(trip()->firstStop() + 1));
+        if (!alive) return;
+        ownRouteSet_ = false;
+        if (state_ == State::Idle || setup_ == Setup::None) return;  // taken on meanwhile
+        if (!ok || DataIo::StopCount != table_.stopCount()) {
+            finish(ok ? QStringLiteral("運賃データの停留所の数が変わりました。")
+                      : QStringLiteral("系統を設定できませんでした。"),
+                   runBaseMs_);
+            return;
+        }
+        setup_ = Setup::Board;
+        if (state_ != State::Running) return;  // paused meanwhile: the rest at the resume
+    }
+    if (setup_ == Setup::Board) placeBoard();
+}
+
+void DiaRun::placeBoard() {
+    setup_ = Setup::None;
+    wallBaseMs_ = nowMs();
+    const bool move = DataIo::CurStop != startStop_;
+    DataIo::CurStop = int16_t(startStop_);
+    resyncTape();
+    ctl_.updateTips();
+    arm();
+    emit changed();
+    // Straight there, without sounds; a long name may keep this call until the next step.
+    if (move) ctl_.DispData(int16_t(startStop_ + 1));
 }
 
 void DiaRun::pause() {
@@ -172,6 +186,7 @@ void DiaRun::setSpeed(int speed) {
 void DiaRun::finish(const QString& why, qint64 atMs) {
     runBaseMs_ = atMs;
     state_ = State::Idle;
+    setup_ = Setup::None;
     stepsLeft_ = 0;
     arm();  // the terminus's own lines may still be said
     emit changed();
@@ -278,7 +293,6 @@ void DiaRun::sayNext() {
     const int p = talk_.front();
     talk_.pop_front();
     talking_ = true;
-    const Acting acting(acting_);
     ctl_.ensureVoice();
     mdlM_Tape::TapeSay(p);
 }
@@ -314,8 +328,9 @@ void DiaRun::arrive() {
 }
 
 void DiaRun::step() {
-    const Acting acting(acting_);
-    ctl_.Command2_Click(1);
+    ownStep_ = true;
+    ctl_.Command2_Click(1);  // its dataStepped takes the flag down before it draws
+    ownStep_ = false;
 }
 
 // The next wake-up is armed before a step: a step can stay inside the stop-name element's
@@ -324,6 +339,10 @@ void DiaRun::step() {
 void DiaRun::tick() {
     timer_.stop();
     wakeAt_ = -1;
+    if (state_ == State::Running && setup_ != Setup::None) {
+        setUp();
+        return;
+    }
     if (state_ == State::Running) {
         bool stepping = stepsLeft_ > 0;
         if (!stepping && runMs() >= dueMs()) {
@@ -353,7 +372,9 @@ void DiaRun::arm() {
     wakeAt_ = -1;
     const qint64 now = nowMs();
     qint64 wake = -1;
-    if (state_ == State::Running) {
+    if (state_ == State::Running && setup_ != Setup::None) {
+        if (setup_ != Setup::AwaitRoute) wake = now;
+    } else if (state_ == State::Running) {
         if (stepsLeft_ > 0) {
             wake = now;
         } else {
@@ -373,7 +394,10 @@ void DiaRun::arm() {
 // ---- what the operator does meanwhile ----------------------------------------------------
 
 void DiaRun::onRouteSet() {
-    if (acting_) return;
+    if (ownRouteSet_) {
+        ownRouteSet_ = false;
+        return;
+    }
     dropTalk();
     if (state_ == State::Idle) return;
     finish(QStringLiteral("系統が設定されたので終了しました。"), runMs());
@@ -382,9 +406,16 @@ void DiaRun::onRouteSet() {
 // A manual step moves the run and the announcements with the board: the next 送り speaks
 // what follows the stop now shown, and the run goes on from there.
 void DiaRun::onManualMove() {
-    if (acting_) return;
+    if (ownStep_) {
+        ownStep_ = false;
+        return;
+    }
     dropTalk();
     if (state_ == State::Idle) return;
+    if (setup_ == Setup::Board) {  // the operator placed the board: the clock starts
+        setup_ = Setup::None;
+        wallBaseMs_ = nowMs();
+    }
     stepsLeft_ = 0;
     dueOverride_ = -1;
     resyncTape();

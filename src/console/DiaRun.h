@@ -73,6 +73,11 @@ signals:
     void ended(const QString& why);              // the run is over; why is empty at the terminus
 
 private:
+    // A start sets the route and places the board before the clock runs; either may not
+    // return while a long stop name scrolls, so each goes last in its wake-up.
+    enum class Setup { None, Route, AwaitRoute, Board };
+    void setUp();
+    void placeBoard();
     void depart();
     void arrive();
     void finish(const QString& why, qint64 atMs);
@@ -116,7 +121,12 @@ private:
     // for the next time of the timetable instead of following at once.
     qint64 dueOverride_ = -1;
     bool pausedByErase_ = false;
-    bool acting_ = false;  // the run itself is working the console
+    Setup setup_ = Setup::None;
+    int startStop_ = 0;  // where the board goes at the start
+    // The run's own route set and step, told apart from the operator's by the signal
+    // each gives before it draws (the drawing may let the operator's clicks in).
+    bool ownRouteSet_ = false;
+    bool ownStep_ = false;
 
     std::deque<int> talk_;  // announcement lines still to say
     bool talking_ = false;  // the line the run said last may still be speaking

@@ -40,9 +40,19 @@ VoiceSettingsDialog::VoiceSettingsDialog(QWidget* owner, const QString& title, c
     spnRate = spin(VoiceSettings::kRateMin, VoiceSettings::kRateMax, s.rate);
     spnPitch = spin(VoiceSettings::kPitchMin, VoiceSettings::kPitchMax, s.pitch);
     spnVolume = spin(VoiceSettings::kVolumeMin, VoiceSettings::kVolumeMax, s.volume);
-    form->addRow(QStringLiteral("速さ："), spnRate);
-    form->addRow(QStringLiteral("高さ："), spnPitch);
-    form->addRow(QStringLiteral("音量："), spnVolume);
+    // Each value with its range and usual value beside it.
+    auto row = [&](const QString& caption, QSpinBox* box, int usual) {
+        auto* range =
+            new QLabel(QStringLiteral("%1～%2（標準 %3）").arg(box->minimum()).arg(box->maximum()).arg(usual), this);
+        auto* line = new QHBoxLayout;
+        line->addWidget(box);
+        line->addWidget(range);
+        form->addRow(caption, line);
+        return range;
+    };
+    lblRateRange = row(QStringLiteral("速さ："), spnRate, VoiceSettings::kRateDefault);
+    lblPitchRange = row(QStringLiteral("高さ："), spnPitch, VoiceSettings::kPitchDefault);
+    lblVolumeRange = row(QStringLiteral("音量："), spnVolume, VoiceSettings::kVolumeDefault);
 
     cmdSample = new QPushButton(QStringLiteral("試聴"), this);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);

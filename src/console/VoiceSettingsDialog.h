@@ -28,6 +28,9 @@ public:
     QSpinBox* spnRate = nullptr;
     QSpinBox* spnPitch = nullptr;
     QSpinBox* spnVolume = nullptr;
+    QLabel* lblRateRange = nullptr;  // each value's range and usual value
+    QLabel* lblPitchRange = nullptr;
+    QLabel* lblVolumeRange = nullptr;
     QPushButton* cmdSample = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -206,6 +206,9 @@ signals:
     // What the operator does, as a timetable run needs to know it.
     void routeSetClicked();           // "リセット", whatever its outcome
     void routeSetDone();              // a route set that succeeded, at its end
+    // A route set that succeeded, just before it shows its first stop (which may not
+    // return before the next name, while a long one scrolls).
+    void routeSetShowing();
     void dataStepped();               // a data step that moved the current stop
     void announcementStepped();       // "送り" or "戻し"
     void displayErased(bool erased);  // "表示消去" on or off

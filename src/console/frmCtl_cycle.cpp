@@ -281,6 +281,7 @@ void frmCtl::Command1_Click(int index) {
 
     HeldTicketDate = (o.Option4[0]->isChecked() || o.Option4[1]->isChecked()) ? systemDateText() : o.Label10->text();
 
+    emit routeSetShowing();
     DispData(static_cast<int16_t>(CurStop + 1));
     routeSetOk_ = true;
     emit routeSetDone();

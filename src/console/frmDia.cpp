@@ -112,8 +112,10 @@ frmDia::frmDia(frmCtl& ctl, DiaRun::Clock clock, QWidget* parent)
         showMessage(QStringLiteral("%1：%2").arg(tripCaption(run_.table(), ranTrip_), how));
         refresh();
     });
+    // A route set by hand (which ends a run) reads the new route's timetable; the run's
+    // own route set does not.
     connect(&ctl_, &frmCtl::routeSetDone, this, [this] {
-        if (!starting_ && isVisible()) reload();
+        if (!starting_ && run_.state() == DiaRun::State::Idle && isVisible()) reload();
     });
     // The display refreshes while the run goes; between stops nothing else wakes.
     refresh_.setTimerType(Qt::CoarseTimer);
@@ -273,7 +275,11 @@ void frmDia::cmdStart_Click() {
     ranTrip_ = trip;
     const bool ok = run_.start(table_, trip, *at, cboSpeed->currentData().toInt(), &why);
     starting_ = false;
-    showMessage(ok ? QStringLiteral("%1 を運行中").arg(tripCaption(table_, trip)) : why);
+    // A start that failed on the way (its route set) has said so through ended.
+    if (!ok)
+        showMessage(why);
+    else if (run_.state() != DiaRun::State::Idle)
+        showMessage(QStringLiteral("%1 を運行中").arg(tripCaption(table_, trip)));
     refresh();
 }
 

@@ -56,7 +56,7 @@ bool selectVoice(const QString& name) {
 
 // The level and ending every announcement is played with; volume 100 is the usual level.
 std::vector<short> finished(const std::vector<short>& pcm, int rate, int volume) {
-    return jtalk::assemble({pcm}, rate, std::min(volume / 100.0, 1.41));
+    return jtalk::assemble({pcm}, rate, volume / 100.0);
 }
 
 // Plays finished speech on the engine's own channel: speech overlaps a pre-announcement sound.
@@ -388,7 +388,7 @@ private:
         o.halfTones = (settings_.pitch - VoiceSettings::kPitchDefault) / 10.0;
         return o;
     }
-    double gain() const { return std::min(settings_.volume / 100.0, 1.41); }
+    double gain() const { return settings_.volume / 100.0; }
 
     QString keyFor(const QString& text) const {
         return QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f")

@@ -11,7 +11,9 @@ namespace speech {
 struct VoiceSettings {
     static constexpr int kRateMin = 80, kRateMax = 450, kRateDefault = 175;
     static constexpr int kPitchMin = 0, kPitchMax = 100, kPitchDefault = 50;
-    static constexpr int kVolumeMin = 0, kVolumeMax = 200, kVolumeDefault = 100;
+    // Speech is finished to a peak of -3 dBFS at 100: 141 brings it to full scale, and more
+    // would only clip, not sound louder.
+    static constexpr int kVolumeMin = 0, kVolumeMax = 141, kVolumeDefault = 100;
 
     QString voice;  // espeak-ng voice name; empty: the engine's default
     int rate = kRateDefault;

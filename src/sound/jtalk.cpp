@@ -447,7 +447,7 @@ struct Synthesis::Piece {
     bool steering = false;  // the run under way is a steered one
     int rounds = 0;         // steered runs of this piece
     QProcess* process = nullptr;
-    qint64 group = 0;        // the child's process group, which its own children share
+    qint64 group = 0;       // the child's process group, which its own children share
     QByteArray stderrHead;  // the first kErrorBytes of what the run under way said
     QString tag;            // its files in the folder
     bool done = false;
@@ -573,9 +573,8 @@ void Synthesis::run(Piece& p, const QString& line, bool steering) {
     connect(proc, &QProcess::errorOccurred, this, [this, proc](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart) fail(QStringLiteral("%1: %2").arg(install_.program, proc->errorString()));
     });
-    QTimer::singleShot(kTimeLimitMs, proc, [this] {
-        fail(QStringLiteral("open_jtalk did not finish in %1 s").arg(kTimeLimitMs / 1000));
-    });
+    QTimer::singleShot(kTimeLimitMs, proc,
+                       [this] { fail(QStringLiteral("open_jtalk did not finish in %1 s").arg(kTimeLimitMs / 1000)); });
     proc->start(QIODevice::ReadOnly);
     if (!p.process) return;  // it could not start, and that ended the synthesis
     p.group = proc->processId();

@@ -1,4 +1,5 @@
 // The program's start-up and shut-down with the real windows.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "board/ChimeiWindow.h"
 #include "board/Form1.h"
 #include "degit/M_Degit.h"
 #include "board/forms.h"
@@ -151,8 +153,16 @@ private slots:
         QCOMPARE(mdlIniIo::fromBytes(saved).Scroll[0], 1);
     }
 
-    // Quitting ends a run by the timetable before anything is shut down.
-    void quittingEndsATimetableRun() {
+    // Every end, with a run by the timetable going, its window, the stop-name window and
+    // the options dialog open: the run ends, every window goes, and the stop-name window
+    // is kept as shown for the next start.
+    void everyEndClosesEverything_data() {
+        QTest::addColumn<bool>("asked");  // はい to the quit question; otherwise a signal's end
+        QTest::newRow("はい") << true;
+        QTest::newRow("a signal, the session's end or the quit command") << false;
+    }
+    void everyEndClosesEverything() {
+        QFETCH(bool, asked);
         mdlMain::Form1_Load();
         frmCtl& c = forms::console();
         QVERIFY(hy3::write(dir.filePath("5.hy3"), hy3::file(hy3::route(3))));
@@ -165,6 +175,9 @@ private slots:
             platform::ScopedSleep noLampTest([](int) {});
             c.Command1_Click(1);
         }
+        c.MnuCtlChimei->setChecked(true);
+        QVERIFY(c.chimeiWindow()->isVisible());
+        forms::options().show();
         frmDia* w = c.diaWindow();
         w->show();
         w->cmdStart_Click();
@@ -173,10 +186,21 @@ private slots:
         mdlMain::ScopedEndProgram end([&] { ++ended; });
         platform::ScopedMsgBox box;
         box.setAnswer(platform::MsgResult::Yes);
-        QVERIFY(c.close());
+        if (asked)
+            QVERIFY(c.close());
+        else
+            mdlMain::endWithoutQuestion();
         QCOMPARE(ended, 1);
         QCOMPARE(w->run().state(), DiaRun::State::Idle);
         QCOMPARE(w->run().wakeAtMs(), qint64(-1));
+        QStringList open;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible()) open << t->windowTitle() + u' ' + t->metaObject()->className();
+        QCOMPARE(open, QStringList{});
+        // Qt's quit closes every window once more on the way out; the file stays as it is.
+        c.chimeiWindow()->close();
+        const QByteArray side = testutil::readFile(ChimeiWindow::sideFileName());
+        QVERIFY2(side.contains("shown=true"), side.constData());
     }
 
     // The board has no close box: a window manager's close asks at the console instead

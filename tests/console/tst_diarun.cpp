@@ -13,6 +13,7 @@
 #include "cyclefixture.h"
 #include "formats/DiaFile.h"
 #include "sound/mdlM_Tape.h"
+#include "stopname/scrollclock.h"
 #include "tpcsvbuilder.h"
 
 using cycle::Fixture;
@@ -476,6 +477,78 @@ private slots:
         QCOMPARE(run().state(), State::Idle);
         QCOMPARE(DataIo::CurStop, int16_t(0));
         QCOMPARE(g_events, QStringList{});
+    }
+
+    // A long stop name scrolls, and the call that shows it returns only at the next name,
+    // the events running meanwhile. A start whose route set or first place shows one, and
+    // a step onto one, still run the trip on time from those events, and a step the
+    // operator makes meanwhile is the operator's.
+    void longNamesHoldNothing_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<bool>("operatorSteps");  // データ戻し from inside the first scroll
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("route set, a long first stop") << hm(7, 0) << 60 << false
+                                                     << QStringList{"07:00:00 step 2", "07:00:00 ご乗車ありがとうございます。"};
+        QTest::newRow("mid-trip, placed at a long name")
+            << hm(7, 9) << 60 << false << QStringList{"07:10:00 step 7", "07:10:00 次は、停留所7です。"};
+        // Back to stop 5, whose time has passed: the run goes on at 07:10, not at once.
+        QTest::newRow("mid-trip, the operator steps back in the scroll")
+            << hm(7, 9) << 1 << true
+            << QStringList{"07:09:00 step 5", "07:10:00 step 6", "07:10:00 step 7", "07:10:00 次は、停留所7です。"};
+    }
+    void longNamesHoldNothing() {
+        QFETCH(int, start);
+        QFETCH(int, speed);
+        QFETCH(bool, operatorSteps);
+        QFETCH(QStringList, events);
+        std::vector<hy3::Stop> stops = hy3::route(kStops);
+        stops[0].name = QStringLiteral("七星中央駅前バスターミナル");
+        stops[5].name = QStringLiteral("中央病院（正面口）前");
+        f.writeRoute(1, stops);
+        QVERIFY(testutil::writeFile(f.dir.filePath("1tp.csv"), announcements()));
+        QVERIFY(testutil::writeFile(f.dir.filePath("1dia.csv"), timetable()));
+        {
+            // The long first name of this route set ends at once.
+            const chimei::ScopedPause noScroll(
+                [](int, const std::function<bool()>&) { Fixture::board().ChimeiCtl->SetChimei({}); });
+            Fixture::setRoute("1", "1");
+            Fixture::click(Fixture::ctl().Command2[1]);  // away from the first stop: the start sets the route
+        }
+        // Scrolls run until a later name ends them; the events they let run are the
+        // run's timer, on the test's clock, and once the operator's click.
+        int scrolls = 0, idle = 0;
+        bool clicked = false;
+        auto events_ = [&] {
+            if (operatorSteps && !clicked && DataIo::CurStop == 5) {  // in the scroll of stop 6
+                clicked = true;
+                Fixture::click(Fixture::ctl().Command2[0]);
+                return;
+            }
+            const qint64 wake = run().wakeAtMs();
+            if (wake < 0 || wake > g_wall + 3600 * 1000) {
+                if (++idle > 1000) Fixture::board().ChimeiCtl->SetChimei({});  // held: let the test fail
+                return;
+            }
+            g_wall = std::max(g_wall, wake);
+            run().tick();
+        };
+        chimei::ScopedWaitEvents wait([&](int64_t) {
+            ++scrolls;
+            events_();
+        });
+        chimei::ScopedPause pause([&](int, const std::function<bool()>& stop) {
+            ++scrolls;
+            if (!stop()) events_();
+        });
+        g_events.clear();
+        QString why;
+        QVERIFY2(run().start(table(), 0, start, speed, &why), qPrintable(why));
+        QCOMPARE(idle, 0);
+        QVERIFY(scrolls > 0);
+        drive(wallAfter(4 * 60));
+        QCOMPARE(run().state(), State::Running);
+        QCOMPARE(g_events.mid(0, events.size()), events);
     }
 
     // "次の便": the trip whose next departure from any stop comes first, at the time of

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +150,35 @@ private slots:
             return speech::askVoiceSettings(&forms::console(), QStringLiteral("音声の調節"), a);
         });
         QCOMPARE(g_log, log);
+    }
+
+    // Each value shows its range and usual value, and offers nothing outside the range: no
+    // 音量 above the level at which the speech stops growing louder.
+    void voiceDialogRanges_data() {
+        QTest::addColumn<int>("which");  // 0 速さ, 1 高さ, 2 音量
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("速さ") << 0 << 80 << 450 << "80～450（標準 175）";
+        QTest::newRow("高さ") << 1 << 0 << 100 << "0～100（標準 50）";
+        QTest::newRow("音量, up to full scale") << 2 << 0 << 141 << "0～141（標準 100）";
+    }
+    void voiceDialogRanges() {
+        QFETCH(int, which);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        QFETCH(QString, shown);
+        speech::VoiceSettingsDialog dlg(nullptr, QStringLiteral("音声の調節"), {{u"a"_qs, u"声A"_qs}}, {}, {});
+        QSpinBox* box[] = {dlg.spnRate, dlg.spnPitch, dlg.spnVolume};
+        QLabel* range[] = {dlg.lblRateRange, dlg.lblPitchRange, dlg.lblVolumeRange};
+        QCOMPARE(range[which]->text(), shown);
+        QCOMPARE(box[which]->minimum(), lowest);
+        QCOMPARE(box[which]->maximum(), highest);
+        box[which]->setValue(highest + 50);
+        QCOMPARE(box[which]->value(), highest);
+        const speech::VoiceSettings s = dlg.settings();
+        const int chosen[] = {s.rate, s.pitch, s.volume};
+        QCOMPARE(chosen[which], highest);
     }
 
     // The console shows before the voice: the engine is made once the console has been

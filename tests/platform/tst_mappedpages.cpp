@@ -29,7 +29,8 @@ private slots:
     void chosen() {
         QFETCH(QByteArray, line);
         QFETCH(bool, chosen);
-        const QVector<platform::Range> r = platform::mappedRanges("junk\n" + line + "\n", QStringLiteral("/dic/ipadic/"));
+        const QVector<platform::Range> r =
+            platform::mappedRanges("junk\n" + line + "\n", QStringLiteral("/dic/ipadic/"));
         QCOMPARE(r.size(), chosen ? 1 : 0);
         if (chosen) {
             QCOMPARE(r[0].begin, quintptr(0x7f0176200000));

@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "platform/wait.h"
+#include "sound/SpeechEngine.h"
 #include "sound/jtalk.h"
+#include "sound/mixer.h"
 #include "soundfixtures.h"
 
 namespace {
@@ -80,14 +82,17 @@ class TstJTalkChild : public QObject {
         const QString path = dir_.filePath("open_jtalk");
         QFile s(path);
         if (!s.open(QIODevice::WriteOnly)) return {};
-        s.write("#!/bin/sh\n"
-                "here=" + dir_.path().toUtf8() + "\nsrc=$here/src.wav\ntrace=$here/trace.txt\n"
-                "while [ $# -gt 0 ]; do\n"
-                "  case $1 in -ow) ow=$2; shift;; -ot) ot=$2; shift;; esac; shift\n"
-                "done\n"
-                "cat >/dev/null\n"
-                "cp \"$trace\" \"$ot\"\n" +
-                body.toUtf8() + "\n");
+        s.write(
+            "#!/bin/sh\n"
+            "here=" +
+            dir_.path().toUtf8() +
+            "\nsrc=$here/src.wav\ntrace=$here/trace.txt\nargs=\"$*\"\n"
+            "while [ $# -gt 0 ]; do\n"
+            "  case $1 in -ow) ow=$2; shift;; -ot) ot=$2; shift;; esac; shift\n"
+            "done\n"
+            "cat >/dev/null\n"
+            "cp \"$trace\" \"$ot\"\n" +
+            body.toUtf8() + "\n");
         s.close();
         s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
@@ -128,11 +133,12 @@ private slots:
         QTest::newRow("stereo") << copy << wave(48000, 4800, 2, 16) << "not 16-bit mono";
         QTest::newRow("no data chunk") << copy << wave(48000, 0).left(36) + QByteArray(16, 0) << "no data";
         QTest::newRow("longer than the longest speech") << copy << wave(8000, 8000 * 301) << "longer than 300 s";
-        QTest::newRow("larger than the cap") << QStringLiteral("truncate -s 67108865 \"$ow\"") << QByteArray()
-                                             << "larger than 67108864 bytes";
+        QTest::newRow("larger than the cap")
+            << QStringLiteral("truncate -s 67108865 \"$ow\"") << QByteArray() << "larger than 67108864 bytes";
         QTest::newRow("a status, and its reason on standard error")
-            << QStringLiteral("echo 'WARNING: a warning first' >&2\n"
-                              "echo 'Error: Dictionary or HTS voice cannot be loaded.' >&2\nexit 1")
+            << QStringLiteral(
+                   "echo 'WARNING: a warning first' >&2\n"
+                   "echo 'Error: Dictionary or HTS voice cannot be loaded.' >&2\nexit 1")
             << QByteArray() << "open_jtalk ended with status 1: Error: Dictionary or HTS voice cannot be loaded.";
         QTest::newRow("a crash") << QStringLiteral("kill -SEGV $$") << QByteArray() << "open_jtalk crashed";
         QTest::newRow("status 0 and no wave") << QStringLiteral("exit 0") << QByteArray() << "open_jtalk wrote no wave";
@@ -168,6 +174,72 @@ private slots:
         QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
         QVERIFY(s->ok());
         QCOMPARE(s->runs(), 1);  // the line given first needed no second run
+    }
+
+    // The speech kept for a 送り again is the speech of the voice and settings in use: a change
+    // synthesises anew, with what changed; going back finds what was kept.
+    void cacheFollowsTheVoice_data() {
+        QTest::addColumn<QString>("change");   // voice,rate,pitch,volume after the first speak; then back
+        QTest::addColumn<bool>("back");        // the first settings again before the second speak
+        QTest::addColumn<QString>("runWith");  // in the new run's arguments; empty: no new run
+        QTest::newRow("the same settings") << "neutral,175,50,100" << false << "";
+        QTest::newRow("another voice") << "happy,175,50,100" << false << "tohoku-f01-happy.htsvoice";
+        QTest::newRow("faster") << "neutral,200,50,100" << false << "-r 1.371";
+        QTest::newRow("higher") << "neutral,175,60,100" << false << "-fm 1.00";
+        QTest::newRow("louder") << "neutral,175,50,130" << false << "-r 1.200";
+        QTest::newRow("back to the first after another") << "happy,200,60,130" << true << "";
+    }
+    void cacheFollowsTheVoice() {
+        QFETCH(QString, change);
+        QFETCH(bool, back);
+        QFETCH(QString, runWith);
+        const QString voices = dir_.filePath("voices/tohoku-f01");
+        QVERIFY(QDir().mkpath(voices));
+        for (const char* name : {"sys.dic", "voices/tohoku-f01/tohoku-f01-neutral.htsvoice",
+                                 "voices/tohoku-f01/tohoku-f01-happy.htsvoice"}) {
+            QFile f(dir_.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        speech::Config c = speech::defaultConfig();
+        c.settingsFile.clear();
+        c.jtalk.program =
+            standIn(QStringLiteral("echo \"$args\" >> \"$here/runs\"\ncp \"$src\" \"$ow\""), wave(48000, 4800));
+        c.jtalk.dictionary = dir_.path();
+        c.jtalk.voiceDirs = QStringList{dir_.filePath("voices")};
+        auto e = speech::createEngine(c);
+        QVERIFY(e);
+        const int channel = sound::mixer::channelFor(QStringLiteral("speech"));
+        auto say = [&] {
+            e->stop();
+            e->speak(QStringLiteral("次は"));
+            return spinUntil([&] { return sound::mixer::playing(channel); }, 10000);
+        };
+        auto use = [&](const QString& v) {
+            const QStringList f = v.split(u',');
+            speech::VoiceSettings s;
+            s.voice = QStringLiteral("tohoku-f01-") + f[0];
+            s.rate = f[1].toInt();
+            s.pitch = f[2].toInt();
+            s.volume = f[3].toInt();
+            e->adjust([s](const speech::VoiceAdjust&) { return std::optional<speech::VoiceSettings>(s); });
+        };
+        const QString first = QStringLiteral("neutral,175,50,100");
+        use(first);
+        QVERIFY(say());
+        QFile runs(dir_.filePath("runs"));
+        QVERIFY(runs.exists());
+        QVERIFY(runs.remove());
+        use(change);
+        if (back) use(first);
+        QVERIFY(say());
+        if (runWith.isEmpty()) {
+            QVERIFY2(!runs.exists(), "synthesised again");
+        } else {
+            QVERIFY2(runs.open(QIODevice::ReadOnly), "not synthesised again");
+            const QString args = QString::fromUtf8(runs.readAll());
+            QVERIFY2(args.contains(runWith), qPrintable(args));
+        }
+        e->stop();
     }
 
     // However much the child says on standard error, the message keeps the start of it.

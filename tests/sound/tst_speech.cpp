@@ -205,6 +205,35 @@ private slots:
         qInfo("400 KB line: %lld ms to synthesise", ms);
     }
 
+    // 音量 sets the level of the finished speech, louder up to the top of the range, which
+    // reaches full scale; a level above the range is the top of it.
+    void levelFollowsTheVolume_data() {
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<double>("peakDb");
+        QTest::newRow("half") << 50 << -9.0;
+        QTest::newRow("usual") << 100 << -3.0;
+        QTest::newRow("the top of the range, full scale") << speech::VoiceSettings::kVolumeMax << 0.0;
+        QTest::newRow("above the range, the top") << 200 << 0.0;
+    }
+    void levelFollowsTheVolume() {
+        QFETCH(int, volume);
+        QFETCH(double, peakDb);
+        auto engine = speech::createEngine(config({}));
+        QVERIFY(engine);
+        engine->adjust([&](const speech::VoiceAdjust& a) -> std::optional<speech::VoiceSettings> {
+            speech::VoiceSettings s = a.current;
+            s.volume = volume;
+            return s;
+        });
+        std::vector<short> pcm;
+        int rate = 0;
+        QVERIFY(engine->render(QStringLiteral("次は、市役所前です。"), &pcm, &rate, nullptr));
+        int peak = 1;
+        for (short v : pcm) peak = std::max(peak, std::abs(int(v)));
+        const double db = 20 * std::log10(peak / 32767.0);
+        QVERIFY2(std::abs(db - peakDb) < 0.2, qPrintable(QString::number(db)));
+    }
+
     // 調整: the sample speaks while the dialog is open and ends with it; what is accepted is
     // kept in range and saved.
     void adjust() {
@@ -231,7 +260,7 @@ private slots:
         const speech::VoiceSettings saved = speech::VoiceSettings::load(file);
         QCOMPARE(saved.rate, speech::VoiceSettings::kRateMax);
         QCOMPARE(saved.pitch, speech::VoiceSettings::kPitchMin);
-        QCOMPARE(saved.volume, 150);
+        QCOMPARE(saved.volume, speech::VoiceSettings::kVolumeMax);  // louder would only clip
         QCOMPARE(saved.voice, offered.back().name);
 
         // A cancel keeps what was saved, whatever the sample tried.
