@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
     }
     if (!o.settingsFile.isEmpty()) settingsplace::useFile(o.settingsFile);
     platform::useJapaneseLocale();
-    fonts::prepareFaces();
 
     Session session(o);
     auto refuse = [&](const QString& why) {
@@ -80,6 +79,8 @@ int main(int argc, char** argv) {
         return 1;
     };
     if (!session.check(&error)) return refuse(error);
+    // Every frame needs the faces: read at once, with no worker left running at an early end.
+    fonts::registerFaces();
     const bool tty = isatty(fileno(stderr));
     session.onProgress = [tty, &model](int percent) {
         if (tty) put(stderr, QStringLiteral("\r%1: recording %2%").arg(model).arg(percent, 3));
