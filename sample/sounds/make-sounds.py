@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the sample's sounds from nothing but arithmetic: four short WAV chimes, the
+"""Makes the sample's sounds from nothing but arithmetic: five short WAV chimes, the
 pre-announcement chime again as MP3 (through lame), and a MIDI tune for the terminus.
 Run it from anywhere; it writes next to itself. Needs python3 and, for the MP3, lame."""
 import math
@@ -95,6 +95,8 @@ def main():
     pre = fade_out(mix([(0.00, bell(523.3, 1.5, 0.4)), (0.22, bell(659.3, 1.28, 0.4)),
                         (0.44, bell(784.0, 1.06, 0.4)), (0.66, bell(1046.5, 0.84, 0.4))], 1.5))
     write_wav("pre-announce.wav", pre)
+    # stop request (降車ボタン): a bright, quick "pin-pon" that cuts through the cabin
+    write_wav("stop-request.wav", fade_out(mix([(0.0, bell(1174.7, 0.8, 0.45)), (0.22, bell(880.0, 0.58, 0.45))], 0.8)))
 
     lame = shutil.which("lame")
     if lame:

@@ -13,6 +13,7 @@
 
 #include "board/sidefiles.h"
 #include "platform/bgr.h"
+#include "platform/fonts.h"
 #include "platform/window.h"
 #include "stopname/ChimeiCtl_B.h"
 
@@ -75,7 +76,8 @@ void ChimeiWindow::setDisplaySize(boardview::Size size) {
 
 void ChimeiWindow::applySize() {
     const QSize dots = source_ ? source_->size() : QSize(35, 192);
-    const QSize rim(2 * kMargin / kScale, 2 * kMargin / kScale);  // in dot pixels
+    // In dot pixels: the rim around the display, and the lamp's row below the name.
+    const QSize rim = QSize(2 * kMargin / kScale, 2 * kMargin / kScale) + QSize(0, kLampGap + kLampDots);
     if (size_.fit) {
         const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
         const QSize area = s ? s->availableGeometry().size() : QSize(800, 600);
@@ -114,11 +116,65 @@ QRect ChimeiWindow::displayRect() const {
     return QRect(QPoint(margin(), margin()) + shown.topLeft() * dots_, shown.size() * dots_);
 }
 
+QRect ChimeiWindow::lampRect() const {
+    const QSize element = source_ ? source_->size() : QSize(35, 192);
+    return QRect(margin(), margin() + (element.height() + kLampGap) * dots_, element.width() * dots_,
+                 kLampDots * dots_);
+}
+
+void ChimeiWindow::setLampLit(bool lit) {
+    if (lit == lamp_) return;
+    lamp_ = lit;
+    update(lampRect());
+}
+
+namespace {
+
+// The lamp's dots: とまります one character above the other in the 16-dot face, lit in
+// the name's colour or dim.
+QImage lampDots(int width, QColor on, bool lit) {
+    QImage mask(width, ChimeiWindow::kLampDots, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    QPainter p(&mask);
+    QFont f(fonts::kGothic);
+    f.setPixelSize(16);
+    f.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    const QString text = QStringLiteral("とまります");
+    for (int k = 0; k < text.size(); ++k)
+        p.drawText(QRect((width - 16) / 2, 2 + 16 * k, 16, 16), Qt::AlignCenter, text.mid(k, 1));
+    p.end();
+    const QColor dim = QColor(on.red() / 5, on.green() / 5, on.blue() / 5);
+    QImage out = mask;
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) row[x] = qRed(row[x]) > 127 ? (lit ? on : dim).rgb() : qRgb(0, 0, 0);
+    }
+    return out;
+}
+
+}  // namespace
+
 void ChimeiWindow::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (!source_) return;
     // The rim.
-    for (const QRect& r : QRegion(e->rect()).subtracted(displayRect())) p.fillRect(r, QColor(0x30, 0x30, 0x30));
+    for (const QRect& r : QRegion(e->rect()).subtracted(displayRect()).subtracted(lampRect()))
+        p.fillRect(r, QColor(0x30, 0x30, 0x30));
+    if (e->rect().intersects(lampRect())) {
+        // Made again when the name's colour or the element's width changes.
+        QImage& dots = lampDots_[lamp_ ? 1 : 0];
+        const QColor on = bgr::toColor(source_->ForeColor());
+        if (dots.isNull() || dots.width() != source_->width() || dots.text(QStringLiteral("on")) != on.name()) {
+            dots = lampDots(source_->width(), on, lamp_);
+            dots.setText(QStringLiteral("on"), on.name());
+        }
+        p.save();
+        p.setClipRect(lampRect() & e->rect());
+        p.drawImage(lampRect(), dots);
+        p.restore();
+    }
     const QWidget* win = source_->Picture2();
     const QWidget* pic = source_->Picture1();
     // What the element shows: its window, clipped to the element, with the name picture in it.

@@ -42,6 +42,14 @@ public:
     int margin() const { return kMargin * dots_ / kScale; }
     QMenu* MnuSize = nullptr;
 
+    // The とまります lamp, a row of its own below the name in the same dots: lit while a
+    // stop request stands, its dots dim otherwise.
+    static constexpr int kLampDots = 84;  // five 16-dot characters one above the other, and a rim
+    static constexpr int kLampGap = 4;    // dots between the name and the lamp
+    bool lampLit() const { return lamp_; }
+    void setLampLit(bool lit);
+    QRect lampRect() const;  // where the lamp shows, in this window
+
     // The side file: beside the settings file, named after the program.
     static QString sideFileName();
     class ScopedSideFile : platform::ScopedReplace<std::optional<QString>> {
@@ -75,4 +83,6 @@ private:
     QPointer<ChimeiCtl_B> source_;
     QTimer saveLater_;
     bool ended_ = false;
+    bool lamp_ = false;
+    QImage lampDots_[2];  // unlit and lit, one pixel a dot
 };

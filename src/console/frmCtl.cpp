@@ -16,6 +16,7 @@
 
 #include "board/ChimeiWindow.h"
 #include "board/sidefiles.h"
+#include "console/StopButtonWindow.h"
 #include "console/BackwardsScrollBar.h"
 #include "console/CaptionButton.h"
 #include "console/DigitList.h"
@@ -157,6 +158,7 @@ frmCtl::frmCtl(QWidget* parent) : QWidget(parent) {
     setWidthTwips(kWidthClosed);
     connectHandlers();
     setUpOperatorKeys();
+    setUpStopRequest();
     // A window's side file that cannot be read or saved is said where the operator looks.
     const sidefiles::Faults& faults = sidefiles::Faults::instance();
     setToolTip(faults.text());
@@ -164,7 +166,10 @@ frmCtl::frmCtl(QWidget* parent) : QWidget(parent) {
 }
 
 // The stop-name window is a top-level of its own; it goes with the console.
-frmCtl::~frmCtl() { delete chimeiWindow_; }
+frmCtl::~frmCtl() {
+    delete chimeiWindow_;
+    delete stopButton_;
+}
 
 void frmCtl::setWidthTwips(int width) {
     widthTwips_ = width;

@@ -15,6 +15,8 @@
 #include "platform/scoped.h"
 
 class ChimeiWindow;
+class StopButtonWindow;
+class StopRequest;
 class frmDia;
 class QAbstractButton;
 class QAction;
@@ -107,6 +109,12 @@ public:
     QAction* MnuCtlChimei = nullptr;  // "停留所名表示器", checkable
     QAction* MnuCtlKeys = nullptr;    // "操作キー一覧..."
     QAction* MnuCtlDia = nullptr;     // "ダイヤ運行..."
+    QAction* MnuCtlStop = nullptr;    // "降車ボタン", checkable
+    QAction* MnuCtlStopSet = nullptr;  // "降車ボタンの設定..."
+    // The passengers' stop request, its button window and its settings dialog.
+    StopRequest& stopRequest() const { return *stopRequest_; }
+    StopButtonWindow* stopButtonWindow() const { return stopButton_; }
+    void showStopRequestSettings();
     // The timetable run window, created when the menu first opens it.
     frmDia* diaWindow();
     // Ends a timetable run, if one is going (the quit sequence).
@@ -226,6 +234,10 @@ private:
     int previewShift_ = 0;
     void setUpChimeiWindow();
     ChimeiWindow* chimeiWindow_ = nullptr;
+    void setUpStopRequest();
+    StopRequest* stopRequest_ = nullptr;
+    StopButtonWindow* stopButton_ = nullptr;
+    int stopAtLastStep_ = 0;  // where the last step left the bus: a step beyond it has stopped
     frmDia* diaWindow_ = nullptr;
     bool diaPlaced_ = false;
     bool routeSetOk_ = false;  // the last route set succeeded

@@ -16,6 +16,7 @@
 #include "board/Form1.h"
 #include "board/forms.h"
 #include "console/frmCtl.h"
+#include "console/StopRequest.h"
 #include "console/frmDia.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -38,6 +39,12 @@ protected:
         if (qobject_cast<QAbstractSlider*>(watched) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
                                                         key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown))
             return false;
+        // B presses the passengers' stop button, shown or not.
+        if (key->key() == Qt::Key_B &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            if (!key->isAutoRepeat() && ctl_->isEnabled()) ctl_->stopRequest().request(StopRequest::By::Key);
+            return true;
+        }
         QAbstractButton* b = ctl_->keyButton(key->key(), key->modifiers());
         if (!b) return false;
         // A held key is one click, not a stream of them; a disabled button does nothing.
@@ -89,7 +96,8 @@ QString frmCtl::keyListText() {
         "Backspace：戻し（放送）\r\n"
         "Esc：■（放送停止）\r\n"
         "E：表示消去\r\n"
-        "N：深夜料金");
+        "N：深夜料金\r\n"
+        "B：降車ボタン（次、止まります）");
 }
 
 void frmCtl::setUpOperatorKeys() {

@@ -173,6 +173,13 @@ void TapeSpeak(int position) {
     if (g_engine->state() == -1) g_engine->stop();
 }
 
+void TapeSayText(const QString& text) {
+    if (!g_engine || text.trimmed().isEmpty() || !VoiceReady()) return;
+    g_engine->stop();
+    g_engine->speak(text);
+    if (g_engine->state() == -1) g_engine->stop();
+}
+
 void TapeStop() {
     if (g_engine) g_engine->stop();
 }

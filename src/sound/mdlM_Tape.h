@@ -31,6 +31,9 @@ bool TapeSpeaking();
 // Says line `position` as 送り would (its pre-announcement sound, then the text) without
 // moving P.
 void TapeSay(int position);
+// Speaks a text that is no line of the table (a stop request's announcement), cutting what
+// is being spoken; nothing while no voice is ready.
+void TapeSayText(const QString& text);
 
 // The pre-announcement sound settings of the options dialog, read when needed.
 struct PreSoundOptions {

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Dots of the window from top to bottom: rim, the name, a gap, the とまります lamp, rim.
+constexpr int kTall = 3 + 192 + ChimeiWindow::kLampGap + ChimeiWindow::kLampDots + 3;
+
 // The element as its window shows it: the background, the name picture at its place,
 // clipped to the element.
 QImage composite(const ChimeiCtl_B& el) {
@@ -165,10 +168,10 @@ private slots:
         pick->trigger();
         if (dots == 0) {
             const QSize area = w.screen()->availableGeometry().size();
-            dots = std::min(area.width() / 41, area.height() / 198);
+            dots = std::min(area.width() / 41, area.height() / kTall);
         }
         QCOMPARE(w.dotPixels(), dots);
-        QCOMPARE(w.size(), QSize(41 * dots, 198 * dots));
+        QCOMPARE(w.size(), QSize(41 * dots, kTall * dots));
         QCOMPARE(w.margin(), 3 * dots);
 
         el.SetChimei(QStringLiteral("系統選別中"));

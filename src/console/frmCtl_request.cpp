@@ -1,0 +1,91 @@
+// The passengers' stop request on the console: its button window and menu entries, the
+// key, the lamp in the stop-name window, and when the lamp goes out.
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "board/ChimeiWindow.h"
+#include "board/Form1.h"
+#include "board/forms.h"
+#include "console/StopButtonWindow.h"
+#include "console/StopRequest.h"
+#include "console/frmCtl.h"
+#include "formats/DataIo.h"
+#include "reslib/dialogs.h"
+
+void frmCtl::setUpStopRequest() {
+    stopRequest_ = new StopRequest(this);
+    stopRequest_->setOptions(StopRequest::loadOptions());
+    stopButton_ = new StopButtonWindow(*stopRequest_);
+    // First place: below the console's right-hand corner.
+    stopButton_->move(frameGeometry().right() - StopButtonWindow::kDesignPx, frameGeometry().bottom() + 8);
+
+    MnuCtlStop = new QAction(QStringLiteral("降車ボタン"), MnuCtl);
+    MnuCtlStop->setCheckable(true);
+    MnuCtlStopSet = new QAction(QStringLiteral("降車ボタンの設定..."), MnuCtl);
+    MnuCtl->insertActions(MnuCtlKeys, {MnuCtlStop, MnuCtlStopSet});
+    connect(MnuCtlStop, &QAction::toggled, stopButton_, &StopButtonWindow::setShown);
+    connect(stopButton_, &StopButtonWindow::shownChanged, MnuCtlStop, [this](bool shown) {
+        const QSignalBlocker quiet(MnuCtlStop);
+        MnuCtlStop->setChecked(shown);
+    });
+    connect(MnuCtlStopSet, &QAction::triggered, this, &frmCtl::showStopRequestSettings);
+    QTimer::singleShot(0, stopButton_, &StopButtonWindow::restore);
+
+    connect(stopRequest_, &StopRequest::changed, this, [this](bool lit) {
+        if (chimeiWindow_) chimeiWindow_->setLampLit(lit);
+    });
+    // The bus has stopped at the requested stop once the board steps on; a new route or an
+    // erased display ends the request too.
+    connect(this, &frmCtl::dataStepped, this, [this] {
+        if (DataIo::CurStop > stopAtLastStep_) stopRequest_->clear(QStringLiteral("step"));
+        stopAtLastStep_ = DataIo::CurStop;
+    });
+    connect(this, &frmCtl::routeSetDone, this, [this] {
+        stopRequest_->clear(QStringLiteral("route"));
+        stopAtLastStep_ = DataIo::CurStop;
+    });
+    connect(this, &frmCtl::displayErased, this, [this](bool erased) {
+        if (erased) stopRequest_->clear(QStringLiteral("erase"));
+    });
+}
+
+// The chime (empty for none) and the announcement (empty for silence), kept in the side file.
+void frmCtl::showStopRequestSettings() {
+    QDialog dlg(this);
+    dlg.setWindowTitle(QStringLiteral("降車ボタンの設定"));
+    auto* form = new QFormLayout(&dlg);
+    StopRequest::Options o = stopRequest_->options();
+    auto* chime = new QLineEdit(o.chime, &dlg);
+    chime->setObjectName(QStringLiteral("chime"));
+    auto* choose = new QPushButton(QStringLiteral("..."), &dlg);
+    connect(choose, &QPushButton::clicked, &dlg, [&dlg, chime] {
+        const QString path = reslib::Rq3FileDlg(
+            &dlg, 0, {QStringLiteral("サウンドファイル(*.wav;*.mp3;*.mid)"), QStringLiteral("*.wav;*.mp3;*.mid")},
+            QString(), QStringLiteral("チャイムの選択"));
+        if (!path.isEmpty()) chime->setText(path);
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(chime, 1);
+    row->addWidget(choose);
+    form->addRow(QStringLiteral("チャイム（空欄で鳴らさない）："), row);
+    auto* text = new QLineEdit(o.announcement, &dlg);
+    text->setObjectName(QStringLiteral("announcement"));
+    form->addRow(QStringLiteral("放送（空欄で話さない）："), text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted) return;
+    o.chime = chime->text().trimmed();
+    o.announcement = text->text().trimmed();
+    stopRequest_->setOptions(o);
+    StopRequest::saveOptions(o);
+}

@@ -1,0 +1,195 @@
+// The passengers' stop request on the real console: what a press plays, speaks and lights,
+// what puts the lamp out, and the lamp drawn in the stop-name window.
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include "console/StopButtonWindow.h"
+#include "console/StopRequest.h"
+#include "cyclefixture.h"
+#include "sound/mdlM_Tape.h"
+#include "tpcsvbuilder.h"
+
+using cycle::Fixture;
+
+namespace {
+
+// A WAV of `ms` of silence, 8 kHz mono 16-bit: its header says how long the chime lasts.
+QByteArray silence(int ms) {
+    const quint32 data = quint32(8000 * 2 * ms / 1000);
+    QByteArray b("RIFF....WAVEfmt ");
+    auto u32 = [&b](quint32 v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&b](quint16 v) { b.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(16), u16(1), u16(1), u32(8000), u32(16000), u16(2), u16(16);
+    b.append("data"), u32(data);
+    b.append(QByteArray(int(data), '\0'));
+    qToLittleEndian<quint32>(quint32(b.size() - 8), b.data() + 4);
+    return b;
+}
+
+// An engine that logs its stops too, to show that a request cuts what is being said.
+class CuttingEngine : public speech::Engine {
+public:
+    void speak(const QString& t) override { cycle::log() << "speak " + t; }
+    void stop() override { cycle::log() << "stop"; }
+    int state() override { return 1; }
+    void adjust(const speech::VoiceAsk&) override {}
+};
+
+int litDots(const QImage& shot, const QRect& r, QRgb lit) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += (shot.pixel(x, y) & 0xFFFFFF) == (lit & 0xFFFFFF);
+    return n;
+}
+
+}  // namespace
+
+class TstStopRequest : public QObject {
+    Q_OBJECT
+    Fixture f;
+    std::optional<StopRequest::ScopedSideFile> side;
+
+private slots:
+    void initTestCase() { side.emplace(f.dir.filePath(QStringLiteral("request.ini"))); }
+
+    // Steps, each one word: route (set route 2 section 1), press (the button window),
+    // key (B on the console), cancel, step, back, erase, next (送り, which speaks line 一).
+    void life_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("voice");
+        QTest::addColumn<QStringList>("heard");  // after the route set
+        QTest::addColumn<bool>("lit");
+        QTest::addColumn<QString>("why");  // why it went out; empty while lit or never lit
+        const QStringList request{"S4 chime.wav async", "stop", "speak 次、止まります。"};
+        QTest::newRow("pressed at a stop") << QStringList{"press"} << true << request << true << "";
+        QTest::newRow("pressed twice") << QStringList{"press", "press"} << true << request << true << "";
+        QTest::newRow("key B") << QStringList{"key"} << true << request << true << "";
+        QTest::newRow("cancelled before the chime ended")
+            << QStringList{"press", "cancel"} << true << QStringList{"S4 chime.wav async"} << false << "cancel";
+        QTest::newRow("the bus stops at the next stop") << QStringList{"press", "wait", "step"} << true << request
+                                                       << false << "step";
+        QTest::newRow("a step back keeps it") << QStringList{"step", "press", "wait", "back"} << true << request
+                                              << true << "";
+        QTest::newRow("a route set ends it") << QStringList{"press", "wait", "route"} << true << request << false
+                                             << "route";
+        QTest::newRow("表示消去 ends it") << QStringList{"press", "wait", "erase"} << true << request << false
+                                        << "erase";
+        QTest::newRow("voice off: the chime alone")
+            << QStringList{"press"} << false << QStringList{"S4 chime.wav async"} << true << "";
+        QTest::newRow("during an announcement: cut, then the request")
+            << QStringList{"next", "press"} << true
+            << QStringList{"stop", "speak 一", "S4 chime.wav async", "stop", "speak 次、止まります。"} << true << "";
+    }
+    void life() {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, voice);
+        QFETCH(QStringList, heard);
+        QFETCH(bool, lit);
+        QFETCH(QString, why);
+        speech::ScopedEngineFactory engine([voice]() -> std::unique_ptr<speech::Engine> {
+            if (!voice) return nullptr;
+            return std::make_unique<CuttingEngine>();
+        });
+        f.open();
+        QVERIFY(testutil::writeFile(f.dir.filePath("chime.wav"), silence(40)));
+        f.writeRoute(2, hy3::route(3));
+        QVERIFY(testutil::writeFile(f.dir.filePath("2tp.csv"), tpcsv::file({{"一", 0, 0}, {"二", 0, 0}})));
+        for (QLineEdit* e : f.opt().txtSelectSound) e->clear();
+        StopRequest& r = f.ctl().stopRequest();
+        r.setOptions({f.dir.filePath("chime.wav"), StopRequest::defaultAnnouncement(), false});
+        Fixture::setRoute("2", "1");
+        QCOMPARE(mdlM_Tape::VoiceReady(), voice);
+        f.reset();
+        QSignalSpy cleared(&r, &StopRequest::cleared);
+        QSignalSpy lamp(&r, &StopRequest::lit);
+
+        for (const QString& s : steps) {
+            if (s == u"route") Fixture::setRoute("2", "1");
+            if (s == u"press") {
+                StopButtonWindow* w = f.ctl().stopButtonWindow();
+                QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            }
+            if (s == u"key") QTest::keyClick(&f.ctl(), Qt::Key_B);
+            if (s == u"cancel") r.clear(QStringLiteral("cancel"));
+            if (s == u"step") Fixture::click(f.ctl().Command2[1]);
+            if (s == u"back") Fixture::click(f.ctl().Command2[0]);
+            if (s == u"erase") Fixture::click(f.ctl().Check1);
+            if (s == u"next") Fixture::click(f.ctl().cmdTapeNext);
+            if (s == u"wait") QTRY_VERIFY(cycle::log().contains(heard.constLast()));
+        }
+        // Whatever was to be said has been said by now.
+        QTest::qWait(150);
+        QStringList log = cycle::log();
+        log.removeIf([](const QString& l) { return l.startsWith(u'S') && !l.startsWith(u"S4"); });
+        QCOMPARE(log, heard);
+        QCOMPARE(r.isLit(), lit);
+        QCOMPARE(f.ctl().chimeiWindow()->lampLit(), lit);
+        QCOMPARE(lamp.size(), 1);
+        const auto by = lamp.constFirst().constFirst().value<StopRequest::By>();
+        QCOMPARE(by, steps.contains(u"key"_qs) ? StopRequest::By::Key : StopRequest::By::Button);
+        QCOMPARE(cleared.isEmpty(), why.isEmpty());
+        if (!why.isEmpty()) QCOMPARE(cleared.constFirst().constFirst().toString(), why);
+    }
+
+    // The options come back from the side file; an emptied chime stays empty.
+    void optionsKept_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("chime");
+        QTest::addColumn<QString>("announcement");
+        QTest::newRow("no file: the defaults") << QByteArray() << StopRequest::defaultChime()
+                                               << StopRequest::defaultAnnouncement();
+        QTest::newRow("chime emptied") << QByteArray("[request]\nchime=\n") << QString()
+                                       << StopRequest::defaultAnnouncement();
+        QTest::newRow("own text") << QByteArray("[request]\nchime=/x/a.wav\nannouncement=止まります\n")
+                                  << "/x/a.wav" << "止まります";
+    }
+    void optionsKept() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, chime);
+        QFETCH(QString, announcement);
+        const QString path = StopRequest::sideFileName();
+        QFile::remove(path);
+        if (!file.isEmpty()) QVERIFY(testutil::writeFile(path, file));
+        const StopRequest::Options o = StopRequest::loadOptions();
+        QCOMPARE(o.chime, chime);
+        QCOMPARE(o.announcement, announcement);
+        QVERIFY(StopRequest::saveOptions(o));
+        QCOMPARE(StopRequest::loadOptions(), o);
+    }
+
+    // The lamp: とまります in the name's colour below the name while lit, only dim dots
+    // otherwise; every dot a square of the window's dot size.
+    void lampDrawn_data() {
+        QTest::addColumn<int>("percent");
+        QTest::newRow("100 %") << 100;
+        QTest::newRow("300 %") << 300;
+    }
+    void lampDrawn() {
+        QFETCH(int, percent);
+        f.open();
+        ChimeiWindow* w = f.ctl().chimeiWindow();
+        w->setDisplaySize({percent, false});
+        w->setShown(true);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QRgb on = bgr::toRgb(f.board().ChimeiCtl->ForeColor());
+        const QRect lamp = w->lampRect();
+        QCOMPARE(lamp.width(), f.board().ChimeiCtl->width() * w->dotPixels());
+        QVERIFY(w->rect().contains(lamp));
+        QCOMPARE(litDots(w->grab().toImage(), lamp, on), 0);
+        f.ctl().stopRequest().request(StopRequest::By::Remote);
+        const QImage shot = w->grab().toImage();
+        const int lit = litDots(shot, lamp, on);
+        const int dot = w->dotPixels();
+        QVERIFY2(lit > 100 * dot * dot, qPrintable(QString::number(lit)));
+        QCOMPARE(lit % (dot * dot), 0);  // whole dots only
+        if (!qEnvironmentVariableIsEmpty("DOR4_SHOTS")) shot.save(QStringLiteral("%1/lamp-%2.png").arg(qEnvironmentVariable("DOR4_SHOTS")).arg(percent));
+        // Nothing lit of it outside the lamp's row.
+        QCOMPARE(litDots(shot, QRect(0, lamp.top() - dot, shot.width(), dot), on), 0);
+        f.ctl().stopRequest().clear(QStringLiteral("cancel"));
+        QCOMPARE(litDots(w->grab().toImage(), lamp, on), 0);
+        w->setShown(false);
+    }
+};
+
+QTEST_MAIN(TstStopRequest)
+#include "tst_stoprequest.moc"
