@@ -14,6 +14,13 @@ namespace record {
 
 namespace {
 constexpr int kRate = 48000;
+
+// Mono on both sides at full level, as the player does (FFmpeg's own matrix lowers it 3 dB).
+void monoToStereo(std::vector<float>& pcm, size_t from) {
+    const size_t n = pcm.size() - from;
+    pcm.resize(from + n * 2);
+    for (size_t i = n; i-- > 0;) pcm[from + i * 2] = pcm[from + i * 2 + 1] = pcm[from + i];
+}
 }
 
 void AudioTrack::cut(const QString& channel, qint64 at) {
@@ -75,7 +82,8 @@ bool toTrackFormat(const void* samples, int frames, int rate, int channels, Samp
     if (rate <= 0 || channels <= 0 || channels > 8) return false;
     AVChannelLayout inLayout, outLayout;
     av_channel_layout_default(&inLayout, channels);
-    av_channel_layout_default(&outLayout, 2);
+    const int outChannels = channels == 1 ? 1 : 2;
+    av_channel_layout_default(&outLayout, outChannels);
     SwrContext* swr = nullptr;
     const AVSampleFormat inFmt = type == SampleType::S16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
     if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, kRate, &inLayout, inFmt, rate, 0, nullptr) < 0 ||
@@ -84,18 +92,19 @@ bool toTrackFormat(const void* samples, int frames, int rate, int channels, Samp
         return false;
     }
     const int room = int(av_rescale_rnd(frames, kRate, rate, AV_ROUND_UP)) + 64;
-    out->resize(size_t(room) * 2);
+    out->resize(size_t(room) * size_t(outChannels));
     const uint8_t* in[1] = {static_cast<const uint8_t*>(samples)};
     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out->data())};
     int got = swr_convert(swr, dst, room, in, frames);
     if (got >= 0) {
-        uint8_t* tail[1] = {reinterpret_cast<uint8_t*>(out->data() + size_t(got) * 2)};
+        uint8_t* tail[1] = {reinterpret_cast<uint8_t*>(out->data() + size_t(got) * size_t(outChannels))};
         const int more = swr_convert(swr, tail, room - got, nullptr, 0);
         if (more > 0) got += more;
     }
     swr_free(&swr);
     if (got < 0) return false;
-    out->resize(size_t(got) * 2);
+    out->resize(size_t(got) * size_t(outChannels));
+    if (outChannels == 1) monoToStereo(*out, 0);
     return true;
 }
 
@@ -103,6 +112,7 @@ namespace {
 
 // Owns what a decode opens.
 struct Decode {
+    int outChannels = 2;
     AVFormatContext* fmt = nullptr;
     AVCodecContext* ctx = nullptr;
     SwrContext* swr = nullptr;
@@ -122,10 +132,11 @@ bool append(Decode& d, std::vector<float>* out, qint64 maxSamples) {
     const int room = swr_get_out_samples(d.swr, d.frame->nb_samples);
     if (room <= 0) return true;
     const size_t at = out->size();
-    out->resize(at + size_t(room) * 2);
+    out->resize(at + size_t(room) * size_t(d.outChannels));
     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out->data() + at)};
     const int got = swr_convert(d.swr, dst, room, const_cast<const uint8_t**>(d.frame->extended_data), d.frame->nb_samples);
-    out->resize(at + size_t(std::max(got, 0)) * 2);
+    out->resize(at + size_t(std::max(got, 0)) * size_t(d.outChannels));
+    if (d.outChannels == 1) monoToStereo(*out, at);
     if (qint64(out->size() / 2) >= maxSamples) {
         out->resize(size_t(maxSamples) * 2);
         return false;
@@ -152,10 +163,11 @@ bool decodeFile(const QString& path, double maxSeconds, std::vector<float>* out,
         *error = QStringLiteral("%1 holds no sound this program can decode").arg(path);
         return false;
     }
-    AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, 2);
     if (d.ctx->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&d.ctx->ch_layout, d.ctx->ch_layout.nb_channels);
+    d.outChannels = d.ctx->ch_layout.nb_channels == 1 ? 1 : 2;
+    AVChannelLayout outLayout;
+    av_channel_layout_default(&outLayout, d.outChannels);
     if (swr_alloc_set_opts2(&d.swr, &outLayout, AV_SAMPLE_FMT_FLT, kRate, &d.ctx->ch_layout, d.ctx->sample_fmt,
                             d.ctx->sample_rate, 0, nullptr) < 0 ||
         swr_init(d.swr) < 0) {

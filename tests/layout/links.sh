@@ -54,7 +54,7 @@ for t in reading reading_tst_yomi; do check "$t" windows app sound SDL2 espeak; 
 # The import is text work below the tools and the program: it links no tool's code.
 check gtfs hy3core reslib degit stopname
 # The encoder stands alone: no window, no sound device, no speech.
-check record_tst_encoder "${window_or_audio[@]}"
+for t in record_tst_encoder record_tst_audiotrack; do check "$t" "${window_or_audio[@]}"; done
 # The sound library shows no window: none of its sources includes a header of Qt's
 # widget module (dialogs live with the windows).
 widgets_dir=$(grep -o -- '-isystem [^ ]*/QtWidgets ' "$tmp/b/compile_commands.json" | awk 'NR == 1 { print $2 }')

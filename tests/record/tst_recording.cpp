@@ -23,9 +23,9 @@ struct Run {
 
 // The program in the sample folder (its fare, announcement and timetable files), with a
 // settings file of its own that it never writes.
-Run record(const QTemporaryDir& dir, const QStringList& args) {
+Run record(const QTemporaryDir& dir, const QStringList& args, const QString& in = QStringLiteral(SAMPLE_DIR)) {
     QProcess p;
-    p.setWorkingDirectory(QStringLiteral(SAMPLE_DIR));
+    p.setWorkingDirectory(in);
     p.start(QStringLiteral(DOR4_EXE), QStringList{"-s", dir.filePath("cfg/dor4.in4")} + args);
     if (!p.waitForFinished(240000)) return {};
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
@@ -175,22 +175,38 @@ private slots:
     }
 
     void refusals_data() {
+        // The sample route with its weekday trips on a weekday calendar.
+        const QString cal = dir_.filePath("calendar");
+        QDir().mkpath(cal);
+        for (const char* f : {"1.hy3", "1tp.csv"}) QFile::copy(QStringLiteral(SAMPLE_DIR "/") + f, cal + u'/' + f);
+        QFile sample(QStringLiteral(SAMPLE_DIR "/1dia.csv")), dia(cal + "/1dia.csv");
+        QVERIFY(sample.open(QIODevice::ReadOnly) && dia.open(QIODevice::WriteOnly));
+        dia.write(sample.readLine());
+        dia.write("#運行日,,平日,平日,平日,平日,平日,平日,平日,平日\n");
+        dia.write(sample.readAll());
+        dia.write("#運行日定義,平日,平日,2026-04-01,2027-03-31,月火水木金\n");
+        dia.close();
+
         QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("in");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("says");
         const QString out = dir_.filePath("refused/r.mp4");
-        QTest::addRow("no such trip") << QStringList{"--record", out, "--route", "1", "--trip", "99便"} << 1 << "has no trip '99便'";
-        QTest::addRow("route without a fare file") << QStringList{"--record", out, "--route", "9", "--trip", "1便"} << 1 << "has no fare file";
-        QTest::addRow("folder that cannot be written") << QStringList{"--record", dir_.filePath("refused/no/such/r.mp4"), "--route", "1", "--trip", "1便"} << 1 << "cannot write in the folder";
-        QTest::addRow("existing file without --force") << QStringList{"--record", dir_.filePath("refused/old.mp4"), "--route", "1", "--trip", "1便"} << 1 << "give --force";
-        QTest::addRow("unknown container") << QStringList{"--record", dir_.filePath("refused/r.avi"), "--route", "1", "--trip", "1便"} << 1 << ".mp4, .webm or .mov";
-        QTest::addRow("alpha outside mov") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--alpha"} << 1 << "needs a .mov";
-        QTest::addRow("stop the trip does not leave") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--section", "20"} << 1 << "does not leave stop 20";
-        QTest::addRow("no trip given") << QStringList{"--record", out, "--route", "1"} << 2 << "needs '--trip'";
-        QTest::addRow("frame rate") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--fps", "25"} << 2 << "needs 30 or 60";
+        QTest::addRow("no such trip") << QStringList{"--record", out, "--route", "1", "--trip", "99便"} << QStringLiteral(SAMPLE_DIR) << 1 << "has no trip '99便'";
+        QTest::addRow("route without a fare file") << QStringList{"--record", out, "--route", "9", "--trip", "1便"} << QStringLiteral(SAMPLE_DIR) << 1 << "has no fare file";
+        QTest::addRow("folder that cannot be written") << QStringList{"--record", dir_.filePath("refused/no/such/r.mp4"), "--route", "1", "--trip", "1便"} << QStringLiteral(SAMPLE_DIR) << 1 << "cannot write in the folder";
+        QTest::addRow("existing file without --force") << QStringList{"--record", dir_.filePath("refused/old.mp4"), "--route", "1", "--trip", "1便"} << QStringLiteral(SAMPLE_DIR) << 1 << "give --force";
+        QTest::addRow("unknown container") << QStringList{"--record", dir_.filePath("refused/r.avi"), "--route", "1", "--trip", "1便"} << QStringLiteral(SAMPLE_DIR) << 1 << ".mp4, .webm or .mov";
+        QTest::addRow("alpha outside mov") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--alpha"} << QStringLiteral(SAMPLE_DIR) << 1 << "needs a .mov";
+        QTest::addRow("stop the trip does not leave") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--section", "20"} << QStringLiteral(SAMPLE_DIR) << 1 << "does not leave stop 20";
+        QTest::addRow("date without service") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--date", "2027-01-03"} << cal << 1 << "does not run on 2027-01-03; it runs next on 2027-01-04";
+        QTest::addRow("date past the calendar") << QStringList{"--record", out, "--route", "1", "--trip", "2便", "--date", "2027-06-01"} << cal << 1 << "2便 (平日) does not run on 2027-06-01";
+        QTest::addRow("no trip given") << QStringList{"--record", out, "--route", "1"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs '--trip'";
+        QTest::addRow("frame rate") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--fps", "25"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs 30 or 60";
     }
     void refusals() {
         QFETCH(QStringList, args);
+        QFETCH(QString, in);
         QFETCH(int, code);
         QFETCH(QString, says);
         QVERIFY(QDir().mkpath(dir_.filePath("refused")));
@@ -198,7 +214,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
-        const Run r = record(dir_, args);
+        const Run r = record(dir_, args, in);
         QCOMPARE(r.code, code);
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
         QCOMPARE(filesIn(dir_.filePath("refused")), QStringList{"old.mp4"});

@@ -159,6 +159,18 @@ bool Session::findTrip(QString* error) {
         return false;
     }
     const dia::Trip& t = table_.trips[size_t(trip_)];
+    if (options_.date && !table_.runsOn(trip_, *options_.date)) {
+        // The trip's own next day of service, within a year.
+        QString next;
+        for (QDate d = options_.date->addDays(1); d <= options_.date->addYears(1); d = d.addDays(1))
+            if (table_.runsOn(trip_, d)) {
+                next = QStringLiteral("; it runs next on %1").arg(d.toString(Qt::ISODate));
+                break;
+            }
+        *error = QStringLiteral("trip %1 (%2) does not run on %3%4")
+                     .arg(t.label, table_.serviceName(trip_), options_.date->toString(Qt::ISODate), next);
+        return false;
+    }
     int from = t.firstStop();
     if (options_.section > 0) {
         from = options_.section - 1;
