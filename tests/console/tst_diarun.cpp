@@ -3,6 +3,7 @@
 // steps, erase and the end of a run, a trip after midnight, and a window that finds no
 // usable timetable.
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,23 @@ QByteArray announcements(int stops = kStops) {
     for (int k = 2; k <= stops; ++k) lines.append({QStringLiteral("次は、停留所%1です。").arg(k), 1, 0});
     lines.append({"ありがとうございました。", 0, 0});
     return tpcsv::file(lines);
+}
+
+// Weekday trips W0700 and W0800, weekend trips H0730 and H1100, one stop a minute, in a
+// calendar from 2026-04-01 to 2027-03-31; on Wednesday 2026-12-23, a holiday, the weekday
+// service is cancelled and the weekend one added.
+QByteArray calendarTimetable() {
+    dia::Timetable t;
+    const QDate holiday(2026, 12, 23);
+    t.services = {{"wd", "平日", QDate(2026, 4, 1), QDate(2027, 3, 31), 0x1F, {}, {holiday}},
+                  {"we", "土休日", QDate(2026, 4, 1), QDate(2027, 3, 31), 0x60, {holiday}, {}}};
+    t.trips = {{"W0700", {}, 0}, {"W0800", {}, 0}, {"H0730", {}, 1}, {"H1100", {}, 1}};
+    const int starts[] = {hm(7, 0), hm(8, 0), hm(7, 30), hm(11, 0)};
+    for (int k = 1; k <= kStops; ++k) {
+        t.stopNames.push_back(QStringLiteral("停留所%1").arg(k));
+        for (size_t i = 0; i < t.trips.size(); ++i) t.trips[i].times.push_back(starts[i] + (k - 1) * 60);
+    }
+    return dia::write(t);
 }
 
 // The stop a "次は、停留所N です。" line names, or 0.
@@ -628,12 +646,135 @@ private slots:
         QCOMPARE(w->run().state(), State::Running);
         Fixture::ctl().endDiaRun();  // what the quit sequence does
         QCOMPARE(w->run().state(), State::Idle);
-        QCOMPARE(w->lblMessage->text(), "T1 07:00発 → 07:38着：停止しました。");
+        QCOMPARE(w->lblMessage->text(), "1便 07:00発 → 07:38着：停止しました。");
 
         w->cmdStart_Click();
         QCOMPARE(w->run().state(), State::Running);
         w->close();
         QCOMPARE(w->run().state(), State::Idle);
+    }
+
+    // The run window's date: the trips that run on it, named by their place in the day
+    // and their service (the file's trip id in the tooltip); a date without service says
+    // why and offers the nearest date with. A weekday holiday of the feed runs the weekend
+    // service.
+    void windowByDate_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("tips");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("nearest");  // the offer's caption; empty: none
+        QTest::newRow("a Monday")
+            << QDate(2026, 12, 21)
+            << QStringList{"1便 07:00発 → 07:19着 (平日)", "2便 08:00発 → 08:19着 (平日)"}
+            << QStringList{"W0700", "W0800"} << "2026-12-21（月） は 2 便" << "";
+        QTest::newRow("a Sunday") << QDate(2026, 12, 20)
+                                  << QStringList{"1便 07:30発 → 07:49着 (土休日)", "2便 11:00発 → 11:19着 (土休日)"}
+                                  << QStringList{"H0730", "H1100"} << "2026-12-20（日） は 2 便" << "";
+        QTest::newRow("a weekday holiday") << QDate(2026, 12, 23)
+                                           << QStringList{"1便 07:30発 → 07:49着 (土休日)", "2便 11:00発 → 11:19着 (土休日)"}
+                                           << QStringList{"H0730", "H1100"} << "2026-12-23（水） は 2 便" << "";
+        QTest::newRow("after the period")
+            << QDate(2027, 4, 2) << QStringList{} << QStringList{}
+            << "2027-04-02（金） はこのダイヤの運行期間（2026-04-01（水） ～ 2027-03-31（水））の外です。"
+            << "2027-03-31（水） にする";
+    }
+    void windowByDate() {
+        QFETCH(QDate, date);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, tips);
+        QFETCH(QString, note);
+        QFETCH(QString, nearest);
+        writeRoute(kStops, announcements(), calendarTimetable());
+        frmDia w(Fixture::ctl(), [] { return g_wall; });
+        w.show();
+        QCOMPARE(w.dtDate->date(), f.now.date());  // today at first
+        w.dtDate->setDate(date);
+        QStringList shown, shownTips;
+        for (int i = 0; i < w.cboTrip->count(); ++i) {
+            shown << w.cboTrip->itemText(i);
+            shownTips << w.cboTrip->itemData(i, Qt::ToolTipRole).toString();
+        }
+        QCOMPARE(shown, captions);
+        QCOMPARE(shownTips, tips);
+        QVERIFY2(w.lblMessage->text().endsWith(note), qPrintable(w.lblMessage->text()));
+        QCOMPARE(w.cmdNearest->isVisible(), !nearest.isEmpty());
+        QCOMPARE(w.cmdStart->isEnabled(), !captions.isEmpty());
+        if (nearest.isEmpty()) return;
+        QCOMPARE(w.cmdNearest->text(), nearest);
+        w.cmdNearest->click();
+        QCOMPARE(w.dtDate->date(), QDate(2027, 3, 31));
+        QCOMPARE(w.cboTrip->count(), 2);
+    }
+
+    // 次の便 and the operations the remote commands use: the next trip on the date shown
+    // (from the clock's time today, from the first departure on another day), and a trip
+    // named outright, which runs whatever the date.
+    void nextAndNamedByDate() {
+        writeRoute(kStops, announcements(), calendarTimetable());
+        frmDia w(Fixture::ctl(), [] { return g_wall; });
+        w.show();
+        w.cmdNextTrip_Click();  // Sunday 10:30:15: the 11:00 weekend trip
+        QCOMPARE(w.cboTrip->currentText(), "2便 11:00発 → 11:19着 (土休日)");
+        QCOMPARE(w.txtStart->text(), "10:30:15");
+        w.dtDate->setDate(QDate(2026, 12, 22));
+        w.cmdNextTrip_Click();  // another day: its first trip, from its departure
+        QCOMPARE(w.cboTrip->currentText(), "1便 07:00発 → 07:19着 (平日)");
+        QCOMPARE(w.txtStart->text(), "07:00:00");
+
+        QString why;
+        QVERIFY2(w.startNextOn(QDate(2026, 12, 25), 60, &why), qPrintable(why));
+        QCOMPARE(w.run().trip()->label, "W0700");
+        QCOMPARE(w.lblMessage->text(), "1便 07:00発 → 07:19着 (平日) を運行中");
+        w.cmdStop_Click();
+        QVERIFY(!w.startNextOn(QDate(2027, 5, 1), 60, &why));
+        QVERIFY2(why.contains("運行期間"), qPrintable(why));
+        QVERIFY2(w.startNamed("W0800", 30, &why), qPrintable(why));  // a weekday trip on a Sunday
+        QCOMPARE(w.run().trip()->label, "W0800");
+        QCOMPARE(w.run().speed(), 30);
+        w.cmdStop_Click();
+        QVERIFY(!w.startNamed("X9", 1, &why));
+        QCOMPARE(why, "便 X9 はダイヤファイルにありません。");
+    }
+
+    // A large file is read and parsed on a worker: the window goes on meanwhile, takes the
+    // table when it is done, and 開始 (which reads it again) starts then; a large bad file is
+    // refused the same way, naming its line.
+    void largeFileReadAside_data() {
+        QTest::addColumn<bool>("good");
+        QTest::newRow("a good file, started while it loads") << true;
+        QTest::newRow("a bad cell at the end") << false;
+    }
+    void largeFileReadAside() {
+        QFETCH(bool, good);
+        setRoute();
+        dia::Timetable t = table();
+        t.trips.resize(4500, t.trips[0]);
+        for (size_t i = 0; i < t.trips.size(); ++i) t.trips[i].label = QStringLiteral("T%1").arg(i + 1);
+        QByteArray bytes = dia::write(t);
+        if (!good) bytes.append("21,x," + QByteArray(200, '7') + "\r\n");
+        QVERIFY(bytes.size() > frmDia::kParseAtOnceBytes);
+        QVERIFY(testutil::writeFile(f.dir.filePath("1dia.csv"), bytes));
+        frmDia w(Fixture::ctl(), [] { return g_wall; });
+        w.show();  // reads the file
+        QVERIFY(w.loading());
+        QVERIFY(!w.cmdStart->isEnabled());
+        QCOMPARE(w.lblMessage->text(), "ダイヤを読み込んでいます…");
+        QVERIFY(w.reload() == false && w.loading());  // read again: the first read's result is dropped
+        QTRY_VERIFY_WITH_TIMEOUT(!w.loading(), 20000);
+        if (good) {
+            QCOMPARE(w.cboTrip->count(), 4500);
+            w.cmdStart_Click();  // reads the file afresh, and starts once it has
+            QVERIFY(w.loading());
+            QCOMPARE(w.run().state(), State::Idle);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.loading(), 20000);
+            QCOMPARE(w.run().state(), State::Running);
+            QCOMPARE(w.run().trip()->label, "T1");
+        } else {
+            QVERIFY2(w.lblMessage->text().contains("22行目"), qPrintable(w.lblMessage->text()));
+            QCOMPARE(w.run().state(), State::Idle);
+            QCOMPARE(w.cboTrip->count(), 0);
+        }
     }
 
     // After a run the window says which trip ran and how it ended, never where its file
@@ -645,12 +786,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("cuts");
         QTest::newRow("terminus") << qint64(1000) << false << "07:38:00"
-                                  << "T1 07:00発 → 07:38着：07:38:00 に終点に着きました。"
+                                  << "1便 07:00発 → 07:38着：07:38:00 に終点に着きました。"
                                   << "放送を短縮: 0 回";
         QTest::newRow("terminus, talk cut at the arrival")
-            << qint64(5000) << false << "07:38:00" << "T1 07:00発 → 07:38着：07:38:00 に終点に着きました。"
+            << qint64(5000) << false << "07:38:00" << "1便 07:00発 → 07:38着：07:38:00 に終点に着きました。"
             << "放送を短縮: 1 回";
-        QTest::newRow("stopped") << qint64(1000) << true << "07:37:00" << "T1 07:00発 → 07:38着：停止しました。"
+        QTest::newRow("stopped") << qint64(1000) << true << "07:37:00" << "1便 07:00発 → 07:38着：停止しました。"
                                  << "放送を短縮: 0 回";
     }
     void windowAfterTheEnd() {
@@ -668,7 +809,7 @@ private slots:
         w.cboSpeed->setCurrentIndex(5);
         w.cmdStart_Click();
         QCOMPARE(w.run().state(), State::Running);
-        QCOMPARE(w.lblMessage->text(), "T1 07:00発 → 07:38着 を運行中");
+        QCOMPARE(w.lblMessage->text(), "1便 07:00発 → 07:38着 を運行中");
         drive(w.run(), stop ? g_wall + 2000 : std::numeric_limits<qint64>::max());
         if (stop) w.cmdStop_Click();
         QCOMPARE(w.run().state(), State::Idle);
