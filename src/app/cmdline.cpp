@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "platform/appinfo.h"
+#include "remote/Client.h"
+#include "remote/Command.h"
 #include "platform/printable.h"
 #include "platform/settingsplace.h"
 
@@ -27,7 +29,16 @@ QList<QCommandLineOption> ownOptions() {
     return {
         {{"s", "settings"}, {}, "FILE"}, {{"v", "verbose"}, {}}, {"board-size", {}, "PERCENT"},
         {"board-screen", {}, "N"},       {{"h", "help"}, {}},    {"version", {}},
+        {"send", {}, "COMMAND"},         {"watch", {}},
     };
+}
+
+// The vocabulary for the help, four columns in.
+QString commandList() {
+    QString out;
+    for (const QString& w : remote::builtinWords())
+        for (const QString& u : remote::usage(w)) out += QStringLiteral("                         %1\n").arg(u);
+    return out;
 }
 
 void put(FILE* to, const QString& text) {
@@ -89,6 +100,9 @@ public:
             if (!ok || o.board.screen < 1)
                 return fail(QStringLiteral("option '--board-screen' needs a screen number from 1"));
         }
+        o.sends = p_.values(QStringLiteral("send"));
+        o.watch = p_.isSet(QStringLiteral("watch"));
+        if (o.watch && !o.sends.isEmpty()) return fail(QStringLiteral("options '--send' and '--watch' go separately"));
         if (p_.isSet(QStringLiteral("help")))
             o.action = Action::Help;
         else if (p_.isSet(QStringLiteral("version")))
@@ -144,9 +158,28 @@ private:
     QStringList valueOptions_;
 };
 
+// --send and --watch: the running dor4 of the settings file, or status 3.
+int talkToRunning(const Options& o) {
+    if (!o.settingsFile.isEmpty()) settingsplace::useFile(o.settingsFile);
+    QString why;
+    const std::optional<remote::Endpoint> at = remote::endpointFor(settingsplace::file(), &why);
+    if (!at) {
+        put(stderr, appinfo::modelName() + QStringLiteral(": ") + why + u'\n');
+        return remote::kNotRunning;
+    }
+    return o.watch ? remote::watchEvents(*at, stdout, stderr) : remote::sendCommands(*at, o.sends, stdout, stderr);
+}
+
 }  // namespace
 
 Options parse(const QStringList& args) { return Parser(args).parse(); }
+
+QStringList handedOver(const Options& o) {
+    QStringList out;
+    if (o.board.size) out << QStringLiteral("size ") + boardview::sizeText(*o.board.size);
+    if (o.board.screen > 0) out << QStringLiteral("fullscreen on");
+    return out;
+}
 
 QString usage(const QString& model) {
     return QStringLiteral(
@@ -161,6 +194,13 @@ QString usage(const QString& model) {
                "      --board-screen N\n"
                "                       full screen on screen N (1 is the first; beyond the\n"
                "                       last screen, the primary one)\n"
+               "      --send COMMAND   send COMMAND to the dor4 running with this settings file,\n"
+               "                       print its reply and exit (repeat for more commands):\n"
+               "                       0 when all were carried out, 1 when one was refused,\n"
+               "                       3 when no dor4 runs. COMMAND is one of\n"
+               "%2"
+               "      --watch          print the events of the running dor4, one JSON line each,\n"
+               "                       until it ends\n"
                "  -h, --help           print this help and exit\n"
                "      --version        print the version and exit\n"
                "\n"
@@ -179,8 +219,11 @@ QString usage(const QString& model) {
                "itself: right-click the console and choose ダイヤ運行... (see dia.md).\n"
                "%1 --record OUT --route R --trip TRIP records such a run to a video file without\n"
                "a window (%1 --record --help for its options; see record.md).\n"
+               "One dor4 runs per settings file: started again with the same file, dor4 hands\n"
+               "its command line (--board-size as 'size') to the running one and exits. The\n"
+               "commands, the state, the events and D-Bus are described in remote.md.\n"
                "Qt's own options (-platform, -display, -style ...) are passed on to Qt.\n")
-        .arg(model);
+        .arg(model, commandList());
 }
 
 QString versionLine(const QString& model) { return appinfo::versionLine(model); }
@@ -189,10 +232,12 @@ std::optional<int> handle(int argc, char** argv, Options& out) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     out = parse(args);
-    if (out.action == Action::Run) return std::nullopt;
+    const bool remoteClient = out.action == Action::Run && (!out.sends.isEmpty() || out.watch);
+    if (out.action == Action::Run && !remoteClient) return std::nullopt;
     // The model number is the running executable's name; no window system is needed.
     QCoreApplication core(argc, argv);
     const QString model = appinfo::modelName();
+    if (remoteClient) return talkToRunning(out);
     switch (out.action) {
         case Action::Help: put(stdout, usage(model)); return 0;
         case Action::Version: put(stdout, versionLine(model)); return 0;

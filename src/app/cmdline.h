@@ -15,6 +15,8 @@ struct Options {
     QString settingsFile;   // --settings FILE
     bool verbose = false;   // --verbose
     boardview::Wish board;  // --board-size PERCENT|fit, --board-screen N
+    QStringList sends;      // --send COMMAND, each in turn, to the running dor4
+    bool watch = false;     // --watch: its events until it ends
     QString error;          // what was wrong, for Action::Error
 };
 
@@ -30,6 +32,10 @@ QString versionLine(const QString& model);
 // it prints what it should and returns the exit code (0, or 2 for a bad line): the program
 // then ends without a window. Otherwise it returns nothing.
 std::optional<int> handle(int argc, char** argv, Options& out);
+
+// What a second dor4 of the same settings file hands the running one instead of starting:
+// its command line as remote commands.
+QStringList handedOver(const Options& options);
 
 // After the application object exists: takes the settings file into use, makes its folder
 // if need be, and with --verbose says on standard error which file that is.

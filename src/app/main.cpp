@@ -1,12 +1,28 @@
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
+#include <memory>
 
 #include "app/cmdline.h"
 #include "app/mdlMain.h"
+#include "platform/appinfo.h"
 #include "platform/fonts.h"
 #include "platform/locale.h"
+#include "platform/settingsplace.h"
 #include "record/run/recordmain.h"
+#include "remote/Client.h"
+#include "remote/DBusBridge.h"
+#include "remote/Hub.h"
+#include "remote/LocalServer.h"
+
+namespace {
+
+void say(const QString& text) { std::fprintf(stderr, "%s: %s\n", qPrintable(appinfo::modelName()), qPrintable(text)); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (recordrun::wanted(argc, argv)) return recordrun::main(argc, argv);
@@ -14,6 +30,33 @@ int main(int argc, char** argv) {
     if (const std::optional<int> done = cmdline::handle(argc, argv, options)) return *done;
     QApplication app(argc, argv);
     cmdline::apply(options);
+
+    // One dor4 per settings file: a second one hands its command line over and ends.
+    QString why;
+    const std::optional<remote::Endpoint> at = remote::endpointFor(settingsplace::file(), &why);
+    std::unique_ptr<remote::InstanceLock> lock;
+    if (at) {
+        lock = std::make_unique<remote::InstanceLock>(at->lock);
+        if (!lock->claim()) {
+            say(QStringLiteral("already running with this settings file; this start ends here"));
+            const QStringList commands = cmdline::handedOver(options);
+            if (!commands.isEmpty()) remote::sendCommands(*at, commands, stdout, stderr);
+            return 0;
+        }
+    } else {
+        say(QStringLiteral("no remote control: ") + why);
+    }
+    // Made before the windows, so that its clock starts with the program; it listens at
+    // once (commands wait until the windows are there).
+    remote::Hub hub;
+    remote::LocalServer server(hub);
+    if (at && !server.listen(at->socket, &why)) say(QStringLiteral("no remote control: ") + why);
+    // The same on the session bus, where there is one.
+    remote::DBusBridge bus(hub, QDBusConnection::sessionBus());
+    if (!bus.publish(at ? QFileInfo(at->socket).completeBaseName().section(u'-', -1) : QString(), &why) &&
+        options.verbose)
+        say(QStringLiteral("no D-Bus interface: ") + why);
+
     // The board speaks Japanese whatever the desktop's locale: so do Qt's own dialogs.
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -24,5 +67,7 @@ int main(int argc, char** argv) {
     // ends the program as at any other moment.
     mdlMain::installEndHandlers();
     mdlMain::Form1_Load(options.board);
+    hub.setQuitHandler(mdlMain::quitFromOutside);
+    hub.attach();
     return app.exec();
 }

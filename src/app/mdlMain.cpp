@@ -219,6 +219,7 @@ bool frmCtl_QueryUnload() {
 
 void shutDown() {
     g_ending = true;
+    if (remote::Hub* hub = remote::Hub::instance()) hub->emitEvent(QStringLiteral("quit"), {});
     // Nothing may keep the process from here on, whatever is still running.
     if (!g_endProgram) endByDeadline();
     Form1& board = forms::board();
@@ -243,6 +244,16 @@ void shutDown() {
     endProgram();
 }
 
+remote::Reply quitFromOutside() {
+    if (g_ending) return {true, QStringLiteral("ending already")};
+    if (const std::optional<mdlIniIo::IniError> e = mdlIniIo::WriteIni())
+        return {false, QStringLiteral("not saved, so not ended: %1: %2").arg(mdlIniIo::iniFileName(), e->description)};
+    // After the reply has been written to whoever asked.
+    QTimer::singleShot(0, [] {
+        if (!g_ending) shutDown();
+    });
+    return {true, QStringLiteral("ok")};
+}
 
 void endWithoutQuestion() {
     if (g_ending) return;

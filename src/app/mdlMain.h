@@ -3,6 +3,7 @@
 #include <functional>
 #include "board/boardview.h"
 #include "platform/scoped.h"
+#include "remote/Hub.h"
 
 namespace mdlMain {
 
@@ -28,6 +29,9 @@ bool frmCtl_QueryUnload();
 // The shut-down after the file is saved: sounds closed, speech released, windows hidden,
 // then the program ends.
 void shutDown();
+// "quit" from outside: saves as a Yes to the quit question does, without a box, and ends
+// once the reply has gone. A failed save is the reply, and the program goes on.
+remote::Reply quitFromOutside();
 // A logout or kill: saves as a Yes to the quit question does, without a box (a failure
 // goes to standard error and makes the exit status 1), and ends.
 void endWithoutQuestion();

@@ -355,6 +355,7 @@ void Form1::setBoardSize(boardview::Size size) {
     if (!full_) applyWindowSize();
     refreshViewMenus();
     saveView();
+    emit viewChanged();
 }
 
 void Form1::enterFullScreen(QScreen* target) {
@@ -386,6 +387,7 @@ void Form1::enterFullScreen(QScreen* target) {
     layoutContent();
     refreshViewMenus();
     saveView();
+    emit viewChanged();
 }
 
 void Form1::leaveFullScreen() {
@@ -406,6 +408,7 @@ void Form1::leaveFullScreen() {
     if (masked_) applyShape();
     refreshViewMenus();
     saveView();
+    emit viewChanged();
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {

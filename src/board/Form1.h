@@ -95,6 +95,10 @@ public:
         explicit ScopedClock(std::function<QTime()> now);
     };
 
+signals:
+    // The display size or full screen changed.
+    void viewChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -220,6 +220,7 @@ signals:
     void dataStepped();               // a data step that moved the current stop
     void announcementStepped();       // "送り" or "戻し"
     void displayErased(bool erased);  // "表示消去" on or off
+    void dataShown();                 // the board now shows the current stop (DispData's end)
 
 protected:
     bool event(QEvent* event) override;

@@ -455,6 +455,7 @@ void frmCtl::DispData(int16_t n) {
 
     platform::doEvents();
     board.ChimeiCtl->SetChimei(row.StopName);
+    emit dataShown();
 }
 
 void frmCtl::drawPreview(int16_t n) {

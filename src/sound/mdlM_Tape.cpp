@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "formats/YomiList.h"
 #include "platform/limits.h"
@@ -39,6 +40,11 @@ public:
 };
 
 Host* g_host = nullptr;
+
+std::vector<std::pair<int, SpeakObserver>>& speakObservers() {
+    static std::vector<std::pair<int, SpeakObserver>> list;
+    return list;
+}
 
 bool isVista() { return reslib::GetOsInfo() == kVista; }
 
@@ -95,6 +101,16 @@ Host& host() {
 void setHost(Host* h) { g_host = h; }
 
 ScopedHost::ScopedHost(Host& replacement) : ScopedReplace(g_host, &replacement) {}
+
+int addSpeakObserver(SpeakObserver fn) {
+    static int next = 0;
+    speakObservers().emplace_back(++next, std::move(fn));
+    return next;
+}
+
+void removeSpeakObserver(int id) {
+    std::erase_if(speakObservers(), [id](const auto& o) { return o.first == id; });
+}
 
 void TapeInit() {
     Host& h = host();
@@ -170,7 +186,12 @@ void TapeSpeak(int position) {
     if (!g_engine || position < 1 || position > TapeCount()) return;
     g_engine->stop();
     g_engine->speak(g_table[position - 1].Text);
-    if (g_engine->state() == -1) g_engine->stop();
+    if (g_engine->state() == -1) {
+        g_engine->stop();
+        return;
+    }
+    const auto list = speakObservers();  // a copy: an observer may remove itself
+    for (const auto& [id, fn] : list) fn(position, g_table[position - 1].Text);
 }
 
 void TapeSayText(const QString& text) {

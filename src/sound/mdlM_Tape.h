@@ -2,6 +2,7 @@
 // Spoken announcements: the announcement table of the current route, the speech engine,
 // and the console's voice group ("送り", "戻し", "■", "調整").
 #include <QString>
+#include <functional>
 
 #include "formats/TapeFile.h"
 #include "platform/scoped.h"
@@ -34,6 +35,12 @@ void TapeSay(int position);
 // Speaks a text that is no line of the table (a stop request's announcement), cutting what
 // is being spoken; nothing while no voice is ready.
 void TapeSayText(const QString& text);
+
+// Told of every announcement the engine starts to speak: its line and text. For those who
+// follow the board from outside; the speaking itself never depends on them.
+using SpeakObserver = std::function<void(int position, const QString& text)>;
+int addSpeakObserver(SpeakObserver fn);
+void removeSpeakObserver(int id);
 
 // The pre-announcement sound settings of the options dialog, read when needed.
 struct PreSoundOptions {

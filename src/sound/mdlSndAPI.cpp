@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_mixer.h>
 
+#include <vector>
+
 #include "platform/appinfo.h"
 #include "platform/limits.h"
 #include "platform/readfile.h"
@@ -44,11 +46,32 @@ public:
 
 Backend* g_backend = nullptr;
 
+std::vector<std::pair<int, PlayObserver>>& observers() {
+    static std::vector<std::pair<int, PlayObserver>> list;
+    return list;
+}
+
+void notifyPlay(const QString& suffix, const QString& file) {
+    // A copy: an observer may remove itself.
+    const auto list = observers();
+    for (const auto& [id, fn] : list) fn(suffix, file);
+}
+
 }  // namespace
 
 Backend& backend() {
     static SdlBackend sdl;
     return g_backend ? *g_backend : sdl;
+}
+
+int addPlayObserver(PlayObserver fn) {
+    static int next = 0;
+    observers().emplace_back(++next, std::move(fn));
+    return next;
+}
+
+void removePlayObserver(int id) {
+    std::erase_if(observers(), [id](const auto& o) { return o.first == id; });
 }
 
 ScopedBackend::ScopedBackend(Backend& replacement) : ScopedReplace(g_backend, &replacement) {}
@@ -71,6 +94,7 @@ void SndPlay(const QString& file, const QString& alias, bool sync, int pauseMs) 
     const auto type = deviceTypeOf(file);
     if (!type) return;
     if (!b.open(name, file, *type)) return;
+    notifyPlay(alias, file);
     if (sync) {
         b.play(name, true);
         platform::sleepMs(pauseMs);

@@ -2,6 +2,7 @@
 // Sound files on four named channels: a new sound on a channel replaces the one it
 // held, sounds on different channels overlap. Every failure is silent.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include "platform/scoped.h"
@@ -11,6 +12,12 @@ namespace mdlSndAPI {
 // Plays file on the channel named by the model name and suffix ("S1".."S4"). sync waits
 // until the sound has ended and then sleeps pauseMs; otherwise the call returns at once.
 void SndPlay(const QString& file, const QString& alias, bool sync, int pauseMs);
+
+// Told of every sound that starts: the channel's suffix ("S1") and the file. For those
+// who follow the board from outside; the playing itself never depends on them.
+using PlayObserver = std::function<void(const QString& suffix, const QString& file)>;
+int addPlayObserver(PlayObserver fn);
+void removePlayObserver(int id);
 
 // Closes the four channels (at quit).
 void SndCloseAll();

@@ -15,6 +15,7 @@
 #include "check_route.h"
 #include "check_settings.h"
 #include "check_reading.h"
+#include "check_remote.h"
 #include "check_tape.h"
 #include "check_yomilist.h"
 #include "platform/cp932.h"
@@ -32,7 +33,7 @@ private slots:
         QTest::addColumn<QString>("file");
         const QDir top(QStringLiteral(DOR4_FUZZ_DIR));
         for (const char* h : {"farefile", "tape", "plugin", "farecsv", "gtfs", "settings", "route", "panel", "yomilist",
-                              "reading", "dia"}) {
+                              "reading", "dia", "remote"}) {
             for (const char* kind : {"regressions", "corpus"}) {
                 const QDir d(top.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), QLatin1String(h))));
                 for (const QString& f : d.entryList(QDir::Files))
@@ -49,7 +50,7 @@ private slots:
             {QStringLiteral("settings"), fuzzcheck::settings}, {QStringLiteral("route"), fuzzcheck::route},
             {QStringLiteral("panel"), fuzzcheck::panel},       {QStringLiteral("gtfs"), fuzzcheck::gtfs},
             {QStringLiteral("yomilist"), fuzzcheck::yomilist}, {QStringLiteral("reading"), fuzzcheck::reading},
-            {QStringLiteral("dia"), fuzzcheck::dia},
+            {QStringLiteral("dia"), fuzzcheck::dia},           {QStringLiteral("remote"), fuzzcheck::remote},
         };
         const QByteArray bytes = testutil::readFile(file);
         try {

@@ -42,9 +42,13 @@ done
 grep -q "Tohoku University" "$p/share/doc/$name/copyright" || fail "the copyright file does not credit the voice"
 
 doc=$p/share/doc/$name
-for f in README.md docs/hy3.md docs/tpcsv.md docs/dia.md docs/in4.md docs/4SP.md docs/gtfs.md docs/limits.md docs/first-run.png copyright; do
+for f in README.md docs/hy3.md docs/tpcsv.md docs/dia.md docs/in4.md docs/4SP.md docs/gtfs.md docs/limits.md docs/remote.md docs/first-run.png copyright; do
   [ -s "$doc/$f" ] || fail "no $f in share/doc/$name"
 done
+# The remote interface's introspection, where D-Bus tools look for it.
+xml=$p/share/dbus-1/interfaces/jp.nanahoshi.$name.Remote.xml
+grep -q "<interface name=\"jp.nanahoshi.$name.Remote\">" "$xml" 2>/dev/null || fail "no D-Bus interface file $xml"
+
 # Every relative link of the installed README and documents reaches an installed file, and
 # a link to a heading (file.md#heading) reaches a heading of that name.
 slug() { tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g'; }

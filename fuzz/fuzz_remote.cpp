@@ -1,0 +1,3 @@
+#include "check_remote.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::remote)

@@ -1,0 +1,104 @@
+#include "remote/Client.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+
+#include "remote/SocketPlace.h"
+
+namespace remote {
+
+namespace {
+
+void put(FILE* to, const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
+}
+
+// Connects while the lock says a dor4 runs (it may still be starting); false when none does.
+bool connectTo(QLocalSocket& s, const Endpoint& at, int waitMs) {
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        s.connectToServer(at.socket);
+        if (s.waitForConnected(1000)) return true;
+        InstanceLock lock(at.lock);
+        if (!lock.heldElsewhere() || deadline.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+}
+
+// One line from the socket, without its end; nothing when the connection closed first.
+std::optional<QByteArray> readLine(QLocalSocket& s) {
+    while (!s.canReadLine()) {
+        if (s.state() != QLocalSocket::ConnectedState && s.bytesAvailable() == 0) return std::nullopt;
+        if (!s.waitForReadyRead(-1) && !s.canReadLine()) return std::nullopt;
+    }
+    QByteArray line = s.readLine();
+    line.chop(1);
+    return line;
+}
+
+}  // namespace
+
+std::optional<Endpoint> endpointFor(const QString& settingsFile, QString* why) {
+    const std::optional<QString> folder = socketFolder(why);
+    if (!folder) return std::nullopt;
+    const QString socket = socketPath(*folder, settingsFile);
+    return Endpoint{socket, socket.left(socket.size() - 5) + QStringLiteral(".lock")};
+}
+
+InstanceLock::InstanceLock(const QString& path) : lock_(std::make_unique<QLockFile>(path)) {
+    // A holder that died leaves the file behind: QLockFile tells by its process id.
+    lock_->setStaleLockTime(0);
+}
+
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::claim() { return lock_->tryLock(0); }
+
+bool InstanceLock::heldElsewhere() {
+    if (lock_->isLocked()) return false;
+    if (!lock_->tryLock(0)) return lock_->error() == QLockFile::LockFailedError;
+    lock_->unlock();
+    return false;
+}
+
+int sendCommands(const Endpoint& at, const QStringList& commands, FILE* out, FILE* err, int waitMs) {
+    QLocalSocket s;
+    if (!connectTo(s, at, waitMs)) {
+        put(err, "no dor4 is running for this settings file\n");
+        return kNotRunning;
+    }
+    for (const QString& c : commands) {
+        s.write(c.toUtf8() + '\n');
+        s.flush();
+        const std::optional<QByteArray> line = readLine(s);
+        if (!line) {
+            put(err, "dor4 ended before it replied\n");
+            return kNotRunning;
+        }
+        const QJsonObject reply = QJsonDocument::fromJson(*line).object();
+        put(out, reply.value("reply").toString().toUtf8() + '\n');
+        if (!reply.value("ok").toBool()) return kRefused;
+    }
+    return kDone;
+}
+
+int watchEvents(const Endpoint& at, FILE* out, FILE* err, int waitMs) {
+    QLocalSocket s;
+    if (!connectTo(s, at, waitMs)) {
+        put(err, "no dor4 is running for this settings file\n");
+        return kNotRunning;
+    }
+    s.write("watch\n");
+    s.flush();
+    const std::optional<QByteArray> first = readLine(s);
+    if (!first || !QJsonDocument::fromJson(*first).object().value("ok").toBool()) return kNotRunning;
+    while (const std::optional<QByteArray> line = readLine(s)) put(out, *line + '\n');
+    return kDone;
+}
+
+}  // namespace remote

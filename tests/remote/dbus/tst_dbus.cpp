@@ -1,0 +1,135 @@
+// The remote interface on the session bus: the installed introspection is what the bus
+// shows, every command is a method (a refusal an error), every event a signal.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "hubfixture.h"
+#include "remote/DBusBridge.h"
+
+using hubtest::Fixture;
+
+class Receiver : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList got;
+
+public slots:
+    void event(const QString& json) { got << json; }
+};
+
+class TstDBus : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    std::unique_ptr<remote::DBusBridge> bridge;
+    std::optional<QDBusConnection> client;
+
+    QDBusMessage call(const QString& member, const QVariantList& args,
+                      const QString& iface = remote::DBusBridge::interfaceName()) {
+        QDBusMessage m = QDBusMessage::createMethodCall(remote::DBusBridge::applicationId(),
+                                                        remote::DBusBridge::objectPath(), iface, member);
+        m.setArguments(args);
+        QDBusPendingCall pending = client->asyncCall(m, 20000);
+        QElapsedTimer t;
+        t.start();
+        while (!pending.isFinished() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return pending.reply();
+    }
+
+private slots:
+    void initTestCase() {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus here (ctest runs this under dbus-run-session, from the dbus-daemon package)");
+        f.prepare();
+        f.start();
+        bridge = std::make_unique<remote::DBusBridge>(*f.hub, QDBusConnection::sessionBus());
+        QString why;
+        QVERIFY2(bridge->publish("0123abcd", &why), qPrintable(why));
+        QCOMPARE(bridge->names(),
+                 QStringList({remote::DBusBridge::applicationId(), remote::DBusBridge::applicationId() + ".s0123abcd"}));
+        client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");
+        QVERIFY(client->isConnected());
+    }
+    void cleanupTestCase() {
+        bridge.reset();
+        f.stop();
+    }
+
+    // The bus shows the interface exactly as the installed file describes it.
+    void introspectionIsTheInstalledOne() {
+        const QDBusMessage r = call("Introspect", {}, "org.freedesktop.DBus.Introspectable");
+        QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
+        const QString shown = r.arguments().value(0).toString();
+        QFile file(DOR4_DBUS_XML);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // Written for the program's own name; this test program has another.
+        const QString installed = QString::fromUtf8(file.readAll())
+                                      .replace(QStringLiteral("jp.nanahoshi." DOR4_NAME "."),
+                                               remote::DBusBridge::applicationId() + u'.');
+        auto interfaceOf = [](const QString& xml) {
+            const qsizetype a = xml.indexOf("  <interface name=\"" + remote::DBusBridge::interfaceName());
+            const qsizetype b = xml.indexOf("</interface>", a);
+            return a < 0 || b < 0 ? QString() : xml.mid(a, b - a);
+        };
+        QVERIFY(!interfaceOf(installed).isEmpty());
+        QCOMPARE(interfaceOf(shown), interfaceOf(installed));
+        for (const char* member : {"<method name=\"Route\"", "<method name=\"Execute\"", "<signal name=\"RouteSet\"",
+                                   "<signal name=\"Announcement\""})
+            QVERIFY2(installed.contains(member), member);
+    }
+
+    void methods_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("step before any route is refused")
+            << "Step" << QVariantList{QStringList{}} << false << "データ送り is disabled";
+        QTest::newRow("route as an array") << "Route" << QVariantList{QStringList{"1", "2"}} << true << "route 1 section 2";
+        QTest::newRow("route as two strings") << "Route" << QVariantList{"1", "3"} << true << "route 1 section 3";
+        QTest::newRow("step") << "Step" << QVariantList{QStringList{}} << true << "stop 4/20";
+        QTest::newRow("a whole line") << "Execute" << QVariantList{"back"} << true << "stop 3/20";
+        QTest::newRow("missing argument") << "Route" << QVariantList{QStringList{"1"}} << false << "usage: route R S";
+        QTest::newRow("an argument with a blank")
+            << "Backlight" << QVariantList{QStringList{"on1 x"}} << false << "holds a blank";
+        QTest::newRow("state") << "State" << QVariantList{QStringList{}} << true << "\"stop\":3";
+        QTest::newRow("no such method") << "Jump" << QVariantList{} << false << "";
+        QTest::newRow("not strings") << "Step" << QVariantList{42} << false << "arguments are strings";
+    }
+    void methods() {
+        QFETCH(QString, member);
+        QFETCH(QVariantList, args);
+        QFETCH(bool, ok);
+        QFETCH(QString, reply);
+        const QDBusMessage r = call(member, args);
+        QCOMPARE(r.type() == QDBusMessage::ReplyMessage, ok);
+        const QString text = ok ? r.arguments().value(0).toString() : r.errorMessage();
+        QVERIFY2(text.contains(reply), qPrintable(text));
+        if (!ok && !reply.isEmpty() && !text.contains(u"strings"))
+            QCOMPARE(r.errorName(), remote::DBusBridge::refusedError());
+    }
+
+    void eventsAreSignals() {
+        Receiver rx;
+        for (const char* name : {"Step", "Backlight"})
+            QVERIFY(client->connect(QString(), remote::DBusBridge::objectPath(), remote::DBusBridge::interfaceName(),
+                                    name, &rx, SLOT(event(QString))));
+        QCOMPARE(call("Execute", {"route 1 1"}).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(call("Step", {QStringList{}}).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(call("Backlight", {QStringList{"on2"}}).type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(rx.got.size(), 2);
+        const QJsonObject step = QJsonDocument::fromJson(rx.got[0].toUtf8()).object();
+        QCOMPARE(step["event"].toString(), QStringLiteral("step"));
+        QCOMPARE(step["stop"].toInt(), 2);
+        QCOMPARE(QJsonDocument::fromJson(rx.got[1].toUtf8()).object()["state"].toString(), QStringLiteral("on2"));
+    }
+};
+
+QTEST_MAIN(TstDBus)
+#include "tst_dbus.moc"
