@@ -27,11 +27,13 @@ std::optional<int> yen(const QString& text) {
 // The fare rules that apply to the route between the trip's zones: the fare ids of each
 // route and zone pair, and the first line that names each id.
 struct FareRules {
-    QHash<QString, std::vector<QString>> idsByKey;
+    QHash<quint64, int> idsByKey;  // fare numbers (see fareIds) as Fares::prices holds fares
+    QHash<QByteArray, int> fareNumber;
+    std::vector<QString> fareIds;
     QHash<QString, int> ruleLine;
 };
 
-GtfsScan readFareRules(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
+GtfsScan readFareRules(const GtfsFeed& feed, const QSet<QString>& routes, const QSet<QString>& zones, Budget* budget,
                        Fares* fares, FareRules* out, GtfsError* error) {
     int fid = -1, rroute = -1, rorig = -1, rdest = -1, rcont = -1, kept = 0;
     const auto ruleHeader = [&](const GtfsHeader& h, GtfsError* e) {
@@ -41,33 +43,49 @@ GtfsScan readFareRules(const GtfsFeed& feed, const QString& route, const QSet<QS
         rcont = h.column(QStringLiteral("contains_id"));
         return h.require({{"fare_id", &fid}}, e);
     };
-    const QByteArray routeBytes = route.toUtf8();
+    for (const QString& r : routes) fares->intern(r);
+    for (const QString& z : zones) fares->intern(z);
+    const QString route = QStringList(routes.begin(), routes.end()).join(u' ');
+    const auto number = [&](QByteArrayView bytes) { return fares->names.value(lookupKey(bytes), -1); };
     const auto rule = [&](const GtfsRow& r, GtfsError* e) {
-        const QByteArrayView ruleRoute = r.bytes(rroute);
-        if (!ruleRoute.isEmpty() && ruleRoute != routeBytes) return true;
+        const int ruleRoute = number(r.bytes(rroute)), o = number(r.bytes(rorig)), d = number(r.bytes(rdest));
+        if (ruleRoute < 0) return true;
         if (!r.bytes(rcont).isEmpty()) {
             ++fares->containsIgnored;
             return true;
         }
-        const QString o = r.text(rorig), d = r.text(rdest);
-        if ((!o.isEmpty() && !zones.contains(o)) || (!d.isEmpty() && !zones.contains(d))) return true;
-        const QString id = r.text(fid);
-        std::vector<QString>& ids = out->idsByKey[Fares::key(r.text(rroute), o, d)];
-        if (std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+        if (o < 0 || d < 0) return true;
+        auto f = out->fareNumber.constFind(lookupKey(r.bytes(fid)));
+        if (f == out->fareNumber.constEnd()) {
+            f = out->fareNumber.insert(r.bytes(fid).toByteArray(), int(out->fareIds.size()));
+            out->fareIds.push_back(r.text(fid));
+        }
+        const QString& id = out->fareIds[size_t(*f)];
+        const quint64 key = Fares::key(ruleRoute, o, d);
+        const auto have = out->idsByKey.constFind(key);
+        const std::span<const int> ids = have == out->idsByKey.constEnd() ? std::span<const int>() : fares->fares(*have);
+        if (std::find(ids.begin(), ids.end(), *f) != ids.end()) return true;
         if (ids.size() >= size_t(kMaxFaresPerZonePair) || ++kept > kMaxGtfsFareRules) {
             e->message = ids.size() >= size_t(kMaxFaresPerZonePair)
                              ? Msg::tr("%1: more than %2 fares for one route from zone \"%3\" to zone \"%4\"")
                                    .arg(r.where())
                                    .arg(kMaxFaresPerZonePair)
-                                   .arg(o, d)
+                                   .arg(r.text(rorig), r.text(rdest))
                              : Msg::tr("%1: more than %2 fare rules apply to route %3")
                                    .arg(r.where())
                                    .arg(kMaxGtfsFareRules)
                                    .arg(route);
             return false;
         }
-        if (!budget->take(3 * (r.bytes(fid).size() + o.size() + d.size()), r, e)) return false;
-        ids.push_back(id);
+        if (!budget->take(r.bytes(fid).size() + 16, r, e)) return false;
+        if (ids.empty()) {
+            out->idsByKey.insert(key, *f);
+        } else if (*have >= 0) {
+            fares->multiple.push_back({*have, *f});
+            out->idsByKey.insert(key, -int(fares->multiple.size()));
+        } else {
+            fares->multiple[size_t(-*have - 1)].push_back(*f);
+        }
         if (!out->ruleLine.contains(id)) out->ruleLine.insert(id, r.line);
         return true;
     };
@@ -123,24 +141,30 @@ bool everyFarePriced(const QHash<QString, int>& ruleLine, const QHash<QString, i
 
 }  // namespace
 
-std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
-                               GtfsError* error) {
+std::optional<Fares> readFares(const GtfsFeed& feed, const QSet<QString>& routes, const QSet<QString>& zones,
+                               Budget* budget, GtfsError* error) {
     Fares fares;
     FareRules rules;
-    const GtfsScan scanned = readFareRules(feed, route, zones, budget, &fares, &rules, error);
+    const GtfsScan scanned = readFareRules(feed, routes, zones, budget, &fares, &rules, error);
     if (scanned == GtfsScan::Failed) return std::nullopt;
     if (scanned == GtfsScan::Absent) return fares;  // a feed without fares: every cell is 0
     QHash<QString, int> price;
     if (!readFarePrices(feed, rules.ruleLine, &price, error) || !everyFarePriced(rules.ruleLine, price, error))
         return std::nullopt;
-    // Each pair's distinct prices, in the order of its rules.
-    for (auto it = rules.idsByKey.constBegin(); it != rules.idsByKey.constEnd(); ++it) {
-        std::vector<int> values;
-        for (const QString& id : it.value())
-            if (const int v = price.value(id); std::find(values.begin(), values.end(), v) == values.end())
-                values.push_back(v);
-        fares.prices.insert(it.key(), std::move(values));
+    // Each pair's distinct prices, in the order of its rules, in place of its fare numbers.
+    std::vector<int> byNumber(rules.fareIds.size());
+    for (size_t i = 0; i < byNumber.size(); ++i) byNumber[i] = price.value(rules.fareIds[i]);
+    for (auto it = rules.idsByKey.begin(); it != rules.idsByKey.end(); ++it)
+        if (it.value() >= 0) it.value() = byNumber[size_t(it.value())];
+    for (std::vector<int>& v : fares.multiple) {
+        size_t kept = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const int p = byNumber[size_t(v[i])];
+            if (std::find(v.begin(), v.begin() + qsizetype(kept), p) == v.begin() + qsizetype(kept)) v[kept++] = p;
+        }
+        v.resize(kept);
     }
+    fares.prices = std::move(rules.idsByKey);
     return fares;
 }
 
@@ -148,14 +172,17 @@ FareGrid fareGrid(const std::vector<const Stop*>& row, const Fares& fares, const
                   GtfsImport* out) {
     const int n = int(row.size());
     FareGrid g(n);
+    const int routeNumber = fares.numberOf(route);
+    std::vector<int> zone;
+    for (const Stop* s : row) zone.push_back(fares.numberOf(s->zone));
     for (int k = 0; k < n; ++k) {
         for (int j = 0; j <= k; ++j) {
-            const std::vector<int>* v = fares.lookup(route, row[size_t(j)]->zone, row[size_t(k)]->zone);
+            const std::optional<std::span<const int>> v = fares.lookup(routeNumber, zone[size_t(j)], zone[size_t(k)]);
             if (v && v->size() == 1) {
                 g.at(j, k) = v->front();
             } else if (v && j < k) {
                 g.at(j, k) = kUndecided;
-                out->loopCells.push_back({j + 1, k + 1, 0, *v, true});
+                out->loopCells.push_back({j + 1, k + 1, 0, std::vector<int>(v->begin(), v->end()), true});
             } else if (v) {  // a stop's own cell: no neighbours to agree with
                 g.at(j, k) = *std::min_element(v->begin(), v->end());
             } else if (j < k) {

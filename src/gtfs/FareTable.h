@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace gtfs {
@@ -14,35 +15,48 @@ namespace gtfs {
 struct Fares {
     // The most specific rule first: exact zones before an empty origin or destination
     // (any zone), the trip's route before an empty route (every route). A key may have
-    // several fares (a loop line passes a zone twice), in the order of the file.
-    QHash<QString, std::vector<int>> prices;  // key route|origin|destination, "" for an empty field
+    // several fares (a loop line passes a zone twice), in the order of the file. Routes
+    // and zones are numbered as they are met (an empty field is 0), so that a cell is
+    // looked up without making a text.
+    QHash<QByteArray, int> names{{QByteArray(), 0}};  // UTF-8 route or zone id -> number
+    // key(route, origin, destination) -> the one fare, or -(i + 1) for more, which are
+    // multiple[i]: most keys have one fare, and a feed may have a million of them.
+    QHash<quint64, int> prices;
+    std::vector<std::vector<int>> multiple;
     int containsIgnored = 0;
 
-    static QString key(const QString& route, const QString& origin, const QString& destination) {
-        return route + u'\x1f' + origin + u'\x1f' + destination;
+    std::span<const int> fares(const int& value) const {
+        return value >= 0 ? std::span<const int>(&value, 1) : std::span<const int>(multiple[size_t(-value - 1)]);
     }
-    const std::vector<int>* lookup(const QString& route, const QString& origin, const QString& destination) const {
-        const QString any;
-        const QString keys[] = {
-            key(route, origin, destination),
-            key(any, origin, destination),
-            key(route, origin, any),
-            key(any, origin, any),
-            key(route, any, destination),
-            key(any, any, destination),
-            key(route, any, any),
-            key(any, any, any),
-        };
-        // A stop without a zone_id looks up "", which only rules leaving the zone empty have.
-        for (const QString& k : keys)
-            if (auto it = prices.constFind(k); it != prices.constEnd()) return &*it;
-        return nullptr;
+
+    int intern(const QString& name) {
+        const QByteArray b = name.toUtf8();
+        if (auto it = names.constFind(b); it != names.constEnd()) return *it;
+        const int n = int(names.size());
+        names.insert(b, n);
+        return n;
+    }
+    int numberOf(const QString& name) const { return names.value(name.toUtf8(), -1); }
+    static quint64 key(int route, int origin, int destination) {
+        return quint64(route) << 42 | quint64(origin) << 21 | quint64(destination);
+    }
+    // -1 for a route or zone no rule names: only the rules that leave it empty apply.
+    std::optional<std::span<const int>> lookup(int route, int origin, int destination) const {
+        const int r[] = {route, 0}, o[] = {origin, 0}, d[] = {destination, 0};
+        // (origin, destination): both, then the origin with any destination, then any origin.
+        const std::pair<int, int> order[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        for (const auto& [oi, di] : order)
+            for (int ri = 0; ri < 2; ++ri) {
+                if (r[ri] < 0 || o[oi] < 0 || d[di] < 0) continue;
+                if (auto it = prices.constFind(key(r[ri], o[oi], d[di])); it != prices.constEnd()) return fares(*it);
+            }
+        return std::nullopt;
     }
 };
 
-// The rules of the route between the given zones, priced; no fare_rules.txt gives no fares.
-std::optional<Fares> readFares(const GtfsFeed& feed, const QString& route, const QSet<QString>& zones, Budget* budget,
-                               GtfsError* error);
+// The rules of the routes between the given zones, priced; no fare_rules.txt gives no fares.
+std::optional<Fares> readFares(const GtfsFeed& feed, const QSet<QString>& routes, const QSet<QString>& zones,
+                               Budget* budget, GtfsError* error);
 
 // fare(j, k), j <= k: from stop j to stop k (0-based); -1 where no rule prices the pair.
 struct FareGrid {

@@ -19,10 +19,14 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
         return h.require({{"trip_id", &id}, {"route_id", &route}}, e);
     };
     const auto row = [&](const GtfsRow& r, GtfsError* e) {
-        const bool wanted = routeId.isEmpty() ? r.bytes(id) == wantTrip && trips.empty() : r.bytes(route) == wantRoute;
+        const bool all = routeId.isEmpty() && tripId.isEmpty();
+        const bool wanted =
+            all || (routeId.isEmpty() ? r.bytes(id) == wantTrip && trips.empty() : r.bytes(route) == wantRoute);
         if (!wanted) return true;
-        if (trips.size() >= size_t(kMaxGtfsTrips)) {
-            e->message = Msg::tr("%1: route %2 has more than %3 trips").arg(r.where(), routeId).arg(kMaxGtfsTrips);
+        if (trips.size() >= size_t(all ? kMaxGtfsFeedTrips : kMaxGtfsTrips)) {
+            e->message =
+                all ? Msg::tr("%1: the feed has more than %2 trips").arg(r.where()).arg(kMaxGtfsFeedTrips)
+                    : Msg::tr("%1: route %2 has more than %3 trips").arg(r.where(), routeId).arg(kMaxGtfsTrips);
             return false;
         }
         if (!budget->take(r.bytes(id).size() + r.bytes(route).size() + r.bytes(head).size() + r.bytes(service).size(),
@@ -37,6 +41,25 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
 
 namespace {
 
+// gtfsSeconds of a row's bytes, -1 for anything else; "H:MM:SS" without making a text.
+int secondsOf(QByteArrayView t) {
+    while (!t.isEmpty() && (t.front() == ' ' || t.front() == '\t')) t = t.sliced(1);
+    while (!t.isEmpty() && (t.back() == ' ' || t.back() == '\t')) t.chop(1);
+    const qsizetype c1 = t.indexOf(':');
+    if (c1 < 1 || c1 > 3 || t.size() != c1 + 6 || t[c1 + 3] != ':') return -1;
+    int v[3] = {0, 0, 0}, part = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (i == c1 || i == c1 + 3) {
+            ++part;
+            continue;
+        }
+        if (t[i] < '0' || t[i] > '9') return -1;
+        v[part] = v[part] * 10 + (t[i] - '0');
+    }
+    if (v[1] > 59 || v[2] > 59) return -1;
+    return v[0] * 3600 + v[1] * 60 + v[2];
+}
+
 // ---- stop_times.txt: the stops of the wanted trips, in sequence.
 
 std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& feed, const std::vector<Trip>& trips,
@@ -47,15 +70,24 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
     std::vector<std::vector<StopTime>> times(trips.size());
     int trip = -1, seq = -1, stop = -1, dep = -1, arr = -1, drop = -1;
     qint64 kept = 0;
+    const int most = trips.size() > size_t(kMaxGtfsTrips) || budget->left > kMaxGtfsKeptBytes ? kMaxGtfsFeedStopTimes
+                                                                                              : kMaxGtfsStopTimes;
     const auto header = [&](const GtfsHeader& h, GtfsError* e) {
         dep = h.column(QStringLiteral("departure_time"));
         arr = h.column(QStringLiteral("arrival_time"));
         drop = h.column(QStringLiteral("drop_off_type"));
         return h.require({{"trip_id", &trip}, {"stop_sequence", &seq}, {"stop_id", &stop}}, e);
     };
+    int previous = -1;
     const auto row = [&](const GtfsRow& r, GtfsError* e) {
         const auto t = tripIndex.constFind(lookupKey(r.bytes(trip)));
         if (t == tripIndex.constEnd()) return true;
+        // Feeds list a trip's rows together: a trip left gives back what its growth took.
+        if (previous >= 0 && previous != *t) {
+            std::vector<StopTime>& done = times[size_t(previous)];
+            if (done.capacity() > done.size() + done.size() / 4) done.shrink_to_fit();
+        }
+        previous = *t;
         std::vector<StopTime>& v = times[size_t(*t)];
         if (v.size() >= size_t(kMaxStops)) {
             e->message = Msg::tr("%1: trip %2 has more than %3 stops; a fare file holds at most %3")
@@ -63,9 +95,8 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
                              .arg(kMaxStops);
             return false;
         }
-        if (++kept > kMaxGtfsStopTimes) {
-            e->message =
-                Msg::tr("%1: the trips asked for have more than %2 stop times").arg(r.where()).arg(kMaxGtfsStopTimes);
+        if (++kept > most) {
+            e->message = Msg::tr("%1: the trips asked for have more than %2 stop times").arg(r.where()).arg(most);
             return false;
         }
         bool ok = false;
@@ -74,14 +105,17 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
             e->message = Msg::tr("%1: stop_sequence \"%2\" is not a whole number").arg(r.where(), r.text(seq));
             return false;
         }
+        if (s > qint64(UINT32_MAX)) {
+            e->message = Msg::tr("%1: stop_sequence %2 is larger than %3").arg(r.where(), r.text(seq)).arg(UINT32_MAX);
+            return false;
+        }
         if (!budget->take(qint64(sizeof(StopTime)) +
                               (stopIds->index.contains(lookupKey(r.bytes(stop))) ? 0 : 3 * r.bytes(stop).size()),
                           r, e))
             return false;
         QByteArrayView time = r.bytes(dep);
         if (time.isEmpty()) time = r.bytes(arr);
-        v.push_back({s, stopIds->of(r.bytes(stop), r.text(stop)), gtfsSeconds(QString::fromLatin1(time)).value_or(-1),
-                     r.line, r.bytes(drop) == "1"});
+        v.push_back({quint32(s), stopIds->of(r.bytes(stop)), r.bytes(drop) == "1", secondsOf(time), r.line});
         return true;
     };
     if (feed.scan(QStringLiteral("stop_times.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;
@@ -158,6 +192,29 @@ std::optional<GtfsRouteInfo> readRoute(const GtfsFeed& feed, const QString& rout
     return info;
 }
 
+// Every route of routes.txt, in its order; none when it is absent and not required.
+std::optional<std::vector<GtfsRouteInfo>> readRoutes(const GtfsFeed& feed, bool required, GtfsError* error) {
+    std::vector<GtfsRouteInfo> routes;
+    Budget budget;
+    int id = -1, s = -1, l = -1;
+    const auto header = [&](const GtfsHeader& h, GtfsError* e) {
+        s = h.column(QStringLiteral("route_short_name"));
+        l = h.column(QStringLiteral("route_long_name"));
+        return h.require({{"route_id", &id}}, e);
+    };
+    const auto row = [&](const GtfsRow& r, GtfsError* e) {
+        if (routes.size() >= size_t(kMaxGtfsTrips)) {
+            e->message = Msg::tr("%1: the feed has more than %2 routes").arg(r.where()).arg(kMaxGtfsTrips);
+            return false;
+        }
+        if (!budget.take(2 * (r.bytes(id).size() + r.bytes(s).size() + r.bytes(l).size()), r, e)) return false;
+        routes.push_back({r.text(id), r.text(s), r.text(l)});
+        return true;
+    };
+    if (feed.scan(QStringLiteral("routes.txt"), required, error, header, row) == GtfsScan::Failed) return std::nullopt;
+    return routes;
+}
+
 }  // namespace
 
 std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, Budget* budget,
@@ -166,8 +223,9 @@ std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, cons
     auto trips = readTrips(feed, tripId, routeId, budget, error);
     if (!trips) return std::nullopt;
     if (trips->empty()) {
-        error->message = tripId.isEmpty() ? Msg::tr("trips.txt: no trip runs on route %1").arg(routeId)
-                                          : Msg::tr("trips.txt: there is no trip %1").arg(tripId);
+        error->message = !tripId.isEmpty()   ? Msg::tr("trips.txt: there is no trip %1").arg(tripId)
+                         : routeId.isEmpty() ? Msg::tr("trips.txt: the feed has no trip")
+                                             : Msg::tr("trips.txt: no trip runs on route %1").arg(routeId);
         return std::nullopt;
     }
     s.trips = std::move(*trips);
@@ -177,9 +235,22 @@ std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, cons
     auto stops = readStops(feed, s.stopIds, &s.warnings, budget, error);
     if (!stops) return std::nullopt;
     s.stops = std::move(*stops);
-    auto route = readRoute(feed, s.trips.front().route, error);
-    if (!route) return std::nullopt;
-    s.route = std::move(*route);
+    if (!tripId.isEmpty() || !routeId.isEmpty()) {
+        auto route = readRoute(feed, s.trips.front().route, error);
+        if (!route) return std::nullopt;
+        s.route = std::move(*route);
+        s.routes.insert(s.route.id, s.route);
+        s.routeOrder.push_back(s.route.id);
+        return s;
+    }
+    // Every route: those of routes.txt in its order, then any only trips.txt names.
+    auto routes = readRoutes(feed, false, error);
+    if (!routes) return std::nullopt;
+    for (GtfsRouteInfo& r : *routes)
+        if (!s.routes.contains(r.id)) s.routeOrder.push_back(r.id), s.routes.insert(r.id, std::move(r));
+    for (const Trip& t : s.trips)
+        if (!s.routes.contains(t.route)) s.routeOrder.push_back(t.route), s.routes.insert(t.route, {t.route, {}, {}});
+    s.route = s.routes.value(s.trips.front().route);
     return s;
 }
 
@@ -213,25 +284,7 @@ QString gtfsTimeText(int seconds) {
 }
 
 std::optional<std::vector<GtfsRouteInfo>> listRoutes(const GtfsFeed& feed, GtfsError* error) {
-    std::vector<GtfsRouteInfo> routes;
-    Budget budget;
-    int id = -1, s = -1, l = -1;
-    const auto header = [&](const GtfsHeader& h, GtfsError* e) {
-        s = h.column(QStringLiteral("route_short_name"));
-        l = h.column(QStringLiteral("route_long_name"));
-        return h.require({{"route_id", &id}}, e);
-    };
-    const auto row = [&](const GtfsRow& r, GtfsError* e) {
-        if (routes.size() >= size_t(kMaxGtfsTrips)) {
-            e->message = Msg::tr("%1: the feed has more than %2 routes").arg(r.where()).arg(kMaxGtfsTrips);
-            return false;
-        }
-        if (!budget.take(2 * (r.bytes(id).size() + r.bytes(s).size() + r.bytes(l).size()), r, e)) return false;
-        routes.push_back({r.text(id), r.text(s), r.text(l)});
-        return true;
-    };
-    if (feed.scan(QStringLiteral("routes.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;
-    return routes;
+    return readRoutes(feed, true, error);
 }
 
 std::optional<std::vector<GtfsTripInfo>> listTrips(const GtfsFeed& feed, const QString& routeId, GtfsError* error) {

@@ -15,22 +15,23 @@ struct Trip {
     QString id, route, headsign, service;
 };
 
+// 16 bytes: a whole feed holds millions.
 struct StopTime {
-    qint64 sequence = 0;
-    int stop = 0;  // index into StopIds
+    quint32 sequence = 0;
+    int stop : 31 = 0;            // index into StopIds
+    unsigned noDropOff : 1 = 0;  // drop_off_type 1: nobody alights here
     int time = -1;
     int line = 0;
-    bool noDropOff = false;  // drop_off_type 1: nobody alights here
 };
 
 // The stop ids the trips call at, each once.
 struct StopIds {
     QHash<QByteArray, int> index;
     std::vector<QString> ids;
-    int of(QByteArrayView bytes, const QString& text) {
+    int of(QByteArrayView bytes) {
         if (auto it = index.constFind(lookupKey(bytes)); it != index.constEnd()) return *it;
         index.insert(bytes.toByteArray(), int(ids.size()));
-        ids.push_back(text);
+        ids.push_back(QString::fromUtf8(bytes));
         return int(ids.size()) - 1;
     }
 };
@@ -46,12 +47,14 @@ struct Slice {
     std::vector<Trip> trips;
     std::vector<std::vector<StopTime>> times;  // by trip
     StopIds stopIds;
-    std::vector<Stop> stops;  // by stop index
-    GtfsRouteInfo route;
+    std::vector<Stop> stops;               // by stop index
+    GtfsRouteInfo route;                   // of the first trip
+    QHash<QString, GtfsRouteInfo> routes;  // by route id, each route of the trips
+    std::vector<QString> routeOrder;       // their ids in the order of routes.txt
     std::vector<QString> warnings;
 };
 
-// The trip asked for (tripId), or every trip of routeId.
+// The trip asked for (tripId), every trip of routeId, or with both empty every trip.
 std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& tripId, const QString& routeId,
                                            Budget* budget, GtfsError* error);
 std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, Budget* budget,

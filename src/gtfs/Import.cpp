@@ -22,13 +22,13 @@ struct Pattern {
     std::vector<size_t> trips;  // indices into Slice::trips, by first departure
 };
 
+enum class Mode { Trip, Route, Feed };
+
 // Trips with the same stops in the same order make one pattern; patterns in the order
-// of their first departure.
-std::vector<Pattern> patterns(const Slice& s) {
+// of their first departure. `order` holds the trips of one route.
+std::vector<Pattern> patterns(const Slice& s, std::vector<size_t> order) {
     std::map<std::vector<int>, size_t> index;
     std::vector<Pattern> out;
-    std::vector<size_t> order(s.trips.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         return departsBefore(firstTime(s.times[a]), s.trips[a].id, firstTime(s.times[b]), s.trips[b].id);
     });
@@ -103,7 +103,7 @@ std::optional<Built> buildPattern(const Slice& s, const Pattern& p, const Fares&
     GtfsImport& out = b.imp;
     const Trip& trip = s.trips[p.trips.front()];
     out.tripId = trip.id;
-    out.route = s.route;
+    out.route = s.routes.value(trip.route, GtfsRouteInfo{trip.route, {}, {}});
     out.warnings = s.warnings;
     out.containsRulesIgnored = fares.containsIgnored;
     auto row = boardStops(s, p, &out, error);
@@ -124,25 +124,40 @@ std::optional<Built> buildPattern(const Slice& s, const Pattern& p, const Fares&
     return b;
 }
 
+// Every pattern of two stops or more of each route, routes in their order; a trip that
+// calls at fewer than two stops makes no route, and the others still do.
+std::optional<std::vector<Pattern>> everyPattern(Slice* slice, const QString& routeId, GtfsError* error) {
+    QHash<QString, std::vector<size_t>> byRoute;
+    for (size_t t = 0; t < slice->trips.size(); ++t) byRoute[slice->trips[t].route].push_back(t);
+    std::vector<Pattern> all;
+    for (const QString& route : slice->routeOrder) {
+        for (Pattern& p : patterns(*slice, byRoute.value(route))) {
+            if (p.stops.size() >= 2) {
+                all.push_back(std::move(p));
+                continue;
+            }
+            for (size_t t : p.trips)
+                slice->warnings.push_back(Msg::tr("stop_times.txt: trip %1 has %2 stops and is left out")
+                                              .arg(slice->trips[t].id)
+                                              .arg(p.stops.size()));
+        }
+    }
+    if (all.empty()) {
+        error->message = routeId.isEmpty()
+                             ? Msg::tr("stop_times.txt: no trip of the feed calls at two stops or more")
+                             : Msg::tr("stop_times.txt: no trip of route %1 calls at two stops or more").arg(routeId);
+        return std::nullopt;
+    }
+    return all;
+}
+
 // The patterns an import makes: every one of two stops or more, or the one of the trip.
 std::optional<std::vector<Pattern>> wantedPatterns(Slice* slice, const GtfsImportOptions& opt, bool oneTrip,
                                                    const QString& routeId, GtfsError* error) {
-    std::vector<Pattern> all = patterns(*slice);
-    if (!oneTrip) {
-        // A trip that calls at fewer than two stops makes no route; the others still do.
-        for (const Pattern& p : all)
-            if (p.stops.size() < 2)
-                for (size_t t : p.trips)
-                    slice->warnings.push_back(Msg::tr("stop_times.txt: trip %1 has %2 stops and is left out")
-                                                  .arg(slice->trips[t].id)
-                                                  .arg(p.stops.size()));
-        std::erase_if(all, [](const Pattern& p) { return p.stops.size() < 2; });
-        if (all.empty()) {
-            error->message = Msg::tr("stop_times.txt: no trip of route %1 calls at two stops or more").arg(routeId);
-            return std::nullopt;
-        }
-        return all;
-    }
+    if (!oneTrip) return everyPattern(slice, routeId, error);
+    std::vector<size_t> order(slice->trips.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<Pattern> all = patterns(*slice, std::move(order));
     std::erase_if(all, [&](const Pattern& p) {
         return std::none_of(p.trips.begin(), p.trips.end(), [&](size_t t) { return slice->trips[t].id == opt.tripId; });
     });
@@ -177,8 +192,9 @@ bool readingsAndCalendar(const GtfsFeed& feed, const Slice& slice, std::vector<B
     return true;
 }
 
-std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, const GtfsImportOptions& opt, bool oneTrip,
+std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, const GtfsImportOptions& opt, Mode mode,
                                                       GtfsError* error) {
+    const bool oneTrip = mode == Mode::Trip;
     error->message.clear();
     const QByteArray templateText = opt.templateText.isEmpty() ? defaultAnnouncementTemplate() : opt.templateText;
     const QString templateName = opt.templateText.isEmpty() ? QStringLiteral("announcements.txt") : opt.templateName;
@@ -196,8 +212,9 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
         }
         routeId = trip->front().route;
     }
-    Budget budget;
-    auto slice = readSlice(feed, oneTrip && !opt.allTripsOfPattern ? opt.tripId : QString(), routeId, &budget, error);
+    Budget budget(mode == Mode::Feed ? kMaxGtfsFeedKeptBytes : kMaxGtfsKeptBytes);
+    auto slice = readSlice(feed, oneTrip && !opt.allTripsOfPattern ? opt.tripId : QString(),
+                           mode == Mode::Feed ? QString() : routeId, &budget, error);
     if (!slice) return std::nullopt;
     auto wanted = wantedPatterns(&*slice, opt, oneTrip, routeId, error);
     if (!wanted) return std::nullopt;
@@ -212,7 +229,9 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
         GtfsImport probe;
         if (!boardStops(*slice, p, &probe, error)) return std::nullopt;
     }
-    auto fares = readFares(feed, slice->trips.front().route, zones, &budget, error);
+    QSet<QString> routes;
+    for (const Pattern& p : all) routes.insert(slice->trips[p.trips.front()].route);
+    auto fares = readFares(feed, routes, zones, &budget, error);
     if (!fares) return std::nullopt;
 
     std::vector<Built> built;
@@ -231,14 +250,19 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
 }  // namespace
 
 std::optional<GtfsImport> importTrip(const GtfsFeed& feed, const GtfsImportOptions& opt, GtfsError* error) {
-    auto all = importPatterns(feed, opt, true, error);
+    auto all = importPatterns(feed, opt, Mode::Trip, error);
     if (!all) return std::nullopt;
     return std::move(all->front());
 }
 
 std::optional<std::vector<GtfsImport>> importRoute(const GtfsFeed& feed, const GtfsImportOptions& opt,
                                                    GtfsError* error) {
-    return importPatterns(feed, opt, false, error);
+    return importPatterns(feed, opt, Mode::Route, error);
+}
+
+std::optional<std::vector<GtfsImport>> importFeed(const GtfsFeed& feed, const GtfsImportOptions& opt,
+                                                  GtfsError* error) {
+    return importPatterns(feed, opt, Mode::Feed, error);
 }
 
 }  // namespace gtfs

@@ -28,6 +28,10 @@ inline constexpr int kMaxGtfsStopTimes = 1000000;                // stop times o
 inline constexpr int kMaxFaresPerZonePair = 64;                  // distinct fares of one rule key
 inline constexpr int kMaxGtfsFareRules = 1000000;                // fare rules kept for the route
 inline constexpr qint64 kMaxGtfsKeptBytes = 64LL * 1024 * 1024;  // ids, names and times kept, all told
+// The same for an import of every route of a feed.
+inline constexpr int kMaxGtfsFeedTrips = 400000;
+inline constexpr int kMaxGtfsFeedStopTimes = 4000000;
+inline constexpr qint64 kMaxGtfsFeedKeptBytes = 256LL * 1024 * 1024;
 
 struct GtfsRouteInfo {
     QString id, shortName, longName;
@@ -114,6 +118,22 @@ std::optional<GtfsImport> importTrip(const GtfsFeed& feed, const GtfsImportOptio
 // Every distinct stop pattern of opt.routeId, ordered by first departure.
 std::optional<std::vector<GtfsImport>> importRoute(const GtfsFeed& feed, const GtfsImportOptions& opt,
                                                    GtfsError* error);
+// Every stop pattern of every route: routes in the order of routes.txt (then those only
+// trips.txt names), each route's patterns by first departure. The feed is read once.
+std::optional<std::vector<GtfsImport>> importFeed(const GtfsFeed& feed, const GtfsImportOptions& opt, GtfsError* error);
+
+// A route of the feed with the stops its trips call at and its trips.
+struct GtfsRouteCount {
+    GtfsRouteInfo route;
+    int stops = 0, trips = 0;
+};
+// Every route of routes.txt with its counts, read in one pass of the trips.
+std::optional<std::vector<GtfsRouteCount>> countRoutes(const GtfsFeed& feed, GtfsError* error);
+
+// routes.csv of an import of several routes: one line per route number (UTF-8, CR LF):
+// number, the feed's route id, its name (the short name, else the long one), first and
+// last stop, trips, and the names of the services the trips run on.
+QByteArray routeList(const std::vector<GtfsImport>& imports, int firstNumber);
 
 // The announcement template that ships with the program.
 QByteArray defaultAnnouncementTemplate();

@@ -17,6 +17,7 @@ inline QByteArray lookupKey(QByteArrayView bytes) { return QByteArray::fromRawDa
 struct Budget {
     qint64 left;
     Budget();
+    explicit Budget(qint64 bytes) : left(bytes) {}
     bool take(qint64 bytes, const GtfsRow& row, GtfsError* error);
 };
 

@@ -5,7 +5,12 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 #include "remote/SocketPlace.h"
 
@@ -59,11 +64,15 @@ InstanceLock::~InstanceLock() = default;
 
 bool InstanceLock::claim() { return lock_->tryLock(0); }
 
+// Read without taking the lock: a client that took it, even for a moment, could make a
+// dor4 starting at that moment believe another one runs.
 bool InstanceLock::heldElsewhere() {
     if (lock_->isLocked()) return false;
-    if (!lock_->tryLock(0)) return lock_->error() == QLockFile::LockFailedError;
-    lock_->unlock();
-    return false;
+    qint64 pid = 0;
+    QString host, app;
+    if (!lock_->getLockInfo(&pid, &host, &app) || pid <= 0 || pid == ::getpid()) return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 int sendCommands(const Endpoint& at, const QStringList& commands, FILE* out, FILE* err, int waitMs) {

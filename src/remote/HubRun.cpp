@@ -1,5 +1,6 @@
 // The timetable run's commands, done through the buttons of its window as a user would.
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,27 +41,30 @@ Reply start(frmDia& w) {
     return {true, w.lblMessage->text()};
 }
 
+// A trip named outright runs whatever the date; from its first departure unless a start
+// time is given, which goes into the window's start field as a user would type it.
 Reply startTrip(frmDia& w, const Command& c) {
     if (w.run().state() != DiaRun::State::Idle) return refuse(w.cmdStart, w);
+    QString why;
+    if (!c.start) {
+        if (!w.startNamed(c.trip, c.speed, &why)) return {false, why};
+        return {true, w.lblMessage->text()};
+    }
     if (!w.reload()) return {false, w.lblMessage->text()};
     const int trip = w.cboTrip->findData(c.trip);
-    if (trip < 0) return {false, QStringLiteral("run: no trip '%1' in the timetable").arg(c.trip)};
+    if (trip < 0) return {false, QStringLiteral("run: no trip '%1' among the trips of %2").arg(c.trip, w.dtDate->date().toString(Qt::ISODate))};
     w.cboTrip->setCurrentIndex(trip);
-    const dia::Trip& t = w.table().trips[size_t(trip)];
-    w.txtStart->setText(dia::formatTime(c.start ? *c.start : t.times[size_t(t.firstStop())]));
+    w.txtStart->setText(dia::formatTime(*c.start));
     if (!chooseSpeed(w, c.speed)) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
     return start(w);
 }
 
+// 次の便 on a date (today by default), then 開始.
 Reply startNext(frmDia& w, const Command& c) {
     if (w.run().state() != DiaRun::State::Idle) return refuse(w.cmdStart, w);
-    if (!w.reload()) return {false, w.lblMessage->text()};
-    if (!w.cmdNextTrip->isEnabled()) return refuse(w.cmdNextTrip, w);
-    const QString before = w.lblMessage->text();
-    w.cmdNextTrip->click();
-    if (w.lblMessage->text() != before) return {false, w.lblMessage->text()};
-    if (!chooseSpeed(w, c.speed)) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
-    return start(w);
+    QString why;
+    if (!w.startNextOn(c.date.value_or(frmCtl::now().date()), c.speed, &why)) return {false, why};
+    return {true, w.lblMessage->text()};
 }
 
 }  // namespace

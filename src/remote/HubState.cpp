@@ -1,6 +1,7 @@
 // The state object: what the board, the console and the run show now.
 #include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QJsonArray>
 #include <QPushButton>
 
@@ -54,7 +55,7 @@ QJsonValue run(frmCtl& ctl) {
     const int next = r.nextStop();
     return QJsonObject{
         {"trip", r.trip()->label},
-        {"date", frmCtl::now().date().toString(Qt::ISODate)},
+        {"date", ctl.diaWindow()->dtDate->date().toString(Qt::ISODate)},
         {"clock", dia::formatTime(int(r.runMs() / 1000))},
         {"speed", r.speed()},
         {"state", r.state() == DiaRun::State::Running ? "running" : "paused"},

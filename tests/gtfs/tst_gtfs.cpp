@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "formats/DataIo.h"
+#include "formats/DiaFile.h"
 #include "formats/TapeFile.h"
 #include "formats/YomiList.h"
 #include "formats/hy3file.h"
@@ -114,6 +115,7 @@ private slots:
     void loopLine();
     void loopLineSummary();
     void wholeRoute();
+    void wholeFeed();
     void templateWithEveryPlaceholder();
     void templateRefusals_data();
     void templateRefusals();
@@ -226,7 +228,12 @@ void TestGtfs::listsRoutesAndTrips() {
     QVERIFY(testutil::writeFile(zip, gtfsfixture::zipped(gtfsfixture::feed(Translations::Current))));
     Run r = hy3conv({"gtfs-list", zip});
     QCOMPARE(r.code, 0);
-    QCOMPARE(r.out, QStringLiteral("route_id\tshort name\tlong name\nR1\t1\t七星駅前～星ヶ丘営業所\nR2\t2\t環状線\n"));
+    QCOMPARE(r.out, QStringLiteral("route_id\tshort name\tlong "
+                                   "name\tstops\ttrips\nR1\t1\t七星駅前～星ヶ丘営業所\t%1\t%2\nR2\t2\t環状線\t%3\t%4\n")
+                        .arg(5)
+                        .arg(2)
+                        .arg(81)
+                        .arg(1));
     r = hy3conv({"gtfs-list", zip, "--route", "R1"});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("trip_id\theadsign\tfirst stop\tlast stop\tstops\tdeparts\n"
@@ -524,6 +531,45 @@ void TestGtfs::wholeRoute() {
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains("route R3 has 3 stop patterns, and route numbers from 99998 run past 99999"),
              qPrintable(r.err));
+}
+
+// Route R3's three patterns, and route R4, named only by its long name, whose trip runs
+// on the weekend service.
+void TestGtfs::wholeFeed() {
+    QTemporaryDir dir;
+    auto files = threePatternFeed();
+    files["routes.txt"] += QStringLiteral("R4,,北循環線\nR5,5,走らない線\n").toUtf8();
+    files["trips.txt"] += "R4,H,loop_1\n";
+    files["stop_times.txt"] += "loop_1,10:00:00,10:00:00,B,1\nloop_1,10:05:00,10:05:00,C,2\n";
+    files["calendar.txt"] =
+        "service_id,monday,tuesday,wednesday,thursday,friday,saturday,sunday,start_date,end_date\n"
+        "W,1,1,1,1,1,0,0,20260401,20270331\nH,0,0,0,0,0,1,1,20260401,20270331\n";
+    QVERIFY(writeFeedFolder(dir.filePath("feed"), files));
+    const QString out = dir.filePath("out");
+    Run r = hy3conv(
+        {"from-gtfs", dir.filePath("feed"), "--all-routes", "--route-number-from", "30", "--timetable", "--out", out});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(QDir(out).entryList({"*.hy3"}, QDir::Files), QStringList({"30.hy3", "31.hy3", "32.hy3", "33.hy3"}));
+    QCOMPARE(QString::fromUtf8(testutil::readFile(out + "/routes.csv")),
+             u"系統番号,路線ID,路線名,始発,終点,便数,運行日\r\n"
+             u"30,R3,3,甲町,丁町,2,平日\r\n31,R3,3,甲町,丙町,1,平日\r\n32,R3,3,丁町,甲町,1,平日\r\n"
+             u"33,R4,北循環線,乙町,丙町,1,土日祝\r\n"_qs);
+    for (const QString& line :
+         {QStringLiteral("feed: 2 routes, 4 stop patterns\n"), QStringLiteral("route R4 (北循環線):\n"),
+          QStringLiteral("33: pattern 1, 2 stops, 乙町 to 丙町, 1 trips from 10:00:00"),
+          QStringLiteral("route list: %1/routes.csv, 4 route numbers\n").arg(out)})
+        QVERIFY2(r.out.contains(line), qPrintable(r.out));
+    const dia::Parsed t = dia::parse(testutil::readFile(out + "/33dia.csv"));
+    QVERIFY(t.ok());
+    QCOMPARE(t.table.serviceName(0), u"土日祝"_qs);
+
+    r = hy3conv({"gtfs-list", dir.filePath("feed")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out,
+             u"route_id\tshort name\tlong name\tstops\ttrips\nR3\t3\t甲乙線\t4\t5\nR4\t\t北循環線\t2\t1\n"
+             u"R5\t5\t走らない線\t0\t0\n"_qs);
+    r = hy3conv({"from-gtfs", dir.filePath("feed"), "--all-routes", "--route", "R3", "--route-number-from", "30"});
+    QCOMPARE(r.code, 2);
 }
 
 void TestGtfs::templateWithEveryPlaceholder() {

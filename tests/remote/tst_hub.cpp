@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
@@ -25,7 +26,7 @@ QPushButton* button(const QString& name) {
         {"Command2[1]", c.Command2[1]}, {"cmdTapeNext", c.cmdTapeNext}, {"cmdTapeBack", c.cmdTapeBack},
         {"cmdTapeStop", c.cmdTapeStop}, {"Check1", c.Check1},           {"Option4[0]", c.Option4[0]},
         {"Option4[1]", c.Option4[1]},   {"Option4[2]", c.Option4[2]},   {"cmdStart", d.cmdStart},
-        {"cmdPause", d.cmdPause},       {"cmdStop", d.cmdStop},
+        {"cmdPause", d.cmdPause},       {"cmdStop", d.cmdStop},           {"cmdNextTrip", d.cmdNextTrip},
     };
     return all.at(name);
 }
@@ -103,6 +104,8 @@ class TstHub : public QObject {
             QVERIFY(d.reload());
             d.cboTrip->setCurrentIndex(d.cboTrip->findData(arg.section(u':', 0, 0)));
             d.cboSpeed->setCurrentIndex(d.cboSpeed->findData(arg.section(u':', 1).toInt()));
+        } else if (kind == u"date") {
+            Fixture::ctl().diaWindow()->dtDate->setDate(QDate::fromString(arg, Qt::ISODate));
         } else if (kind == u"cmd") {
             const remote::Reply r = f.hub->execute(arg);
             QVERIFY2(r.ok, qPrintable(step + u' ' + r.text));
@@ -164,6 +167,8 @@ private slots:
         QTest::newRow("full screen") << routeSet << "menu:full" << "fullscreen on" << true;
         QTest::newRow("stop-name window") << "" << "menu:stopname" << "stopname on" << true;
         QTest::newRow("run a trip") << routeSet << "trip:T1:60 click:cmdStart" << "run T1 60" << true;
+        QTest::newRow("run next on a date") << routeSet << "date:2026-12-21 click:cmdNextTrip trip:T1:60 click:cmdStart"
+                                            << "run next 60 2026-12-21" << true;
         QTest::newRow("run pause") << routeSet + " cmd:run_T1_1" << "click:cmdPause" << "run pause" << true;
         QTest::newRow("run resume") << routeSet + " cmd:run_T2_1 cmd:run_pause" << "click:cmdStart" << "run resume"
                                     << true;
@@ -325,6 +330,19 @@ private slots:
         QVERIFY(e["t"].toDouble() >= 0);
         QVERIFY(f.hub->eventNames().contains("request"));
         QCOMPARE(remote::Hub::instance(), f.hub.get());
+    }
+
+    // Past the last departure of the day there is no next trip: refused, nothing runs.
+    void runNextWithNoneLeft() {
+        f.start();
+        QVERIFY(f.hub->execute("route 1 1").ok);
+        const remote::Reply r = f.hub->execute("run next 60");  // the fixture's clock says 10:30
+        QVERIFY(!r.ok);
+        QVERIFY2(!r.text.isEmpty(), qPrintable(r.text));
+        QVERIFY(f.hub->state()["run"].isNull());
+        QVERIFY(f.hub->execute("run next 60 2026-12-21").ok);
+        QCOMPARE(f.hub->state()["run"].toObject()["trip"].toString(), QStringLiteral("T1"));
+        QCOMPARE(f.hub->state()["run"].toObject()["date"].toString(), QStringLiteral("2026-12-21"));
     }
 
     // A route without its fare file is refused before anything is pressed: no sound, no box.

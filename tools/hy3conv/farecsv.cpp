@@ -3,6 +3,7 @@
 #include "msg.h"
 #include "gtfs/Text.h"
 #include "formats/CsvTokenizer.h"
+#include "formats/CsvWriter.h"
 #include "platform/cp932.h"
 #include "gtfs/Utf8.h"
 
@@ -107,17 +108,6 @@ bool allEmpty(const QStringList& values) {
     for (const QString& v : values)
         if (!v.isEmpty()) return false;
     return true;
-}
-
-QString quoted(const QString& s) { return QStringLiteral("\"%1\"").arg(s); }
-
-QString csvName(const QString& name) {
-    const bool needs = name.contains(u',') || name.contains(u'"') ||
-                       (!name.isEmpty() && (name.front().isSpace() || name.back().isSpace()));
-    if (!needs) return name;
-    QString s = name;
-    s.replace(u'"', QStringLiteral("\"\""));
-    return quoted(s);
 }
 
 // One physical line as text, or the error that refuses the file.
@@ -249,7 +239,7 @@ CsvWrite writeCsv(const FareStops& stops, const CsvWriteOptions& opt) {
                 return w;
             }
         }
-        text += csvName(s.name) + u',' + QString::number(s.ticket);
+        text += csv::field(s.name) + u',' + QString::number(s.ticket);
         const int n = opt.allCells ? kCellCount : lastUsed(s);
         for (int k = 0; k < n; ++k) text += u',' + QString::number(s.cells[k]);
         text += u'\n';

@@ -54,6 +54,7 @@ QString helpText() {
         "                         [--merge-stops] [--own-stop-dark] [--template FILE]\n"
         "                         [--timetable] [--strict] [--verbose]\n"
         "  or:  hy3conv from-gtfs FEED --route ROUTE_ID --route-number-from N [...]\n"
+        "  or:  hy3conv from-gtfs FEED --all-routes --route-number-from N [...]\n"
         "Convert bus fare data between CSV tables and .hy3 fare files.\n"
         "\n"
         "Commands:\n"
@@ -62,7 +63,8 @@ QString helpText() {
         "  show       print a fare file as a table (a 0 cell shows as '.')\n"
         "  check      check the fares of a .hy3 file or a CSV table, or a timetable\n"
         "             (Ndia.csv) against the fare file N.hy3 beside it\n"
-        "  gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route\n"
+        "  gtfs-list  list the routes of a GTFS-JP feed with their stops and trips, or the\n"
+        "             trips of one route\n"
         "  from-gtfs  make N.hy3, Ntp.csv, Ndia.csv and yomi.csv from one trip of a feed, or\n"
         "             from every stop pattern of a route (N, N+1, ...)\n"
         "\n"
@@ -84,8 +86,10 @@ QString helpText() {
         "                      ordered by first departure\n"
         "      --trip=ID       from-gtfs: the trip whose stops make the route\n"
         "      --route-number=N  from-gtfs: the route number the files are named after\n"
-        "      --route-number-from=N  from-gtfs --route: the route number of the first\n"
-        "                      pattern; the next ones get N+1, N+2, ...\n"
+        "      --all-routes    from-gtfs: import every stop pattern of every route of the\n"
+        "                      feed, and list the route numbers in routes.csv\n"
+        "      --route-number-from=N  from-gtfs --route or --all-routes: the route\n"
+        "                      number of the first pattern; the next ones get N+1, N+2, ...\n"
         "      --out=DIR       from-gtfs: the folder to write to (the current folder);\n"
         "                      made with its parents when it does not exist\n"
         "      --own-stop-dark from-gtfs: leave a stop's own cell 0 where the feed has\n"
@@ -198,6 +202,7 @@ struct Args {
     bool strict = false;
     bool merge = false;
     bool timetable = false;
+    bool allRoutes = false;  // from-gtfs: every route of the feed
     bool ownStopDark = false;
     bool verbose = false;
     hy3::TableOptions cells;
@@ -304,6 +309,7 @@ const std::vector<OptionRule>& optionRules() {
         {{"strict"}, {}, {"to-hy3", "check", "from-gtfs"}, setFlag(&Args::strict)},
         {{"merge-stops"}, {}, {"from-gtfs"}, setFlag(&Args::merge)},
         {{"timetable"}, {}, {"from-gtfs"}, setFlag(&Args::timetable)},
+        {{"all-routes"}, {}, {"from-gtfs"}, setFlag(&Args::allRoutes)},
         {{"own-stop-dark"}, {}, {"from-gtfs"}, setFlag(&Args::ownStopDark)},
         {{"verbose"}, {}, {"from-gtfs"}, setFlag(&Args::verbose)},
         {{"template"}, "FILE", {"from-gtfs"}, setText(&Args::templ)},
@@ -370,7 +376,12 @@ std::optional<int> checkArguments(const Args& a) {
     if (a.files.size() > want) return usage(Msg::tr("too many arguments: '%1'").arg(a.files[want]));
     if (a.bom && a.encoding == hy3::Encoding::Cp932) return usage(Msg::tr("option '--bom' needs UTF-8 output"));
     if (a.command == u"from-gtfs") {
-        if (a.haveRoute) {
+        if (a.allRoutes) {
+            if (a.haveRoute || !a.trip.isEmpty())
+                return usage(Msg::tr("from-gtfs --all-routes takes neither --trip nor --route"));
+            if (!a.routeNumber.isEmpty() || a.routeNumberFrom.isEmpty())
+                return usage(Msg::tr("from-gtfs --all-routes numbers its routes from --route-number-from"));
+        } else if (a.haveRoute) {
             if (!a.trip.isEmpty()) return usage(Msg::tr("from-gtfs takes --trip or --route, not both"));
             if (!a.routeNumber.isEmpty())
                 return usage(
@@ -595,10 +606,12 @@ int gtfsList(const Args& a) {
     gtfs::GtfsError e;
     QString text;
     if (!a.haveRoute) {
-        auto routes = gtfs::listRoutes(*feed, &e);
+        auto routes = gtfs::countRoutes(*feed, &e);
         if (!routes) return bad(path, e.message);
-        text = Msg::tr("route_id\tshort name\tlong name") + u'\n';
-        for (const auto& r : *routes) text += listingRow({r.id, r.shortName, r.longName});
+        text = Msg::tr("route_id\tshort name\tlong name\tstops\ttrips") + u'\n';
+        for (const auto& r : *routes)
+            text += listingRow(
+                {r.route.id, r.route.shortName, r.route.longName, QString::number(r.stops), QString::number(r.trips)});
     } else {
         auto trips = gtfs::listTrips(*feed, a.route, &e);
         if (!trips) return bad(path, e.message);
@@ -690,8 +703,8 @@ std::optional<int> importPatterns(const Args& a, const gtfs::GtfsFeed& feed, con
                                   std::vector<gtfs::GtfsImport>* imports, int* firstNumber) {
     const QString& path = a.files[0];
     gtfs::GtfsError e;
-    if (a.haveRoute) {
-        auto all = gtfs::importRoute(feed, opt, &e);
+    if (a.allRoutes || a.haveRoute) {
+        auto all = a.allRoutes ? gtfs::importFeed(feed, opt, &e) : gtfs::importRoute(feed, opt, &e);
         if (!all) return bad(path, e.message);
         *imports = std::move(*all);
     } else {
@@ -699,10 +712,10 @@ std::optional<int> importPatterns(const Args& a, const gtfs::GtfsFeed& feed, con
         if (!one) return bad(path, e.message);
         imports->push_back(std::move(*one));
     }
-    *firstNumber = routeFileNumber(a.haveRoute ? a.routeNumberFrom : a.routeNumber)->toInt();
+    *firstNumber = routeFileNumber(a.haveRoute || a.allRoutes ? a.routeNumberFrom : a.routeNumber)->toInt();
     if (*firstNumber + int(imports->size()) - 1 > 99999)
         return bad(path, Msg::tr("route %1 has %2 stop patterns, and route numbers from %3 run past 99999")
-                             .arg(a.route)
+                             .arg(a.allRoutes ? Msg::tr("(every route)") : a.route)
                              .arg(imports->size())
                              .arg(*firstNumber));
     for (const QString& w : imports->front().warnings) say(Msg::tr("%1: warning: %2").arg(path, w));
@@ -778,19 +791,26 @@ QString fromGtfsSummary(const Args& a, const std::vector<gtfs::GtfsImport>& impo
                         const std::vector<GtfsOutput>& outputs, int firstNumber, const QString& yomiPath,
                         const gtfs::YomiMerge& yomi, int readings) {
     QString s;
-    if (!a.haveRoute) {
+    if (!a.haveRoute && !a.allRoutes) {
         const gtfs::GtfsImport& imp = imports.front();
         s += Msg::tr("trip %1 of route %2, for %3: %4, %5, %6")
                  .arg(imp.tripId, imp.route.label(), imp.headsign, outputs[0].hyPath, outputs[0].tpPath, yomiPath) +
              u'\n';
         s += importSummary(imp, a.ownStopDark, a.verbose);
     } else {
-        s += Msg::tr("route %1: %2 stop patterns").arg(imports.front().route.label()).arg(imports.size()) + u'\n';
-        for (size_t i = 0; i < imports.size(); ++i) {
+        QSet<QString> routes;
+        for (const gtfs::GtfsImport& imp : imports) routes.insert(imp.route.id);
+        s += (a.allRoutes
+                  ? Msg::tr("feed: %1 routes, %2 stop patterns").arg(routes.size()).arg(imports.size())
+                  : Msg::tr("route %1: %2 stop patterns").arg(imports.front().route.label()).arg(imports.size())) +
+             u'\n';
+        for (size_t i = 0, k = 0; i < imports.size(); ++i) {
             const gtfs::GtfsImport& imp = imports[i];
+            k = i > 0 && imports[i - 1].route.id == imp.route.id ? k + 1 : 1;  // the pattern's number in its route
+            if (a.allRoutes && k == 1) s += Msg::tr("route %1:").arg(imp.route.label()) + u'\n';
             s += Msg::tr("%1: pattern %2, %3 stops, %4 to %5, %6 trips from %7 (first trip %8): %9, %10")
                      .arg(firstNumber + int(i))
-                     .arg(i + 1)
+                     .arg(k)
                      .arg(imp.stops.size())
                      .arg(imp.stops.front().name, imp.stops.back().name)
                      .arg(imp.trips.size())
@@ -853,7 +873,11 @@ int fromGtfs(const Args& a) {
         if (!outputs[i].dia.isEmpty()) files.emplace_back(outputs[i].diaPath, &outputs[i].dia);
     }
     files.emplace_back(yomiPath, &yomi->bytes);
+    const QString routesPath = dir.filePath(QStringLiteral("routes.csv"));
+    const QByteArray routes = a.allRoutes ? gtfs::routeList(imports, firstNumber) : QByteArray();
+    if (a.allRoutes) files.emplace_back(routesPath, &routes);
     if (auto end = writeAll(files)) return *end;
+    if (a.allRoutes) putText(Msg::tr("route list: %1, %2 route numbers").arg(routesPath).arg(imports.size()) + u'\n');
 
     putText(fromGtfsSummary(a, imports, outputs, firstNumber, yomiPath, *yomi, int(readings.size())));
     std::fflush(stdout);

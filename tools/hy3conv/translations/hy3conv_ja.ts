@@ -369,6 +369,7 @@
                          [--merge-stops] [--own-stop-dark] [--template FILE]
                          [--timetable] [--strict] [--verbose]
   or:  hy3conv from-gtfs FEED --route ROUTE_ID --route-number-from N [...]
+  or:  hy3conv from-gtfs FEED --all-routes --route-number-from N [...]
 Convert bus fare data between CSV tables and .hy3 fare files.
 
 Commands:
@@ -377,7 +378,8 @@ Commands:
   show       print a fare file as a table (a 0 cell shows as &apos;.&apos;)
   check      check the fares of a .hy3 file or a CSV table, or a timetable
              (Ndia.csv) against the fare file N.hy3 beside it
-  gtfs-list  list the routes of a GTFS-JP feed, or the trips of one route
+  gtfs-list  list the routes of a GTFS-JP feed with their stops and trips, or the
+             trips of one route
   from-gtfs  make N.hy3, Ntp.csv, Ndia.csv and yomi.csv from one trip of a feed, or
              from every stop pattern of a route (N, N+1, ...)
 
@@ -399,8 +401,10 @@ Options:
                       ordered by first departure
       --trip=ID       from-gtfs: the trip whose stops make the route
       --route-number=N  from-gtfs: the route number the files are named after
-      --route-number-from=N  from-gtfs --route: the route number of the first
-                      pattern; the next ones get N+1, N+2, ...
+      --all-routes    from-gtfs: import every stop pattern of every route of the
+                      feed, and list the route numbers in routes.csv
+      --route-number-from=N  from-gtfs --route or --all-routes: the route
+                      number of the first pattern; the next ones get N+1, N+2, ...
       --out=DIR       from-gtfs: the folder to write to (the current folder);
                       made with its parents when it does not exist
       --own-stop-dark from-gtfs: leave a stop&apos;s own cell 0 where the feed has
@@ -435,6 +439,7 @@ Exit status: 0 success, 1 bad input or a file that cannot be read or written,
                              [--merge-stops] [--own-stop-dark] [--template ファイル]
                              [--timetable] [--strict] [--verbose]
   または: hy3conv from-gtfs フィード --route 路線ID --route-number-from 系統番号 [...]
+  または: hy3conv from-gtfs フィード --all-routes --route-number-from 系統番号 [...]
 バスの運賃データを、CSVの表と運賃データ（.hy3）の間で変換します。
 
 コマンド:
@@ -443,7 +448,8 @@ Exit status: 0 success, 1 bad input or a file that cannot be read or written,
   show       運賃データを表にして表示する（0のセルは「.」）
   check      .hy3 ファイルかCSVの表の運賃を検査する。時刻表（Ndia.csv）は
              同じフォルダーの運賃ファイル N.hy3 と照らし合わせて検査する
-  gtfs-list  GTFS-JPフィードの路線か、1つの路線の便を一覧にする
+  gtfs-list  GTFS-JPフィードの路線を停留所の数・便数とともに、または1つの
+             路線の便を一覧にする
   from-gtfs  フィードの1つの便から、または1つの路線の停留所の並びごとに
              （N、N+1、…）N.hy3、Ntp.csv、Ndia.csv、yomi.csv を作る
 
@@ -465,8 +471,10 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
                       発車時刻の順に取り込む
       --trip=ID       from-gtfs: 系統にする便
       --route-number=N  from-gtfs: ファイル名にする系統番号
-      --route-number-from=N  from-gtfs --route: 最初の並びの系統番号。
-                      次からは N+1、N+2、…
+      --all-routes    from-gtfs: フィードのすべての路線の停留所の並びを
+                      すべて取り込み、系統番号の一覧を routes.csv に書く
+      --route-number-from=N  from-gtfs --route、--all-routes: 最初の並びの
+                      系統番号。次からは N+1、N+2、…
       --out=フォルダー  from-gtfs: 書き出すフォルダー（既定は今のフォルダー）。
                       ないときは親のフォルダーごと作る
       --own-stop-dark from-gtfs: 停留所から同じ停留所への運賃がフィードにない
