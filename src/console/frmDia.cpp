@@ -84,6 +84,7 @@ void frmDia::buildLayout() {
     cmdStart = new QPushButton(QStringLiteral("開始"), this);
     cmdPause = new QPushButton(QStringLiteral("一時停止"), this);
     cmdStop = new QPushButton(QStringLiteral("停止"), this);
+    cmdRecord = new QPushButton(QStringLiteral("録画..."), this);
     lblClock = new QLabel(QStringLiteral("--:--:--"), this);
     QFont big = lblClock->font();
     big.setPixelSize(24);
@@ -110,6 +111,7 @@ void frmDia::buildLayout() {
     buttons->addWidget(cmdStart);
     buttons->addWidget(cmdPause);
     buttons->addWidget(cmdStop);
+    buttons->addWidget(cmdRecord);
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
     top->addLayout(buttons);
@@ -124,6 +126,7 @@ void frmDia::connectControls() {
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
     connect(cmdPause, &QPushButton::clicked, this, [this] { cmdPause_Click(); });
     connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
+    connect(cmdRecord, &QPushButton::clicked, this, [this] { cmdRecord_Click(); });
     connect(dtDate, &QDateEdit::dateChanged, this, [this] {
         fillTrips();
         refresh();

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class frmCtl;
+class RecordDialog;
 
 class frmDia : public QWidget {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
     QPushButton* cmdStart = nullptr;     // "開始" (also goes on after a pause)
     QPushButton* cmdPause = nullptr;     // "一時停止"
     QPushButton* cmdStop = nullptr;      // "停止"
+    QPushButton* cmdRecord = nullptr;    // "録画...": the chosen trip to a video file
     QLabel* lblClock = nullptr;          // the run's clock
     QLabel* lblNext = nullptr;           // the next stop and the time left to it
     QLabel* lblCuts = nullptr;           // "放送を短縮: N 回", during and after a run
@@ -58,6 +60,9 @@ public:
     void cmdStart_Click();
     void cmdPause_Click();
     void cmdStop_Click();
+    void cmdRecord_Click();
+    // The recording window, made at the first 録画...; nullptr before.
+    RecordDialog* recordWindow() const { return record_; }
 
     // What the window offers elsewhere (the remote commands): a trip named by its name in
     // the file, whatever the date; the next trip on a date, from the clock's time on today
@@ -88,6 +93,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    RecordDialog* record_ = nullptr;
     void buildLayout();
     void connectControls();
     void startWanted();
