@@ -38,6 +38,8 @@ QString commandList() {
     QString out;
     for (const QString& w : remote::builtinWords())
         for (const QString& u : remote::usage(w)) out += QStringLiteral("                         %1\n").arg(u);
+    // Added to the vocabulary by the stop button (降車ボタン; B on the console).
+    out += QStringLiteral("                         request\n                         request cancel\n");
     return out;
 }
 

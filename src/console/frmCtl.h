@@ -15,6 +15,8 @@
 #include "platform/scoped.h"
 
 class ChimeiWindow;
+class DiaRun;
+class Passengers;
 class StopButtonWindow;
 class StopRequest;
 class frmDia;
@@ -115,6 +117,7 @@ public:
     StopRequest& stopRequest() const { return *stopRequest_; }
     StopButtonWindow* stopButtonWindow() const { return stopButton_; }
     void showStopRequestSettings();
+    Passengers* passengers() const { return passengers_; }
     // The timetable run window, created when the menu first opens it.
     frmDia* diaWindow();
     // Ends a timetable run, if one is going (the quit sequence).
@@ -236,6 +239,8 @@ private:
     void setUpChimeiWindow();
     ChimeiWindow* chimeiWindow_ = nullptr;
     void setUpStopRequest();
+    void attachPassengers(DiaRun& run);
+    Passengers* passengers_ = nullptr;
     StopRequest* stopRequest_ = nullptr;
     StopButtonWindow* stopButton_ = nullptr;
     int stopAtLastStep_ = 0;  // where the last step left the bus: a step beyond it has stopped

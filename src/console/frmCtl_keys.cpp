@@ -151,7 +151,10 @@ void frmCtl::setUpChimeiWindow() {
 }
 
 frmDia* frmCtl::diaWindow() {
-    if (!diaWindow_) diaWindow_ = new frmDia(*this, {}, this);
+    if (!diaWindow_) {
+        diaWindow_ = new frmDia(*this, {}, this);
+        attachPassengers(diaWindow_->run());
+    }
     return diaWindow_;
 }
 
