@@ -237,6 +237,9 @@ private:
     void keepOnScreen(int wider);
     int previewShift_ = 0;
     void setUpChimeiWindow();
+    // After the board's size or full screen changed: the stop-name window keeps clear of
+    // it on its screen; over a full-screen board the console and its windows stay in front.
+    void keepClearOfBoard();
     ChimeiWindow* chimeiWindow_ = nullptr;
     void setUpStopRequest();
     void attachPassengers(DiaRun& run);

@@ -445,7 +445,7 @@ bool frmDia::startChosen(int trip, int startSeconds, int speed, QString* why) {
     return ok;
 }
 
-bool frmDia::startNamed(const QString& label, int speed, QString* why) {
+bool frmDia::startNamed(const QString& label, int speed, QString* why, std::optional<int> startSeconds) {
     if (!usable_ && !reload()) {
         *why = loading_ ? QStringLiteral("ダイヤを読み込んでいます。") : lblMessage->text();
         return false;
@@ -459,8 +459,9 @@ bool frmDia::startNamed(const QString& label, int speed, QString* why) {
     const int trip = int(it - table_.trips.begin());
     selectTrip(trip);
     if (cboSpeed->findData(speed) >= 0) cboSpeed->setCurrentIndex(cboSpeed->findData(speed));
-    txtStart->setText(dia::formatTime(firstDeparture(*it)));
-    return startChosen(trip, firstDeparture(*it), speed, why);
+    const int at = startSeconds.value_or(firstDeparture(*it));
+    txtStart->setText(dia::formatTime(at));
+    return startChosen(trip, at, speed, why);
 }
 
 bool frmDia::startNextOn(QDate date, int speed, QString* why) {

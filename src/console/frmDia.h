@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "console/DiaRun.h"
@@ -68,7 +69,8 @@ public:
     // the file, whatever the date; the next trip on a date, from the clock's time on today
     // and from the start of the day on another date. Both run from the trip's first
     // departure (or, for the next trip, from now when it is under way) at the speed given.
-    bool startNamed(const QString& label, int speed, QString* why);
+    // startSeconds, when given, is the run's start instead of the first departure.
+    bool startNamed(const QString& label, int speed, QString* why, std::optional<int> startSeconds = {});
     bool startNextOn(QDate date, int speed, QString* why);
 
     // The trip "次の便" takes at timetable time `seconds` (of the day, 0..86399): the one

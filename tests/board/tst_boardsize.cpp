@@ -227,6 +227,37 @@ private slots:
         QCOMPARE(b.pos(), start + QPoint(40, 30));
     }
 
+    // The size menu greys the sizes whose board does not fit its screen's free area, and
+    // says the screen's size; 画面に合わせる always fits.
+    void sizesThatDoNotFitAreGreyed_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("100 %") << "100%" << true;
+        QTest::newRow("150 %") << "150%" << false;
+        QTest::newRow("300 %") << "300%" << false;
+        QTest::newRow("fit") << "画面に合わせる" << true;
+    }
+    void sizesThatDoNotFitAreGreyed() {
+        QFETCH(QString, entry);
+        QFETCH(bool, offered);
+        Form1 b;
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        const QScreen* s = b.screen();
+        QVERIFY(s->availableGeometry().width() < 1106);  // the offscreen screen: 800 wide
+        emit b.MnuSize->aboutToShow();
+        QAction* a = sizeAction(b, entry);
+        QVERIFY(a);
+        QCOMPARE(a->isEnabled(), offered);
+        if (offered)
+            QVERIFY(!a->toolTip().contains(QStringLiteral("収まりません")));
+        else
+            QCOMPARE(a->toolTip(), QStringLiteral("この画面 (%1×%2) には収まりません")
+                                       .arg(s->geometry().width())
+                                       .arg(s->geometry().height()));
+        QVERIFY(b.MnuSize->toolTipsVisible());
+    }
+
     // A board that grows past its screen's edge moves in as far as it fits; back at a size
     // that fits its place, it returns there, and a place the user drags it to counts.
     void growsOntoItsScreen() {
