@@ -73,5 +73,6 @@ int main(int argc, char** argv) {
     hub.setQuitHandler(mdlMain::quitFromOutside);
     hub.attach();
     remote::addStopRequest(hub, forms::console().stopRequest());
+    serve::start(options.serve);
     return app.exec();
 }

@@ -13,12 +13,12 @@
 #include "platform/settingsplace.h"
 
 void frmDia::cmdRecord_Click() {
-    if (!record_) record_ = new RecordDialog(this);
-    if (!record_->recording()) {
+    if (!record_ || !record_->recording()) {
         if (cboTrip->currentIndex() < 0) {
             showMessage(QStringLiteral("録画する便を選んでください。"));
             return;
         }
+        if (!record_) record_ = new RecordDialog(this);
         const QString trip = cboTrip->currentData().toString();
         record_->setRun(DataIo::RouteText, trip, settingsplace::file(), dtDate->date());
         if (record_->txtFile->text().isEmpty()) {
