@@ -491,11 +491,14 @@ void Synthesis::cancel() {
 // Starts pieces while fewer than kParallel children run; ends once the pieces from the
 // first on are in, or speak as long as the longest speech (the rest is not synthesised).
 void Synthesis::launch() {
+    // The pieces done from the first on, up to the one that reaches the longest speech.
     size_t samples = 0;
     int inOrder = 0;
-    while (inOrder < int(pieces_.size()) && pieces_[size_t(inOrder)]->done)
+    bool full = false;
+    while (!full && inOrder < int(pieces_.size()) && pieces_[size_t(inOrder)]->done) {
         samples += pieces_[size_t(inOrder++)]->pcm.size();
-    const bool full = rate > 0 && samples >= size_t(rate) * limits::kMaxSpeechSeconds;
+        full = rate > 0 && samples >= size_t(rate) * limits::kMaxSpeechSeconds;
+    }
     if (full || inOrder == int(pieces_.size())) {
         for (int i = 0; i < inOrder; ++i) {
             audio.push_back(std::move(pieces_[size_t(i)]->pcm));

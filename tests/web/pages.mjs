@@ -290,6 +290,20 @@ try {
 
   // The stop-name page scrolls a long name at 30 frames a second or more.
   const names = await open('/stopname', 300, 800);
+  // The とまります lamp: shown where the program has stop requests, lit while one stands.
+  const lamp = () => names.evaluate(() => {
+    const l = document.getElementById('lamp');
+    return { shown: getComputedStyle(l).display !== 'none', on: l.classList.contains('on'), bg: getComputedStyle(l).backgroundColor };
+  });
+  const off = await lamp();
+  check(off.shown && !off.on, 'the stop-name page shows the とまります lamp, dark', JSON.stringify(off));
+  const asked = await command('request');
+  await until(names, '(d) => d.state.request === true');
+  const lit = await lamp();
+  check(asked.ok && lit.on && lit.bg !== off.bg, 'a stop request lights the lamp on the page', JSON.stringify([asked, lit]));
+  await command('request cancel');
+  await until(names, '(d) => d.state.request === false');
+  check(!(await lamp()).on, 'a cancelled request puts the lamp out');
   await command('step'); // stop 4
   // Stop 5, 中央病院（正面口）: nine characters. The step's reply comes when the scroll it
   // starts ends, at the next name.
