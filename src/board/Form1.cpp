@@ -317,7 +317,10 @@ void Form1::applyShape() {
 void Form1::applyWindowSize() {
     const QScreen* s = orPrimary(screen());
     const QSize area = s ? s->availableGeometry().size() : QSize(kDesignWidth, kDesignHeight);
-    scale_ = boardview::scaleOf(size_, area, QSize(kDesignWidth, kDesignHeight));
+    // Never larger than its screen's free area (a size kept from a larger screen, or asked on
+    // the command line); the design size itself is never made smaller.
+    const QSize design(kDesignWidth, kDesignHeight);
+    scale_ = std::min(boardview::scaleOf(size_, area, design), std::max(1.0, boardview::fitScale(area, design)));
     origin_ = QPoint(0, 0);
     const bool wasMasked = !mask().isEmpty();
     setFixedSize(contentRect().size());
