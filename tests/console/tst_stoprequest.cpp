@@ -1,6 +1,9 @@
 // The passengers' stop request on the real console: what a press plays, speaks and lights,
 // what puts the lamp out, and the lamp drawn in the stop-name window.
+#include <QApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "console/DiaRun.h"
@@ -344,5 +347,18 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstStopRequest)
+// A screen where the board fits at every size the test asks for: a board is never shown
+// larger than its screen's free area.
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    const QString file = config.filePath(QStringLiteral("screens.json"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    f.write(R"({"screens": [{"name": "LARGE", "x": 0, "y": 0, "width": 3840, "height": 2160, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+    QApplication app(argc, argv);
+    TstStopRequest t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_stoprequest.moc"
