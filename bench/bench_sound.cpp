@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "sound/SpeechEngine.h"
+#include "sound/audiolibs.h"
 #include "sound/mdlM_Tape.h"
 #include "sound/mdlSndAPI.h"
 #include "sound/mixer.h"
@@ -30,8 +31,8 @@ void settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
 }
 
-QByteArray shortWav() {
-    const int n = 4410;  // 100 ms
+QByteArray shortWav(int rate = 44100, double seconds = 0.1) {
+    const int n = int(rate * seconds);
     QByteArray b("RIFF", 4);
     auto u32 = [&](quint32 v) {
         for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
@@ -45,13 +46,13 @@ QByteArray shortWav() {
     u32(16);
     u16(1);
     u16(1);
-    u32(44100);
-    u32(88200);
+    u32(quint32(rate));
+    u32(quint32(rate) * 2);
     u16(2);
     u16(16);
     b.append("data", 4);
     u32(n * 2);
-    for (int i = 0; i < n; ++i) u16(quint16(qint16(8000 * std::sin(2 * M_PI * 440 * i / 44100.0))));
+    for (int i = 0; i < n; ++i) u16(quint16(qint16(8000 * std::sin(2 * M_PI * 440 * i / double(rate)))));
     return b;
 }
 
@@ -105,5 +106,31 @@ static void BM_SndPlayToFirstSample(benchmark::State& state) {
     mdlSndAPI::SndCloseAll();
 }
 BENCHMARK(BM_SndPlayToFirstSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// A three-second sound file loaded into the mixer: at the device's 48 kHz (copied), and at
+// 44.1 and 22.05 kHz (resampled once, at load, by SDL's band-limited resampler).
+static void BM_LoadAtRate(benchmark::State& state) {
+    const QByteArray wav = shortWav(int(state.range(0)), 3.0);
+    for (auto _ : state) {
+        Mix_Chunk* c = sound::mixer::loadChunk(wav, false);
+        if (!c) return state.SkipWithError("not loaded");
+        sound::mixerLib().freeChunk(c);
+    }
+}
+BENCHMARK(BM_LoadAtRate)->Arg(48000)->Arg(44100)->Arg(22050)->Unit(benchmark::kMillisecond);
+
+// Five seconds of speech handed to the mixer: Open JTalk's 48 kHz (copied into both sides)
+// and espeak-ng's 22.05 kHz (resampled).
+static void BM_SpeechToChunk(benchmark::State& state) {
+    const int rate = int(state.range(0));
+    std::vector<qint16> pcm(size_t(rate) * 5);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = qint16(8000 * std::sin(2 * M_PI * 440 * double(i) / rate));
+    for (auto _ : state) {
+        Mix_Chunk* c = sound::mixer::chunkFromPcm(pcm.data(), int(pcm.size()), rate);
+        if (!c) return state.SkipWithError("not converted");
+        sound::mixerLib().freeChunk(c);
+    }
+}
+BENCHMARK(BM_SpeechToChunk)->Arg(48000)->Arg(22050)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return soundbench::run(argc, argv); }

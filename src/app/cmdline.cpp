@@ -13,6 +13,7 @@
 #include "remote/Command.h"
 #include "platform/printable.h"
 #include "platform/settingsplace.h"
+#include "web/address.h"
 
 namespace cmdline {
 
@@ -29,6 +30,7 @@ QList<QCommandLineOption> ownOptions() {
     return {
         {{"s", "settings"}, {}, "FILE"}, {{"v", "verbose"}, {}}, {"board-size", {}, "PERCENT"},
         {"board-screen", {}, "N"},       {{"h", "help"}, {}},    {"version", {}},
+        {"serve", {}, "[ADDRESS:]PORT"}, {"serve-token", {}, "TOKEN"}, {"serve-token-file", {}, "FILE"},
         {"send", {}, "COMMAND"},         {"watch", {}},
     };
 }
@@ -38,6 +40,8 @@ QString commandList() {
     QString out;
     for (const QString& w : remote::builtinWords())
         for (const QString& u : remote::usage(w)) out += QStringLiteral("                         %1\n").arg(u);
+    // Added to the vocabulary by the stop button (降車ボタン; B on the console).
+    out += QStringLiteral("                         request\n                         request cancel\n");
     return out;
 }
 
@@ -100,6 +104,7 @@ public:
             if (!ok || o.board.screen < 1)
                 return fail(QStringLiteral("option '--board-screen' needs a screen number from 1"));
         }
+        if (const QString why = readServe(o.serve); !why.isEmpty()) return fail(why);
         o.sends = p_.values(QStringLiteral("send"));
         o.watch = p_.isSet(QStringLiteral("watch"));
         if (o.watch && !o.sends.isEmpty()) return fail(QStringLiteral("options '--send' and '--watch' go separately"));
@@ -111,6 +116,22 @@ public:
     }
 
 private:
+    // The web server's options; what is wrong with them, or nothing.
+    QString readServe(serve::Wish& w) const {
+        w.endpoint = p_.value(QStringLiteral("serve"));
+        w.token = p_.value(QStringLiteral("serve-token"));
+        w.tokenFile = p_.value(QStringLiteral("serve-token-file"));
+        if (p_.isSet(QStringLiteral("serve")) && !web::parseEndpoint(w.endpoint))
+            return QStringLiteral("option '--serve' needs [ADDRESS:]PORT (an IP address, a port up to 65535)");
+        if (p_.isSet(QStringLiteral("serve-token")) && w.token.size() < serve::kMinTokenLength)
+            return QStringLiteral("option '--serve-token' needs at least %1 characters").arg(serve::kMinTokenLength);
+        if (p_.isSet(QStringLiteral("serve-token-file")) && w.tokenFile.isEmpty())
+            return QStringLiteral("option '--serve-token-file' needs a file name");
+        if (p_.isSet(QStringLiteral("serve-token")) && p_.isSet(QStringLiteral("serve-token-file")))
+            return QStringLiteral("options '--serve-token' and '--serve-token-file' exclude each other");
+        return {};
+    }
+
     static QCommandLineOption hidden(const QString& name, const QString& valueName) {
         QCommandLineOption o(name, {}, valueName);
         o.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -194,6 +215,13 @@ QString usage(const QString& model) {
                "      --board-screen N\n"
                "                       full screen on screen N (1 is the first; beyond the\n"
                "                       last screen, the primary one)\n"
+               "      --serve [ADDRESS:]PORT\n"
+               "                       serve the board in a browser at http://127.0.0.1:PORT/board\n"
+               "                       and /stopname, with /state, /events and /command (see\n"
+               "                       web.md); on another ADDRESS every request needs the token\n"
+               "      --serve-token TOKEN, --serve-token-file FILE\n"
+               "                       the web token (16 characters or more) instead of a new one\n"
+               "                       printed at start; a file keeps it out of the process list\n"
                "      --send COMMAND   send COMMAND to the dor4 running with this settings file,\n"
                "                       print its reply and exit (repeat for more commands):\n"
                "                       0 when all were carried out, 1 when one was refused,\n"
@@ -219,6 +247,9 @@ QString usage(const QString& model) {
                "itself: right-click the console and choose ダイヤ運行... (see dia.md).\n"
                "%1 --record OUT --route R --trip TRIP records such a run to a video file without\n"
                "a window (%1 --record --help for its options; see record.md).\n"
+               "Without --serve, the web server starts when %1web.ini beside the settings file\n"
+               "says on=true in its [web] section (serve=[ADDRESS:]PORT there, 8040 when left\n"
+               "out); it is off by default. The console's menu ブラウザ表示 (Web) switches it.\n"
                "One dor4 runs per settings file: started again with the same file, dor4 hands\n"
                "its command line (--board-size as 'size') to the running one and exits. The\n"
                "commands, the state, the events and D-Bus are described in remote.md.\n"

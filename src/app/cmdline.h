@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "app/serve.h"
 #include "board/boardview.h"
 
 namespace cmdline {
@@ -15,6 +16,7 @@ struct Options {
     QString settingsFile;   // --settings FILE
     bool verbose = false;   // --verbose
     boardview::Wish board;  // --board-size PERCENT|fit, --board-screen N
+    serve::Wish serve;      // --serve [ADDRESS:]PORT, --serve-token TOKEN, --serve-token-file FILE
     QStringList sends;      // --send COMMAND, each in turn, to the running dor4
     bool watch = false;     // --watch: its events until it ends
     QString error;          // what was wrong, for Action::Error

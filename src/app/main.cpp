@@ -8,6 +8,8 @@
 
 #include "app/cmdline.h"
 #include "app/mdlMain.h"
+#include "board/forms.h"
+#include "console/frmCtl.h"
 #include "platform/appinfo.h"
 #include "platform/fonts.h"
 #include "platform/locale.h"
@@ -16,6 +18,7 @@
 #include "remote/Client.h"
 #include "remote/DBusBridge.h"
 #include "remote/Hub.h"
+#include "remote/StopRequestRemote.h"
 #include "remote/LocalServer.h"
 
 namespace {
@@ -69,5 +72,7 @@ int main(int argc, char** argv) {
     mdlMain::Form1_Load(options.board);
     hub.setQuitHandler(mdlMain::quitFromOutside);
     hub.attach();
+    remote::addStopRequest(hub, forms::console().stopRequest());
+    serve::start(options.serve);
     return app.exec();
 }

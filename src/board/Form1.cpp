@@ -317,7 +317,10 @@ void Form1::applyShape() {
 void Form1::applyWindowSize() {
     const QScreen* s = orPrimary(screen());
     const QSize area = s ? s->availableGeometry().size() : QSize(kDesignWidth, kDesignHeight);
-    scale_ = boardview::scaleOf(size_, area, QSize(kDesignWidth, kDesignHeight));
+    // Never larger than its screen's free area (a size kept from a larger screen, or asked on
+    // the command line); the design size itself is never made smaller.
+    const QSize design(kDesignWidth, kDesignHeight);
+    scale_ = std::min(boardview::scaleOf(size_, area, design), std::max(1.0, boardview::fitScale(area, design)));
     origin_ = QPoint(0, 0);
     const bool wasMasked = !mask().isEmpty();
     setFixedSize(contentRect().size());
@@ -464,6 +467,7 @@ void Form1::restoreView(const boardview::Wish& wish) {
     }
     refreshViewMenus();
     keepView_ = true;
+    emit viewChanged();
 }
 
 void Form1::buildViewMenus() {
@@ -481,6 +485,8 @@ void Form1::buildViewMenus() {
     fit->setData(0);
     sizeGroup_->addAction(fit);
     connect(fit, &QAction::triggered, this, [this] { setBoardSize({100, true}); });
+    MnuSize->setToolTipsVisible(true);
+    connect(MnuSize, &QMenu::aboutToShow, this, &Form1::greySizesThatDoNotFit);
 
     MnuFullOne = new QAction(QStringLiteral("全画面表示\tF11"), this);
     MnuFullOne->setCheckable(true);
@@ -524,6 +530,24 @@ void Form1::refreshViewMenus() {
     MnuFullOne->setChecked(full_);
     MnuFullOne->setVisible(!many);
     MnuFull->menuAction()->setVisible(many);
+}
+
+// A size whose board would run off the free area of its screen is not offered.
+void Form1::greySizesThatDoNotFit() {
+    const QScreen* s = orPrimary(screen());
+    if (!s) return;
+    const QSize area = s->availableGeometry().size();
+    const QString tip = QStringLiteral("この画面 (%1×%2) には収まりません")
+                            .arg(s->geometry().width())
+                            .arg(s->geometry().height());
+    for (QAction* a : sizeGroup_->actions()) {
+        const int percent = a->data().toInt();  // 0: 画面に合わせる, which always fits
+        const QSize board(int(std::lround(kDesignWidth * percent / 100.0)),
+                          int(std::lround(kDesignHeight * percent / 100.0)));
+        const bool fits = percent == 0 || (board.width() <= area.width() && board.height() <= area.height());
+        a->setEnabled(fits);
+        a->setToolTip(fits ? QString() : tip);
+    }
 }
 
 // One entry a screen, numbered as --board-screen counts them.

@@ -96,7 +96,7 @@ public:
     };
 
 signals:
-    // The display size or full screen changed.
+    // The display size or full screen changed (the windows beside the board keep clear).
     void viewChanged();
 
 protected:
@@ -112,6 +112,7 @@ private:
     void buildDegits();
     void buildViewMenus();
     void refreshViewMenus();
+    void greySizesThatDoNotFit();
     void fillScreenMenu();
     void applyWindowSize();
     void layoutContent();

@@ -74,14 +74,26 @@ StopRequest::Options StopRequest::loadOptions() {
     o.announcement = v.contains(QStringLiteral("announcement")) ? v.value(QStringLiteral("announcement"))
                                                                 : defaultAnnouncement();
     o.strip = v.value(QStringLiteral("strip")) == u"1";
+    o.passengers = v.value(QStringLiteral("passengers")) == u"1";
+    bool ok = false;
+    const int chance = v.value(QStringLiteral("chance")).toInt(&ok);
+    if (ok) o.chance = std::clamp(chance, 0, 100);
     return o;
+}
+
+std::optional<quint32> StopRequest::passengerSeed() {
+    bool ok = false;
+    const quint32 seed = sidefiles::read(sideFileName(), kSection).value(QStringLiteral("seed")).toUInt(&ok);
+    return ok ? std::optional<quint32>(seed) : std::nullopt;
 }
 
 bool StopRequest::saveOptions(const Options& o) {
     return sidefiles::write(sideFileName(), kSection,
                             {{QStringLiteral("chime"), o.chime},
                              {QStringLiteral("announcement"), o.announcement},
-                             {QStringLiteral("strip"), o.strip ? QStringLiteral("1") : QStringLiteral("0")}});
+                             {QStringLiteral("strip"), o.strip ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("passengers"), o.passengers ? QStringLiteral("1") : QStringLiteral("0")},
+                             {QStringLiteral("chance"), QString::number(o.chance)}});
 }
 
 StopRequest::StopRequest(QObject* parent)

@@ -22,16 +22,20 @@ public:
         QString chime;         // a sound file; empty: no chime
         QString announcement;  // spoken in the chosen voice; empty: nothing spoken
         bool strip = false;    // the lamp strip below the board
+        bool passengers = false;  // simulated passengers press it in a run by the timetable
+        int chance = 30;          // their chance per stop, in percent
         friend bool operator==(const Options&, const Options&) = default;
     };
     static QString defaultAnnouncement() { return QStringLiteral("次、止まります。"); }
     // The chime shipped with the sample sounds, where one is found; empty otherwise.
     static QString defaultChime();
 
-    // The side file "<model>request.ini": [request] chime, announcement, strip. A key left
+    // The side file "<model>request.ini": [request] chime, announcement, strip, passengers,
+    // chance (0..100) and seed (passengers' draw; none: a new one each run). A key left
     // out takes its default; an empty chime or announcement stays empty.
     static QString sideFileName();
     static Options loadOptions();
+    static std::optional<quint32> passengerSeed();
     static bool saveOptions(const Options& options);
     class ScopedSideFile : platform::ScopedReplace<std::optional<QString>> {
     public:

@@ -15,7 +15,10 @@
 #include "platform/scoped.h"
 
 class ChimeiWindow;
+class DiaRun;
+class Passengers;
 class StopButtonWindow;
+class StopLampStrip;
 class StopRequest;
 class frmDia;
 class QAbstractButton;
@@ -114,7 +117,9 @@ public:
     // The passengers' stop request, its button window and its settings dialog.
     StopRequest& stopRequest() const { return *stopRequest_; }
     StopButtonWindow* stopButtonWindow() const { return stopButton_; }
+    StopLampStrip* stopLampStrip() const { return stopStrip_; }
     void showStopRequestSettings();
+    Passengers* passengers() const { return passengers_; }
     // The timetable run window, created when the menu first opens it.
     frmDia* diaWindow();
     // Ends a timetable run, if one is going (the quit sequence).
@@ -234,10 +239,16 @@ private:
     void keepOnScreen(int wider);
     int previewShift_ = 0;
     void setUpChimeiWindow();
+    // After the board's size or full screen changed: the stop-name window keeps clear of
+    // it on its screen; over a full-screen board the console and its windows stay in front.
+    void keepClearOfBoard();
     ChimeiWindow* chimeiWindow_ = nullptr;
     void setUpStopRequest();
+    void attachPassengers(DiaRun& run);
+    Passengers* passengers_ = nullptr;
     StopRequest* stopRequest_ = nullptr;
     StopButtonWindow* stopButton_ = nullptr;
+    StopLampStrip* stopStrip_ = nullptr;
     int stopAtLastStep_ = 0;  // where the last step left the bus: a step beyond it has stopped
     frmDia* diaWindow_ = nullptr;
     bool diaPlaced_ = false;

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -22,6 +24,9 @@
 #include "platform/window.h"
 
 namespace {
+
+constexpr int kBeside = 8;                    // pixels between the board and a window beside it
+constexpr int kRaiseAfterFullScreenMs = 300;  // the window manager's time to show the board
 
 // Watches every key press of the application: keys typed into the console or the board
 // work its buttons wherever the focus is inside them.
@@ -117,8 +122,11 @@ void frmCtl::setUpOperatorKeys() {
             diaPlaced_ = true;
             w->reload();  // its size follows the trips' names
             w->adjustSize();
-            w->move(
-                window::ontoScreen(frameGeometry().topLeft() - QPoint(w->frameGeometry().width() + 8, 0), w->size()));
+            // Its frame will be as the console's is.
+            const QSize frame = w->size() + frameGeometry().size() - size();
+            const QPoint want = frameGeometry().topLeft() - QPoint(frame.width() + 8, 0);
+            const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+            w->move(s ? window::insideArea(want, frame, s->availableGeometry()) : want);
         }
         w->show();
         w->raise();
@@ -148,10 +156,48 @@ void frmCtl::setUpChimeiWindow() {
     });
     // After the start-up has placed the board and the console.
     QTimer::singleShot(0, chimeiWindow_, &ChimeiWindow::restore);
+    connect(&board, &Form1::viewChanged, this, &frmCtl::keepClearOfBoard);
+    // Shown again (or restored at the start) where a board grown meanwhile now lies.
+    connect(chimeiWindow_, &ChimeiWindow::shownChanged, this, [this](bool shown) {
+        if (shown) keepClearOfBoard();
+    });
+}
+
+void frmCtl::keepClearOfBoard() {
+    Form1& board = forms::board();
+    if (board.isBoardFullScreen()) {
+        // Once the window manager has put the full-screen board in front.
+        QTimer::singleShot(kRaiseAfterFullScreenMs, this, [this] {
+            Form1& b = forms::board();
+            if (!b.isBoardFullScreen()) return;
+            const QScreen* s = b.fullScreenScreen();
+            // Each brought to the front as a window manager allows it (activated), the console last.
+            for (QWidget* w : {static_cast<QWidget*>(chimeiWindow_), static_cast<QWidget*>(diaWindow_)})
+                if (w && w->isVisible() && w->screen() == s) window::raiseOnce(w);
+            if (isVisible() && screen() == s) window::raiseOnce(this);
+        });
+        return;
+    }
+    ChimeiWindow* w = chimeiWindow_;
+    const QScreen* s = board.screen() ? board.screen() : QGuiApplication::primaryScreen();
+    if (!w || !w->isVisible() || !s) return;
+    const QRect area = s->availableGeometry();
+    const std::optional<QPoint> clear =
+        window::clearOf(board.frameGeometry(), w->frameGeometry().size(), w->pos(), area, kBeside);
+    if (clear) {
+        if (*clear != w->pos()) w->move(*clear);
+        return;
+    }
+    // No room beside the board: on its screen, in front of it.
+    w->move(window::insideArea(w->pos(), w->frameGeometry().size(), area));
+    w->raise();
 }
 
 frmDia* frmCtl::diaWindow() {
-    if (!diaWindow_) diaWindow_ = new frmDia(*this, {}, this);
+    if (!diaWindow_) {
+        diaWindow_ = new frmDia(*this, {}, this);
+        attachPassengers(diaWindow_->run());
+    }
     return diaWindow_;
 }
 

@@ -1,6 +1,7 @@
 // The passengers' stop request on the console: its button window and menu entries, the
 // key, the lamp in the stop-name window, and when the lamp goes out.
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -9,12 +10,17 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
+#include <random>
 
 #include "board/ChimeiWindow.h"
 #include "board/Form1.h"
 #include "board/forms.h"
+#include "console/DiaRun.h"
+#include "console/Passengers.h"
 #include "console/StopButtonWindow.h"
+#include "console/StopLampStrip.h"
 #include "console/StopRequest.h"
 #include "console/frmCtl.h"
 #include "formats/DataIo.h"
@@ -24,6 +30,8 @@ void frmCtl::setUpStopRequest() {
     stopRequest_ = new StopRequest(this);
     stopRequest_->setOptions(StopRequest::loadOptions());
     stopButton_ = new StopButtonWindow(*stopRequest_);
+    stopStrip_ = new StopLampStrip(forms::board(), *stopRequest_);
+    stopStrip_->setWanted(stopRequest_->options().strip);
     // First place: below the console's right-hand corner.
     stopButton_->move(frameGeometry().right() - StopButtonWindow::kDesignPx, frameGeometry().bottom() + 8);
 
@@ -57,6 +65,17 @@ void frmCtl::setUpStopRequest() {
     });
 }
 
+// Passengers press the button in a run by the timetable when the options say so; each run
+// draws them anew (from the side file's seed, where one is given).
+void frmCtl::attachPassengers(DiaRun& run) {
+    passengers_ = new Passengers(run, *stopRequest_, this);
+    connect(&run, &DiaRun::started, passengers_, [this] {
+        const StopRequest::Options& o = stopRequest_->options();
+        passengers_->setUp(o.passengers, o.chance,
+                           StopRequest::passengerSeed().value_or(std::random_device{}()));
+    });
+}
+
 // The chime (empty for none) and the announcement (empty for silence), kept in the side file.
 void frmCtl::showStopRequestSettings() {
     QDialog dlg(this);
@@ -79,6 +98,22 @@ void frmCtl::showStopRequestSettings() {
     auto* text = new QLineEdit(o.announcement, &dlg);
     text->setObjectName(QStringLiteral("announcement"));
     form->addRow(QStringLiteral("放送（空欄で話さない）："), text);
+    auto* people = new QCheckBox(QStringLiteral("乗客（ダイヤ運行で停留所ごとに押す）"), &dlg);
+    people->setObjectName(QStringLiteral("passengers"));
+    people->setChecked(o.passengers);
+    auto* chance = new QSpinBox(&dlg);
+    chance->setObjectName(QStringLiteral("chance"));
+    chance->setRange(0, 100);
+    chance->setSuffix(QStringLiteral(" %"));
+    chance->setValue(o.chance);
+    chance->setEnabled(o.passengers);
+    connect(people, &QCheckBox::toggled, chance, &QSpinBox::setEnabled);
+    form->addRow(people);
+    form->addRow(QStringLiteral("押す確率（停留所ごと）："), chance);
+    auto* strip = new QCheckBox(QStringLiteral("とまりますランプを運賃表示器の下にも出す"), &dlg);
+    strip->setObjectName(QStringLiteral("strip"));
+    strip->setChecked(o.strip);
+    form->addRow(strip);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
@@ -86,6 +121,10 @@ void frmCtl::showStopRequestSettings() {
     if (dlg.exec() != QDialog::Accepted) return;
     o.chime = chime->text().trimmed();
     o.announcement = text->text().trimmed();
+    o.passengers = people->isChecked();
+    o.chance = chance->value();
+    o.strip = strip->isChecked();
     stopRequest_->setOptions(o);
+    stopStrip_->setWanted(o.strip);
     StopRequest::saveOptions(o);
 }

@@ -84,6 +84,7 @@ void frmDia::buildLayout() {
     cmdStart = new QPushButton(QStringLiteral("開始"), this);
     cmdPause = new QPushButton(QStringLiteral("一時停止"), this);
     cmdStop = new QPushButton(QStringLiteral("停止"), this);
+    cmdRecord = new QPushButton(QStringLiteral("録画..."), this);
     lblClock = new QLabel(QStringLiteral("--:--:--"), this);
     QFont big = lblClock->font();
     big.setPixelSize(24);
@@ -110,6 +111,7 @@ void frmDia::buildLayout() {
     buttons->addWidget(cmdStart);
     buttons->addWidget(cmdPause);
     buttons->addWidget(cmdStop);
+    buttons->addWidget(cmdRecord);
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid);
     top->addLayout(buttons);
@@ -124,6 +126,7 @@ void frmDia::connectControls() {
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
     connect(cmdPause, &QPushButton::clicked, this, [this] { cmdPause_Click(); });
     connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
+    connect(cmdRecord, &QPushButton::clicked, this, [this] { cmdRecord_Click(); });
     connect(dtDate, &QDateEdit::dateChanged, this, [this] {
         fillTrips();
         refresh();
@@ -442,7 +445,7 @@ bool frmDia::startChosen(int trip, int startSeconds, int speed, QString* why) {
     return ok;
 }
 
-bool frmDia::startNamed(const QString& label, int speed, QString* why) {
+bool frmDia::startNamed(const QString& label, int speed, QString* why, std::optional<int> startSeconds) {
     if (!usable_ && !reload()) {
         *why = loading_ ? QStringLiteral("ダイヤを読み込んでいます。") : lblMessage->text();
         return false;
@@ -456,8 +459,9 @@ bool frmDia::startNamed(const QString& label, int speed, QString* why) {
     const int trip = int(it - table_.trips.begin());
     selectTrip(trip);
     if (cboSpeed->findData(speed) >= 0) cboSpeed->setCurrentIndex(cboSpeed->findData(speed));
-    txtStart->setText(dia::formatTime(firstDeparture(*it)));
-    return startChosen(trip, firstDeparture(*it), speed, why);
+    const int at = startSeconds.value_or(firstDeparture(*it));
+    txtStart->setText(dia::formatTime(at));
+    return startChosen(trip, at, speed, why);
 }
 
 bool frmDia::startNextOn(QDate date, int speed, QString* why) {

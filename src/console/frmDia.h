@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "console/DiaRun.h"
@@ -19,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class frmCtl;
+class RecordDialog;
 
 class frmDia : public QWidget {
     Q_OBJECT
@@ -36,6 +38,7 @@ public:
     QPushButton* cmdStart = nullptr;     // "開始" (also goes on after a pause)
     QPushButton* cmdPause = nullptr;     // "一時停止"
     QPushButton* cmdStop = nullptr;      // "停止"
+    QPushButton* cmdRecord = nullptr;    // "録画...": the chosen trip to a video file
     QLabel* lblClock = nullptr;          // the run's clock
     QLabel* lblNext = nullptr;           // the next stop and the time left to it
     QLabel* lblCuts = nullptr;           // "放送を短縮: N 回", during and after a run
@@ -58,12 +61,16 @@ public:
     void cmdStart_Click();
     void cmdPause_Click();
     void cmdStop_Click();
+    void cmdRecord_Click();
+    // The recording window, made at the first 録画...; nullptr before.
+    RecordDialog* recordWindow() const { return record_; }
 
     // What the window offers elsewhere (the remote commands): a trip named by its name in
     // the file, whatever the date; the next trip on a date, from the clock's time on today
     // and from the start of the day on another date. Both run from the trip's first
     // departure (or, for the next trip, from now when it is under way) at the speed given.
-    bool startNamed(const QString& label, int speed, QString* why);
+    // startSeconds, when given, is the run's start instead of the first departure.
+    bool startNamed(const QString& label, int speed, QString* why, std::optional<int> startSeconds = {});
     bool startNextOn(QDate date, int speed, QString* why);
 
     // The trip "次の便" takes at timetable time `seconds` (of the day, 0..86399): the one
@@ -88,6 +95,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    RecordDialog* record_ = nullptr;
     void buildLayout();
     void connectControls();
     void startWanted();

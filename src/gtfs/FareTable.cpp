@@ -63,7 +63,8 @@ GtfsScan readFareRules(const GtfsFeed& feed, const QSet<QString>& routes, const 
         const QString& id = out->fareIds[size_t(*f)];
         const quint64 key = Fares::key(ruleRoute, o, d);
         const auto have = out->idsByKey.constFind(key);
-        const std::span<const int> ids = have == out->idsByKey.constEnd() ? std::span<const int>() : fares->fares(*have);
+        const std::span<const int> ids =
+            have == out->idsByKey.constEnd() ? std::span<const int>() : fares->fares(*have);
         if (std::find(ids.begin(), ids.end(), *f) != ids.end()) return true;
         if (ids.size() >= size_t(kMaxFaresPerZonePair) || ++kept > kMaxGtfsFareRules) {
             e->message = ids.size() >= size_t(kMaxFaresPerZonePair)
@@ -244,6 +245,7 @@ bool assignTickets(const FareGrid& g, bool merge, const QString& tripId, GtfsImp
             s.cells[size_t(t)] = std::int16_t(std::max(v, 0));
         }
     }
+    out->terminusOwnEmpty = n > 0 && out->stops.back().cells[size_t(group[size_t(n - 1)])] == 0;
     return true;
 }
 

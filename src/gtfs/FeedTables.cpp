@@ -143,15 +143,17 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
 std::optional<std::vector<Stop>> readStops(const GtfsFeed& feed, const StopIds& ids, std::vector<QString>* warnings,
                                            Budget* budget, GtfsError* error) {
     std::vector<Stop> stops(ids.ids.size());
-    int id = -1, name = -1, zone = -1;
+    int id = -1, name = -1, zone = -1, parent = -1;
     const auto header = [&](const GtfsHeader& h, GtfsError* e) {
         zone = h.column(QStringLiteral("zone_id"));
+        parent = h.column(QStringLiteral("parent_station"));
         return h.require({{"stop_id", &id}, {"stop_name", &name}}, e);
     };
     const auto row = [&](const GtfsRow& r, GtfsError* e) {
         const auto it = ids.index.constFind(lookupKey(r.bytes(id)));
         if (it == ids.index.constEnd()) return true;
-        if (!budget->take(2 * (r.bytes(name).size() + r.bytes(zone).size()), r, e)) return false;
+        if (!budget->take(2 * (r.bytes(name).size() + r.bytes(zone).size() + r.bytes(parent).size()), r, e))
+            return false;
         Stop& s = stops[size_t(*it)];
         // The last row of an id counts, as it always has.
         if (s.line > 0)
@@ -160,7 +162,7 @@ std::optional<std::vector<Stop>> readStops(const GtfsFeed& feed, const StopIds& 
                     .arg(r.line)
                     .arg(ids.ids[size_t(*it)])
                     .arg(s.line));
-        s = {r.text(name), r.text(zone), r.line};
+        s = {r.text(name), r.text(zone), r.line, r.text(parent)};
         return true;
     };
     if (feed.scan(QStringLiteral("stops.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;

@@ -18,7 +18,7 @@ struct Trip {
 // 16 bytes: a whole feed holds millions.
 struct StopTime {
     quint32 sequence = 0;
-    int stop : 31 = 0;            // index into StopIds
+    int stop : 31 = 0;           // index into StopIds
     unsigned noDropOff : 1 = 0;  // drop_off_type 1: nobody alights here
     int time = -1;
     int line = 0;
@@ -38,7 +38,8 @@ struct StopIds {
 
 struct Stop {
     QString name, zone;
-    int line = 0;  // 0: not in stops.txt
+    int line = 0;    // 0: not in stops.txt
+    QString parent;  // parent_station: the station a stop (a pole, a platform) belongs to
 };
 
 // What an import reads of the feed before its fares: the trips, their stop times, the

@@ -174,7 +174,10 @@ bool readingsAndCalendar(const GtfsFeed& feed, const Slice& slice, std::vector<B
                          GtfsError* error) {
     QSet<QString> ids, names, services;
     for (const Built& b : *built)
-        for (size_t k = 0; k < b.row.size(); ++k) ids.insert(b.imp.stopIds[k]), names.insert(b.row[k]->name);
+        for (size_t k = 0; k < b.row.size(); ++k) {
+            ids.insert(b.imp.stopIds[k]), names.insert(b.row[k]->name);
+            if (!b.row[k]->parent.isEmpty()) ids.insert(b.row[k]->parent);
+        }
     auto readings = readReadings(feed, ids, names, budget, error);
     if (!readings) return false;
     for (const Trip& t : slice.trips)

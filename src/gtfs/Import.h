@@ -98,6 +98,7 @@ struct GtfsImport {
     int tickets = 0;                   // ticket numbers used
     int cellsFilled = 0;               // cells of the triangle that hold a fare
     int cellsInTriangle = 0;
+    bool terminusOwnEmpty = false;                  // the last stop's own cell (nobody boards there) is 0
     int pairsWithoutFare = 0;                       // stop pairs (boarding before alighting) no rule prices
     int stopsWithoutOwnFare = 0;                    // stops with no rule from their own zone to itself
     int ownFaresFromNext = 0;                       // of those, own cells given the fare to the next stop

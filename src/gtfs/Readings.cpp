@@ -55,6 +55,8 @@ void collectReadings(const Readings& readings, const std::vector<const Stop*>& r
         // Feeds set readings apart with spaces, commas or dots; the reading list takes kana only.
         static const QRegularExpression separators(QStringLiteral("[\\s,、，・･]"));
         QString reading = readings.of(out->stopIds[k], row[k]->name);
+        // A pole or platform without a reading of its own reads as its station.
+        if (reading.isEmpty() && !row[k]->parent.isEmpty()) reading = readings.byStopId.value(row[k]->parent);
         reading.remove(separators);
         if (yomi::readingAsKatakana(reading).isEmpty())
             ++out->namesWithoutReading;

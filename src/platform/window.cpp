@@ -139,4 +139,24 @@ QPoint ontoScreen(QPoint topLeft, QSize size) {
     return {x, y};
 }
 
+QPoint insideArea(QPoint topLeft, QSize size, const QRect& area) {
+    const int x = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+std::optional<QPoint> clearOf(const QRect& other, QSize size, QPoint topLeft, const QRect& area, int gap) {
+    if (!QRect(topLeft, size).intersects(other)) return topLeft;
+    // Along the side it goes to, as near to where it was as the area lets it.
+    const int y = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height()));
+    const int x = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width()));
+    const QPoint places[] = {{other.right() + 1 + gap, y},
+                             {x, other.bottom() + 1 + gap},
+                             {other.left() - gap - size.width(), y},
+                             {x, other.top() - gap - size.height()}};
+    for (const QPoint& p : places)
+        if (area.contains(QRect(p, size))) return p;
+    return std::nullopt;
+}
+
 }  // namespace window

@@ -3,6 +3,8 @@
 #include <QRegion>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <QRect>
 #include "platform/scoped.h"
 
 class QWidget;
@@ -23,6 +25,16 @@ void enableDrag(QWidget* w);
 // Where a window of this size placed at topLeft shows: there, if any part of it is on a
 // screen; else moved onto the nearest screen, as far as it fits.
 QPoint ontoScreen(QPoint topLeft, QSize size);
+
+// Where a window of this size placed at topLeft lies wholly inside area: moved in as
+// far as needed, the top-left kept in where the window is larger than the area.
+QPoint insideArea(QPoint topLeft, QSize size, const QRect& area);
+
+// Where a window of this size now at topLeft goes to keep clear of `other` inside area:
+// where it is when it does not overlap `other`; else beside it on the right, below it, on
+// its left or above it, the first place that lies inside area, `gap` pixels away. Nothing
+// when none does.
+std::optional<QPoint> clearOf(const QRect& other, QSize size, QPoint topLeft, const QRect& area, int gap);
 
 // Brings the window to the front once.
 void raiseOnce(QWidget* w);

@@ -26,42 +26,20 @@ Reply click(QPushButton* b, frmDia& w) {
     return {true, QStringLiteral("ok")};
 }
 
-bool chooseSpeed(frmDia& w, int speed) {
-    const int i = w.cboSpeed->findData(speed);
-    if (i < 0) return false;
-    w.cboSpeed->setCurrentIndex(i);
-    return true;
-}
-
-// 開始, and what the window said when the run did not start.
-Reply start(frmDia& w) {
-    if (!w.cmdStart->isEnabled()) return refuse(w.cmdStart, w);
-    w.cmdStart->click();
-    if (w.run().state() != DiaRun::State::Running) return {false, w.lblMessage->text()};
-    return {true, w.lblMessage->text()};
-}
-
-// A trip named outright runs whatever the date; from its first departure unless a start
-// time is given, which goes into the window's start field as a user would type it.
+// The window's own operations: a trip by its name whatever the date, the next one on a
+// date; the reply is what the window says.
 Reply startTrip(frmDia& w, const Command& c) {
     if (w.run().state() != DiaRun::State::Idle) return refuse(w.cmdStart, w);
+    if (w.cboSpeed->findData(c.speed) < 0) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
     QString why;
-    if (!c.start) {
-        if (!w.startNamed(c.trip, c.speed, &why)) return {false, why};
-        return {true, w.lblMessage->text()};
-    }
-    if (!w.reload()) return {false, w.lblMessage->text()};
-    const int trip = w.cboTrip->findData(c.trip);
-    if (trip < 0) return {false, QStringLiteral("run: no trip '%1' among the trips of %2").arg(c.trip, w.dtDate->date().toString(Qt::ISODate))};
-    w.cboTrip->setCurrentIndex(trip);
-    w.txtStart->setText(dia::formatTime(*c.start));
-    if (!chooseSpeed(w, c.speed)) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
-    return start(w);
+    if (!w.startNamed(c.trip, c.speed, &why, c.start)) return {false, why};
+    return {true, w.lblMessage->text()};
 }
 
 // 次の便 on a date (today by default), then 開始.
 Reply startNext(frmDia& w, const Command& c) {
     if (w.run().state() != DiaRun::State::Idle) return refuse(w.cmdStart, w);
+    if (w.cboSpeed->findData(c.speed) < 0) return {false, QStringLiteral("run: no speed %1").arg(c.speed)};
     QString why;
     if (!w.startNextOn(c.date.value_or(frmCtl::now().date()), c.speed, &why)) return {false, why};
     return {true, w.lblMessage->text()};

@@ -35,6 +35,13 @@ const SdlApi& sdlLib() {
         bind(a.audioDeviceStatus, l, "SDL_GetAudioDeviceStatus", [](SDL_AudioDeviceID) { return SDL_AUDIO_STOPPED; });
         bind(a.lockAudioDevice, l, "SDL_LockAudioDevice", [](SDL_AudioDeviceID) {});
         bind(a.unlockAudioDevice, l, "SDL_UnlockAudioDevice", [](SDL_AudioDeviceID) {});
+        bind(a.newAudioStream, l, "SDL_NewAudioStream",
+             [](SDL_AudioFormat, Uint8, int, SDL_AudioFormat, Uint8, int) -> SDL_AudioStream* { return nullptr; });
+        bind(a.audioStreamPut, l, "SDL_AudioStreamPut", [](SDL_AudioStream*, const void*, int) { return -1; });
+        bind(a.audioStreamFlush, l, "SDL_AudioStreamFlush", [](SDL_AudioStream*) { return -1; });
+        bind(a.audioStreamAvailable, l, "SDL_AudioStreamAvailable", [](SDL_AudioStream*) { return 0; });
+        bind(a.audioStreamGet, l, "SDL_AudioStreamGet", [](SDL_AudioStream*, void*, int) { return -1; });
+        bind(a.freeAudioStream, l, "SDL_FreeAudioStream", [](SDL_AudioStream*) {});
         return a;
     }();
     return api;

@@ -20,6 +20,14 @@ struct SdlApi {
     SDL_AudioStatus (*audioDeviceStatus)(SDL_AudioDeviceID device);
     void (*lockAudioDevice)(SDL_AudioDeviceID device);
     void (*unlockAudioDevice)(SDL_AudioDeviceID device);
+    // SDL's band-limited resampler.
+    SDL_AudioStream* (*newAudioStream)(SDL_AudioFormat fromFormat, Uint8 fromChannels, int fromRate,
+                                       SDL_AudioFormat toFormat, Uint8 toChannels, int toRate);
+    int (*audioStreamPut)(SDL_AudioStream* stream, const void* data, int length);
+    int (*audioStreamFlush)(SDL_AudioStream* stream);
+    int (*audioStreamAvailable)(SDL_AudioStream* stream);
+    int (*audioStreamGet)(SDL_AudioStream* stream, void* data, int length);
+    void (*freeAudioStream)(SDL_AudioStream* stream);
 };
 const SdlApi& sdlLib();
 

@@ -19,7 +19,9 @@ namespace sound::mixer {
 
 namespace {
 
-constexpr int kRate = 44100;
+// Open JTalk's rate: speech is mixed as it is synthesised, never resampled.
+constexpr int kRate = kDeviceRate;
+constexpr int kMinPcmRate = 8000, kMaxPcmRate = 384000;  // what a synthesiser speaks at
 constexpr int kFrames = 512;  // about 12 ms a buffer: a sound starts quickly
 constexpr int kInitialChannels = 8;
 
@@ -160,22 +162,47 @@ Mix_Chunk* loadChunk(const QByteArray& file, bool trimTail) {
     return chunk;
 }
 
+namespace {
+
+// Mono 16-bit at rate as the device plays it (outRate, channels interleaved): the samples
+// copied into each channel where the rates agree (Open JTalk's speech), otherwise through
+// SDL's band-limited resampler. Empty on failure.
+QByteArray devicePcm(const qint16* samples, qint64 count, int rate, int outRate, int channels) {
+    QByteArray out;
+    if (rate == outRate) {
+        out.resize(qsizetype(count * channels * 2));
+        auto* o = reinterpret_cast<qint16*>(out.data());
+        for (qint64 i = 0; i < count; ++i)
+            for (int c = 0; c < channels; ++c) *o++ = samples[i];
+        return out;
+    }
+    const SdlApi& sdl = sdlLib();
+    SDL_AudioStream* stream = sdl.newAudioStream(AUDIO_S16SYS, 1, rate, AUDIO_S16SYS, Uint8(channels), outRate);
+    if (!stream) return out;
+    if (sdl.audioStreamPut(stream, samples, int(count * 2)) == 0 && sdl.audioStreamFlush(stream) == 0) {
+        const int n = sdl.audioStreamAvailable(stream);
+        out.resize(std::max(n, 0));
+        if (n > 0 && sdl.audioStreamGet(stream, out.data(), n) != n) out.clear();
+    }
+    sdl.freeAudioStream(stream);
+    return out;
+}
+
+}  // namespace
+
 Mix_Chunk* chunkFromPcm(const qint16* samples, int count, int rate) {
-    if (!ensureOpen() || count <= 0 || rate <= 0) return nullptr;
+    if (!ensureOpen() || count <= 0 || rate < kMinPcmRate || rate > kMaxPcmRate) return nullptr;
     int outRate = 0, channels = 0;
     Uint16 format = 0;
     mixerLib().querySpec(&outRate, &format, &channels);
-    if (outRate <= 0 || channels <= 0) return nullptr;
-    // Resampled here, linearly, to the device's rate and channels: SDL's own converter
-    // takes far longer for a few seconds of speech than the synthesis itself.
-    // Sizes in 64 bits, and no longer than the longest sound: a long speech at a low
-    // rate would otherwise wrap a 32-bit byte count and the loop write past the buffer.
-    const qint64 frames = std::min(qint64(count) * outRate / rate, qint64(outRate) * limits::kMaxSoundSeconds);
-    const qint64 dataBytes64 = frames * channels * 2;
-    if (frames <= 0 || dataBytes64 > qint64(std::numeric_limits<qint32>::max()) - 44) return nullptr;
-    const auto dataBytes = quint32(dataBytes64);
+    if (outRate <= 0 || channels <= 0 || channels > 8) return nullptr;
+    // No longer than the longest sound, so that every size below fits in 32 bits.
+    const qint64 n = std::min<qint64>(count, qint64(rate) * limits::kMaxSoundSeconds);
+    const QByteArray pcm = devicePcm(samples, n, rate, outRate, channels);
+    if (pcm.isEmpty() || pcm.size() > std::numeric_limits<qint32>::max() - 44) return nullptr;
+    const auto dataBytes = quint32(pcm.size());
     QByteArray wav;
-    wav.reserve(44 + qsizetype(dataBytes));
+    wav.reserve(44 + pcm.size());
     auto u32 = [&](quint32 v) {
         for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
     };
@@ -195,18 +222,7 @@ Mix_Chunk* chunkFromPcm(const qint16* samples, int count, int rate) {
     u16(16);
     wav.append("data", 4);
     u32(dataBytes);
-    const qsizetype header = wav.size();
-    wav.resize(header + qsizetype(dataBytes));
-    auto* out = reinterpret_cast<qint16*>(wav.data() + header);  // little-endian, as AUDIO_S16SYS here
-    for (qint64 f = 0; f < frames; ++f) {
-        const qint64 pos = f * rate;  // in units of 1/outRate input samples
-        const qint64 i = pos / outRate;
-        const qint64 frac = pos % outRate;
-        const int a = samples[i];
-        const int b = i + 1 < count ? samples[i + 1] : a;
-        const auto v = qint16(a + (b - a) * frac / outRate);
-        for (int c = 0; c < channels; ++c) *out++ = v;
-    }
+    wav.append(pcm);  // little-endian, as AUDIO_S16SYS here
     return loadChunk(wav, false);
 }
 

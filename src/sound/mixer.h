@@ -9,6 +9,9 @@ struct Mix_Chunk;
 
 namespace sound::mixer {
 
+// The rate the device is opened at; sounds of other rates are resampled once, at load.
+inline constexpr int kDeviceRate = 48000;
+
 // Opens the device on the first call; false only when not even the dummy driver opens.
 bool ensureOpen();
 
@@ -23,7 +26,8 @@ int channelFor(const QString& name);
 // its end. nullptr on failure.
 Mix_Chunk* loadChunk(const QByteArray& bytes, bool trimTail);
 
-// 16-bit mono PCM at the given rate, converted to the device format. nullptr on failure.
+// 16-bit mono PCM at the given rate, converted to the device format (resampled with SDL's
+// band-limited resampler where the rate is another). nullptr on failure.
 Mix_Chunk* chunkFromPcm(const qint16* samples, int count, int rate);
 
 // Gives the channel its sound (halting and freeing the one it held); nullptr empties it.

@@ -118,6 +118,39 @@ private slots:
         QVERIFY2(err.isEmpty() ? gotErr.isEmpty() : gotErr.startsWith(err), qPrintable(gotOut + "|" + gotErr));
         if (args == QStringList{"--help"}) QVERIFY(gotOut.contains(QStringLiteral("--settings FILE")));
     }
+
+    // The web server's options: what is kept for the start, and what is refused, word for word.
+    void serveOptions_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("error");
+        const QString token = QStringLiteral("abcdefghijklmnop");
+        QTest::newRow("no web server") << QStringList{} << "" << "" << "";
+        QTest::newRow("a port") << QStringList{"--serve", "8040"} << "8040" << "" << "";
+        QTest::newRow("an address and a port") << QStringList{"--serve=0.0.0.0:80"} << "0.0.0.0:80" << "" << "";
+        QTest::newRow("a token of 16") << QStringList{"--serve", "1", "--serve-token", token} << "1" << token << "";
+        QTest::newRow("a host name") << QStringList{"--serve", "example.org:80"} << "" << ""
+                                     << "option '--serve' needs [ADDRESS:]PORT (an IP address, a port up to 65535)";
+        QTest::newRow("no port") << QStringList{"--serve"} << "" << "" << "option '--serve' needs a value";
+        QTest::newRow("a token of 15") << QStringList{"--serve-token", token.left(15)} << "" << ""
+                                       << "option '--serve-token' needs at least 16 characters";
+        QTest::newRow("a token and a token file")
+            << QStringList{"--serve-token", token, "--serve-token-file", "t"} << "" << ""
+            << "options '--serve-token' and '--serve-token-file' exclude each other";
+    }
+    void serveOptions() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, token);
+        QFETCH(QString, error);
+        const cmdline::Options o = cmdline::parse(args);
+        QCOMPARE(o.error, error);
+        QCOMPARE(o.action, error.isEmpty() ? Action::Run : Action::Error);
+        if (!error.isEmpty()) return;
+        QCOMPARE(o.serve.endpoint, endpoint);
+        QCOMPARE(o.serve.token, token);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstCmdline)

@@ -2,6 +2,8 @@
 // is shown (the digits read the same, the edges stay sharp), the panel follows, dragging
 // and placing work at every size, and the size lives in the board's side file.
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
@@ -52,6 +54,13 @@ QAction* sizeAction(Form1& b, const QString& text) {
 
 QString menuText(const boardview::Size& s) {
     return s.fit ? QStringLiteral("画面に合わせる") : QStringLiteral("%1%").arg(s.percent);
+}
+
+// The second of the test's two screens: 800 x 600, right of a large one.
+QScreen* smallScreen() {
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->name() == QStringLiteral("SMALL")) return s;
+    return QGuiApplication::primaryScreen();
 }
 
 QRect scaledRect(const QRect& r, double s) {
@@ -227,28 +236,65 @@ private slots:
         QCOMPARE(b.pos(), start + QPoint(40, 30));
     }
 
-    // A board that grows past its screen's edge moves in as far as it fits; back at a size
-    // that fits its place, it returns there, and a place the user drags it to counts.
-    void growsOntoItsScreen() {
+    // The size menu greys the sizes whose board does not fit its screen's free area, and
+    // says the screen's size; 画面に合わせる always fits.
+    void sizesThatDoNotFitAreGreyed_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("100 %") << "100%" << true;
+        QTest::newRow("150 %") << "150%" << false;
+        QTest::newRow("300 %") << "300%" << false;
+        QTest::newRow("fit") << "画面に合わせる" << true;
+    }
+    void sizesThatDoNotFitAreGreyed() {
+        QFETCH(QString, entry);
+        QFETCH(bool, offered);
         Form1 b;
-        b.move(50, 400);
+        QScreen* s = smallScreen();
+        b.setScreen(s);
+        b.move(s->availableGeometry().topLeft());
         b.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b));
-        const QRect area = b.screen()->availableGeometry();
+        QCOMPARE(b.screen(), s);
+        QVERIFY(s->availableGeometry().width() < 1106);
+        emit b.MnuSize->aboutToShow();
+        QAction* a = sizeAction(b, entry);
+        QVERIFY(a);
+        QCOMPARE(a->isEnabled(), offered);
+        if (offered)
+            QVERIFY(!a->toolTip().contains(QStringLiteral("収まりません")));
+        else
+            QCOMPARE(a->toolTip(), QStringLiteral("この画面 (%1×%2) には収まりません")
+                                       .arg(s->geometry().width())
+                                       .arg(s->geometry().height()));
+        QVERIFY(b.MnuSize->toolTipsVisible());
+    }
+
+    // A board that would grow past its screen's free area is shown only as large as fits,
+    // wholly on that screen, moved in as far as needed; back at a size that fits its place,
+    // it returns there, and a place the user drags it to counts.
+    void growsOntoItsScreen() {
+        Form1 b;
+        QScreen* small = smallScreen();
+        b.setScreen(small);
+        const QRect area = small->availableGeometry();
+        b.move(area.topLeft() + QPoint(50, 400));
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
         b.setBoardSize({150, false});
-        QCOMPARE(b.size(), QSize(1106, 461));
-        QVERIFY(area.width() < b.width());
-        QCOMPARE(b.x(), area.left());                     // wider than the screen: its left edge
-        QCOMPARE(b.y() + b.height(), area.bottom() + 1);  // fits in height: moved up to fit
+        QCOMPARE(b.size(), QSize(800, 333));  // 画面に合わせる on an 800 x 600 screen
+        QVERIFY2(area.contains(b.geometry()), qPrintable(QStringLiteral("%1,%2").arg(b.x()).arg(b.y())));
+        QCOMPARE(b.y() + b.height(), area.bottom() + 1);  // moved up to fit
         b.GetFormInfo();
-        QCOMPARE(mdlIniIo::Ini.BoardLeft, 50 * 15);
+        QCOMPARE(mdlIniIo::Ini.BoardLeft, (area.left() + 50) * 15);
         b.setBoardSize({100, false});
         QCOMPARE(b.size(), QSize(737, 307));
-        QCOMPARE(b.pos(), QPoint(50, 400));
-        b.setBoardSize({150, false});
-        b.move(0, 100);  // the user's drag
+        QCOMPARE(b.pos(), area.topLeft() + QPoint(50, 400));
+        b.setBoardSize({300, false});
+        QVERIFY(area.contains(b.geometry()));
+        b.move(area.topLeft() + QPoint(0, 100));  // the user's drag
         b.setBoardSize({100, false});
-        QCOMPARE(b.pos(), QPoint(0, 100));
+        QCOMPARE(b.pos(), area.topLeft() + QPoint(0, 100));
     }
 
     // The size is kept in the side file and comes back at the next start; the command line
@@ -317,5 +363,20 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstBoardSize)
+// A large screen, where every menu size fits, and a small one beside it. The offscreen
+// platform orders its screens by name.
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    const QString file = config.filePath(QStringLiteral("screens.json"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    f.write(R"({"screens": [
+        {"name": "LARGE", "x": 0, "y": 0, "width": 3840, "height": 2160, "dpr": 1},
+        {"name": "SMALL", "x": 3840, "y": 0, "width": 800, "height": 600, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+    QApplication app(argc, argv);
+    TstBoardSize t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_boardsize.moc"

@@ -3,7 +3,10 @@
 #include <QSignalSpy>
 #include <QtEndian>
 
+#include "console/DiaRun.h"
+#include "console/Passengers.h"
 #include "console/StopButtonWindow.h"
+#include "console/StopLampStrip.h"
 #include "console/StopRequest.h"
 #include "cyclefixture.h"
 #include "sound/mdlM_Tape.h"
@@ -34,6 +37,25 @@ public:
     int state() override { return 1; }
     void adjust(const speech::VoiceAsk&) override {}
 };
+
+// A trip of `stops` stops, one every `gap` seconds from 07:00; nobody alights at `noDrop`.
+dia::Trip trip(int stops, int gap, const std::vector<int>& noDrop = {}) {
+    dia::Trip t{QStringLiteral("T1"), {}};
+    for (int k = 0; k < stops; ++k) t.times.push_back(7 * 3600 + k * gap);
+    if (!noDrop.empty()) {
+        t.noDropOffAt.assign(size_t(stops), false);
+        for (int k : noDrop) t.noDropOffAt[size_t(k)] = true;
+    }
+    return t;
+}
+
+// What passengers ask for on one pass of the trip, departure by departure.
+std::vector<std::optional<PassengerDraw::Request>> ride(const dia::Trip& t, quint32 seed, int chance) {
+    PassengerDraw draw(seed, chance);
+    std::vector<std::optional<PassengerDraw::Request>> out;
+    for (int k = 0; k + 1 < int(t.times.size()); ++k) out.push_back(draw.next(t, k, t.times[size_t(k)] * 1000LL));
+    return out;
+}
 
 int litDots(const QImage& shot, const QRect& r, QRgb lit) {
     int n = 0;
@@ -157,6 +179,138 @@ private slots:
         QCOMPARE(StopRequest::loadOptions(), o);
     }
 
+    // Which stops passengers ask for: by the chance, never where nobody may alight, the same
+    // for the same seed, each at a moment between the departure and 15 s before the stop.
+    void passengerDraw_data() {
+        QTest::addColumn<int>("chance");
+        QTest::addColumn<int>("gap");  // seconds between stops
+        QTest::addColumn<int>("least");  // requests at least and at most, of 199 departures
+        QTest::addColumn<int>("most");
+        QTest::newRow("nobody") << 0 << 120 << 0 << 0;
+        QTest::newRow("everybody") << 100 << 120 << 199 - 3 << 199 - 3;  // less the three boarding-only stops
+        QTest::newRow("30 % a stop") << 30 << 120 << 30 << 90;
+        QTest::newRow("stops 10 s apart: at the departure") << 100 << 10 << 199 - 3 << 199 - 3;
+    }
+    void passengerDraw() {
+        QFETCH(int, chance);
+        QFETCH(int, gap);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        const std::vector<int> boardingOnly{5, 6, 150};
+        const dia::Trip t = trip(200, gap, boardingOnly);
+        const auto plan = ride(t, 17, chance);
+        QCOMPARE(ride(t, 17, chance), plan);
+        int n = 0;
+        for (size_t k = 0; k < plan.size(); ++k) {
+            if (!plan[k]) continue;
+            ++n;
+            const int stop = plan[k]->stop;
+            QCOMPARE(stop, int(k) + 1);
+            QVERIFY2(std::find(boardingOnly.begin(), boardingOnly.end(), stop) == boardingOnly.end(),
+                     qPrintable(QString::number(stop)));
+            const qint64 left = t.times[k] * 1000LL, due = t.times[size_t(stop)] * 1000LL;
+            if (due - left <= PassengerDraw::kLeadMs)
+                QCOMPARE(plan[k]->atMs, left);
+            else
+                QVERIFY(plan[k]->atMs >= left && plan[k]->atMs <= due - PassengerDraw::kLeadMs);
+        }
+        QVERIFY2(n >= least && n <= most, qPrintable(QString::number(n)));
+        if (chance > 0 && chance < 100) QVERIFY(ride(t, 18, chance) != plan);
+    }
+
+    // On a run: the request comes before the stop, from a passenger, and goes out when the
+    // bus leaves that stop; the board still steps at every stop.
+    void passengersOnARun() {
+        f.open();
+        constexpr int kStops = 4;
+        f.writeRoute(1, hy3::route(kStops));
+        QFile::remove(f.dir.filePath("1tp.csv"));
+        Fixture::setRoute("1", "1");
+        dia::Timetable table;
+        for (int k = 1; k <= kStops; ++k) table.stopNames.push_back(QStringLiteral("停留所%1").arg(k));
+        table.trips = {trip(kStops, 120, {2})};
+        qint64 wall = 0;
+        DiaRun run(Fixture::ctl(), [&wall] { return wall; });
+        Passengers people(run, f.ctl().stopRequest());
+        QStringList events;
+        connect(&f.ctl().stopRequest(), &StopRequest::lit, &run, [&](StopRequest::By by) {
+            events << dia::formatTime(int(run.runMs() / 1000)) + " request " + StopRequest::byName(by);
+        });
+        connect(&f.ctl().stopRequest(), &StopRequest::cleared, &run, [&](const QString& why) {
+            events << dia::formatTime(int(run.runMs() / 1000)) + " out " + why;
+        });
+        connect(&Fixture::ctl(), &frmCtl::dataStepped, &run,
+                [&] { events << dia::formatTime(int(run.runMs() / 1000)) + QStringLiteral(" step %1").arg(DataIo::CurStop + 1); });
+        QString why;
+        QVERIFY2(run.start(table, 0, 7 * 3600, 1, &why), qPrintable(why));
+        people.setUp(true, 100, 5);
+        std::vector<qint64> asked;
+        for (int guard = 0; guard < 10000 && run.wakeAtMs() >= 0; ++guard) {
+            // The earlier of the run's wake-up and the passenger's moment (speed 1: ms for ms).
+            qint64 next = run.wakeAtMs();
+            if (people.planned()) {
+                asked.push_back(people.planned()->atMs);
+                next = std::min(next, wall + people.planned()->atMs - run.runMs());
+            }
+            wall = std::max(wall, next);
+            run.tick();
+            people.poll();
+        }
+        QVERIFY(!asked.empty());
+        // Stop 3 (row 2) takes nobody off: asked for stops 2 and 4 only; the last goes out
+        // at the terminus.
+        QStringList kinds;
+        for (const QString& e : events) kinds << e.section(u' ', 1, 2);
+        QCOMPARE(kinds, (QStringList{"step 2", "request passenger", "out step", "step 3", "step 4",
+                                     "request passenger", "out end"}));
+        for (const QString& e : events)
+            if (e.endsWith(u"request passenger")) {
+                const int t = QTime::fromString(e.left(8), QStringLiteral("HH:mm:ss")).msecsSinceStartOfDay() / 1000;
+                QVERIFY2(t % 120 <= 120 - 15, qPrintable(e));  // at least 15 s before the stop
+            }
+    }
+
+    // The strip below the board: off at first; on, it stands right below the board, as wide,
+    // its dots whole squares at the board's size; gone in full screen.
+    void lampStrip_data() {
+        QTest::addColumn<int>("percent");
+        QTest::newRow("100 %") << 100;
+        QTest::newRow("300 %") << 300;
+    }
+    void lampStrip() {
+        QFETCH(int, percent);
+        f.open();
+        StopLampStrip* strip = f.ctl().stopLampStrip();
+        QVERIFY(!strip->isVisible());
+        Form1& b = Fixture::board();
+        b.setBoardSize({percent, false});
+        strip->setWanted(true);
+        QVERIFY(strip->isVisible());
+        const QRect board = b.frameGeometry();
+        const int dot = strip->dotPixels();
+        // The board at that size, or as large as the test's screen allows.
+        QCOMPARE(dot, std::max(1, int(std::lround(2 * b.contentScale()))));
+        QCOMPARE(dot, 2 * percent / 100);
+        QCOMPARE(strip->geometry(), QRect(board.left(), board.bottom() + 1, board.width(), StopLampStrip::kDots * dot));
+        QCOMPARE(litDots(strip->grab().toImage(), strip->rect(), StopLampStrip::kLit), 0);
+        f.ctl().stopRequest().request(StopRequest::By::Remote);
+        const QImage shot = strip->grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("DOR4_SHOTS"))
+            shot.save(QStringLiteral("%1/strip-%2.png").arg(qEnvironmentVariable("DOR4_SHOTS")).arg(percent));
+        const int lit = litDots(shot, strip->rect(), StopLampStrip::kLit);
+        QVERIFY2(lit > 100 * dot * dot, qPrintable(QString::number(lit)));
+        QCOMPARE(lit % (dot * dot), 0);
+        b.move(b.pos() + QPoint(30, 20));
+        QTRY_COMPARE(strip->pos(), QPoint(b.frameGeometry().left(), b.frameGeometry().bottom() + 1));
+        b.enterFullScreen();
+        QVERIFY(!strip->isVisible());
+        b.leaveFullScreen();
+        QVERIFY(strip->isVisible());
+        strip->setWanted(false);
+        QVERIFY(!strip->isVisible());
+        f.ctl().stopRequest().clear(QStringLiteral("cancel"));
+    }
+
     // The lamp: とまります in the name's colour below the name while lit, only dim dots
     // otherwise; every dot a square of the window's dot size.
     void lampDrawn_data() {
@@ -191,5 +345,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstStopRequest)
+// One screen large enough for the board at 300 %.
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    const QString file = config.filePath(QStringLiteral("screens.json"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    f.write(R"({"screens": [{"name": "UHD", "x": 0, "y": 0, "width": 3840, "height": 2160, "dpr": 1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
+    QApplication app(argc, argv);
+    TstStopRequest t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_stoprequest.moc"

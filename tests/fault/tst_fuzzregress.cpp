@@ -10,6 +10,7 @@
 #include "check_farecsv.h"
 #include "check_farefile.h"
 #include "check_gtfs.h"
+#include "check_http.h"
 #include "check_panel.h"
 #include "check_plugin.h"
 #include "check_route.h"
@@ -33,7 +34,7 @@ private slots:
         QTest::addColumn<QString>("file");
         const QDir top(QStringLiteral(DOR4_FUZZ_DIR));
         for (const char* h : {"farefile", "tape", "plugin", "farecsv", "gtfs", "settings", "route", "panel", "yomilist",
-                              "reading", "dia", "remote"}) {
+                              "reading", "dia", "remote", "http"}) {
             for (const char* kind : {"regressions", "corpus"}) {
                 const QDir d(top.filePath(QStringLiteral("%1/%2").arg(QLatin1String(kind), QLatin1String(h))));
                 for (const QString& f : d.entryList(QDir::Files))
@@ -51,6 +52,7 @@ private slots:
             {QStringLiteral("panel"), fuzzcheck::panel},       {QStringLiteral("gtfs"), fuzzcheck::gtfs},
             {QStringLiteral("yomilist"), fuzzcheck::yomilist}, {QStringLiteral("reading"), fuzzcheck::reading},
             {QStringLiteral("dia"), fuzzcheck::dia},           {QStringLiteral("remote"), fuzzcheck::remote},
+            {QStringLiteral("http"), fuzzcheck::http},
         };
         const QByteArray bytes = testutil::readFile(file);
         try {

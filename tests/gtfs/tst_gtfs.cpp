@@ -116,6 +116,8 @@ private slots:
     void loopLineSummary();
     void wholeRoute();
     void wholeFeed();
+    void readingsOfTheFeed_data();
+    void readingsOfTheFeed();
     void templateWithEveryPlaceholder();
     void templateRefusals_data();
     void templateRefusals();
@@ -207,8 +209,8 @@ void TestGtfs::summary() {
     QCOMPARE(r.code, 0);
     for (const char* line :
          {"trip T1 of route R1 (1 七星駅前～星ヶ丘営業所), for 星ヶ丘営業所: ", "stops: 5 (ticket numbers 1 to 5)",
-          "cells filled: 13 of 15", "stop pairs without a fare: 1", "  from stop 2 (市役所前) to stop 5 (星ヶ丘営業所)",
-          "fare rules with contains_id (ignored): 1",
+          "cells filled: 13 of 14; the terminus's own cell stays empty", "stop pairs without a fare: 1",
+          "  from stop 2 (市役所前) to stop 5 (星ヶ丘営業所)", "fare rules with contains_id (ignored): 1",
           "own-stop fares: 3 stops without a fare to themselves show the fare to the next stop "
           "(--own-stop-dark leaves them 0)",
           "readings: 4 added to yomi.csv, 0 already there kept, 1 names without a reading"})
@@ -570,6 +572,54 @@ void TestGtfs::wholeFeed() {
              u"R5\t5\t走らない線\t0\t0\n"_qs);
     r = hy3conv({"from-gtfs", dir.filePath("feed"), "--all-routes", "--route", "R3", "--route-number-from", "30"});
     QCOMPARE(r.code, 2);
+}
+
+void TestGtfs::readingsOfTheFeed_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("yomiLine");  // the line yomi.csv gets; empty: none
+    QTest::addColumn<QString>("toCheck");   // the line under "readings to check"; empty: not listed
+    QTest::newRow("a pole reads as its station, whose reading the feed has wrong")
+        << u"高砂"_qs << u"高砂,さかさご"_qs << u"  高砂: the feed's reading サカサゴ, the program's タカサゴ"_qs;
+    QTest::newRow("half-width katakana") << u"本町"_qs << u"本町,ﾎﾝﾏﾁ"_qs << QString();
+    QTest::newRow("hiragana with a long vowel written as う") << u"東京"_qs << u"東京,とうきょう"_qs << QString();
+    QTest::newRow("no reading of its own and no station") << u"緑町"_qs << QString() << QString();
+}
+
+void TestGtfs::readingsOfTheFeed() {
+    QFETCH(QString, name);
+    QFETCH(QString, yomiLine);
+    QFETCH(QString, toCheck);
+    QTemporaryDir dir;
+    QMap<QString, QByteArray> f;
+    f["stops.txt"] =
+        u"stop_id,stop_name,location_type,parent_station\nST,高砂,1,\nS1,高砂,0,ST\nS2,本町,0,\n"
+        u"S3,東京,0,\nS4,緑町,0,\n"_qs.toUtf8();
+    f["routes.txt"] = "route_id,route_short_name\nR,1\n";
+    f["trips.txt"] = "route_id,service_id,trip_id\nR,W,T\n";
+    f["stop_times.txt"] =
+        "trip_id,departure_time,stop_id,stop_sequence\nT,07:00:00,S1,1\nT,07:05:00,S2,2\n"
+        "T,07:10:00,S3,3\nT,07:15:00,S4,4\n";
+    f["fare_attributes.txt"] = "fare_id,price\nF,200\n";
+    f["fare_rules.txt"] = "fare_id,route_id\nF,R\n";
+    f["translations.txt"] =
+        u"table_name,field_name,language,translation,record_id,record_sub_id,field_value\n"
+        u"stops,stop_name,ja-Hrkt,さかさご,ST,,\nstops,stop_name,ja-Hrkt,ﾎﾝﾏﾁ,S2,,\n"
+        u"stops,stop_name,ja-Hrkt,とうきょう,S3,,\n"_qs.toUtf8();
+    QVERIFY(writeFeedFolder(dir.filePath("feed"), f));
+    const Run r = hy3conv({"from-gtfs", dir.filePath("feed"), "--trip=T", "--route-number=9", "--out", dir.path()});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QStringList yomi = QString::fromUtf8(testutil::readFile(dir.filePath("yomi.csv"))).split(u'\n');
+    if (yomiLine.isEmpty())
+        QVERIFY(std::none_of(yomi.begin(), yomi.end(), [&](const QString& l) { return l.startsWith(name + u','); }));
+    else
+        QVERIFY2(yomi.contains(yomiLine), qPrintable(yomi.join(u'|')));
+    QVERIFY2(r.out.contains(u"readings to check (the program reads these otherwise without yomi.csv): 1\n"_qs),
+             qPrintable(r.out));
+    const QStringList out = r.out.split(u'\n');
+    if (!toCheck.isEmpty()) QVERIFY2(out.contains(toCheck), qPrintable(r.out));
+    QVERIFY(std::none_of(out.begin(), out.end(), [&](const QString& l) {
+        return l.startsWith(QStringLiteral("  ") + name + u':') && l != toCheck;
+    }));
 }
 
 void TestGtfs::templateWithEveryPlaceholder() {

@@ -10,7 +10,7 @@ cmake -S "$src" -B "$tmp/b" -G Ninja -DDOR4_BENCH=OFF --graphviz="$tmp/g.dot" >/
 
 # "a -> b" for every edge between targets of the project (the comments name them).
 edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | sort -u)
-libs="platform reslib formats remotecmd reading gtfs degit stopname sound record windows remote app recordrun hy3core"
+libs="platform reslib formats remotecmd reading gtfs degit stopname sound record windows remote web app recordrun hy3core"
 is_lib() { [[ " $libs " == *" $1 "* ]]; }
 
 lib_edges=$(while read -r a b; do if is_lib "$a" && is_lib "$b"; then echo "$a $b"; fi; done <<<"$edges")
@@ -46,6 +46,10 @@ check remotecmd_tst_command "${window_or_audio[@]}" "remote "
 # The windows and the sound know nothing of the remote interface above them.
 check windows remote
 check sound remote
+# The web server and its tests are Qt alone: no window, no sound, no remote interface; the
+# start-up module connects it. Nothing below the start-up module links it.
+for t in web web_tst_http web_tst_server web_tst_address; do check "$t" "${window_or_audio[@]}" "remote "; done
+check remote " web "
 for t in degit_tst_degit stopname_tst_chimei stopname_tst_chimeiscroll formats_tst_dataio formats_tst_tapefile \
          reslib_tst_plugin reslib_tst_dialogs reslib_tst_bytetext platform_tst_platform platform_tst_settingsplace \
          platform_tst_readfile \

@@ -34,6 +34,10 @@ private slots:
     void twipsConversion();
     void windowOntoScreen_data();
     void windowOntoScreen();
+    void windowInsideArea_data();
+    void windowInsideArea();
+    void windowClearOf_data();
+    void windowClearOf();
     void bgrColours_data();
     void bgrColours();
     void msgBoxReplaced();
@@ -162,6 +166,59 @@ void TestPlatform::windowOntoScreen() {
     } else {
         QVERIFY2(screen.contains(QRect(p, size)), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
     }
+}
+
+// A window lies wholly inside the area, moved in as little as it takes.
+void TestPlatform::windowInsideArea_data() {
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("placed");
+    QTest::newRow("inside already") << QPoint(10, 20) << QSize(200, 100) << QPoint(10, 20);
+    QTest::newRow("off the bottom") << QPoint(600, 700) << QSize(350, 250) << QPoint(600, 550);
+    QTest::newRow("off the right and the top") << QPoint(1200, -40) << QSize(200, 100) << QPoint(1080, 0);
+    QTest::newRow("off the left") << QPoint(-90, 300) << QSize(200, 100) << QPoint(0, 300);
+    QTest::newRow("larger than the area: its top-left in") << QPoint(50, 50) << QSize(1500, 900) << QPoint(0, 0);
+}
+
+void TestPlatform::windowInsideArea() {
+    QFETCH(QPoint, at);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, placed);
+    QCOMPARE(window::insideArea(at, size, QRect(0, 0, 1280, 800)), placed);
+}
+
+// A window beside a board: kept where it is when clear of it, else right of it, below,
+// left or above, the first that fits the area; none when no side has room.
+void TestPlatform::windowClearOf_data() {
+    QTest::addColumn<QRect>("board");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<bool>("placed");
+    QTest::addColumn<QPoint>("to");
+    const QSize tall(82, 396);  // the stop-name window at 100 %
+    QTest::newRow("clear already") << QRect(0, 0, 737, 307) << QPoint(745, 0) << true << QPoint(745, 0);
+    QTest::newRow("grown over it: to its right") << QRect(0, 0, 1106, 461) << QPoint(745, 0) << true
+                                                 << QPoint(1114, 0);
+    QTest::newRow("no room right: below") << QRect(0, 0, 1280, 300) << QPoint(745, 0) << true << QPoint(745, 308);
+    QTest::newRow("board on the right: to its left") << QRect(400, 0, 880, 600) << QPoint(745, 100) << true
+                                                     << QPoint(310, 100);
+    QTest::newRow("board at the bottom: above it") << QRect(0, 450, 1280, 350) << QPoint(100, 300) << true
+                                                   << QPoint(100, 450 - 8 - tall.height());
+    QTest::newRow("full width and height: nowhere") << QRect(0, 0, 1280, 800) << QPoint(745, 0) << false << QPoint();
+}
+
+void TestPlatform::windowClearOf() {
+    QFETCH(QRect, board);
+    QFETCH(QPoint, at);
+    QFETCH(bool, placed);
+    QFETCH(QPoint, to);
+    const QSize tall(82, 396);
+    const QRect area(0, 0, 1280, 800);
+    const std::optional<QPoint> p = window::clearOf(board, tall, at, area, 8);
+    QCOMPARE(p.has_value(), placed);
+    if (!placed) return;
+    QCOMPARE(*p, to);
+    QVERIFY(area.contains(QRect(*p, tall)));
+    QVERIFY(!QRect(*p, tall).intersects(board));
 }
 
 void TestPlatform::bgrColours_data() {

@@ -1,7 +1,7 @@
 #pragma once
 // The console's recorders (tests/console/cyclefixture.h) with a route of its own: twenty
 // stops, their announcements (a greeting, "次は" with a data step for each stop after the
-// first) and a timetable of two trips; the board's side file in the test's folder.
+// first) and a timetable of three trips, the last in the file the first of the day; the board's side file in the test's folder.
 #include <QFile>
 #include <memory>
 
@@ -17,11 +17,12 @@ inline constexpr int kStops = 20;
 
 inline QByteArray timetable() {
     dia::Timetable t;
-    t.trips = {{"T1", {}}, {"T2", {}}};
+    t.trips = {{"T1", {}}, {"T2", {}}, {"T3", {}}};
     for (int k = 1; k <= kStops; ++k) {
         t.stopNames.push_back(QStringLiteral("停留所%1").arg(k));
         t.trips[0].times.push_back(7 * 3600 + (k - 1) * 120);
         t.trips[1].times.push_back(8 * 3600 + (k - 1) * 120);
+        t.trips[2].times.push_back(6 * 3600 + (k - 1) * 120);
     }
     return dia::write(t);
 }

@@ -167,7 +167,7 @@ private slots:
         QTest::newRow("full screen") << routeSet << "menu:full" << "fullscreen on" << true;
         QTest::newRow("stop-name window") << "" << "menu:stopname" << "stopname on" << true;
         QTest::newRow("run a trip") << routeSet << "trip:T1:60 click:cmdStart" << "run T1 60" << true;
-        QTest::newRow("run next on a date") << routeSet << "date:2026-12-21 click:cmdNextTrip trip:T1:60 click:cmdStart"
+        QTest::newRow("run next on a date") << routeSet << "date:2026-12-21 click:cmdNextTrip trip:T3:60 click:cmdStart"
                                             << "run next 60 2026-12-21" << true;
         QTest::newRow("run pause") << routeSet + " cmd:run_T1_1" << "click:cmdPause" << "run pause" << true;
         QTest::newRow("run resume") << routeSet + " cmd:run_T2_1 cmd:run_pause" << "click:cmdStart" << "run resume"
@@ -243,6 +243,30 @@ private slots:
         QCOMPARE(run["state"].toString(), QStringLiteral("running"));
         QCOMPARE(run["date"].toString().size(), 10);
         QVERIFY(run["clock"].toString().startsWith(QStringLiteral("07:0")));
+    }
+
+    // A trip named by the command starts at its own departure (or the START given), not at
+    // that of the trip in its place in the window's list of the day.
+    void runNamedTripStartsAtItsTime_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("trip");
+        QTest::addColumn<QString>("clockFrom");
+        QTest::newRow("first of the day, last in the file") << "run T3 60" << "T3" << "06:0";
+        QTest::newRow("second in the file") << "run T2 60" << "T2" << "08:0";
+        QTest::newRow("with a start between stops") << "run T2 60 08:10" << "T2" << "08:1";
+    }
+    void runNamedTripStartsAtItsTime() {
+        QFETCH(QString, command);
+        QFETCH(QString, trip);
+        QFETCH(QString, clockFrom);
+        f.start();
+        QVERIFY(f.hub->execute("route 1 1").ok);
+        QTRY_VERIFY_WITH_TIMEOUT(Fixture::ctl().Command4->isEnabled(), 10000);
+        const remote::Reply r = f.hub->execute(command);
+        QVERIFY2(r.ok, qPrintable(r.text));
+        const QJsonObject run = f.hub->state()["run"].toObject();
+        QCOMPARE(run["trip"].toString(), trip);
+        QVERIFY2(run["clock"].toString().startsWith(clockFrom), qPrintable(run["clock"].toString()));
     }
 
     // What each change sends, in order (sounds left out but for the rows about them).
@@ -340,8 +364,8 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY2(!r.text.isEmpty(), qPrintable(r.text));
         QVERIFY(f.hub->state()["run"].isNull());
-        QVERIFY(f.hub->execute("run next 60 2026-12-21").ok);
-        QCOMPARE(f.hub->state()["run"].toObject()["trip"].toString(), QStringLiteral("T1"));
+        QVERIFY(f.hub->execute("run next 60 2026-12-21").ok);  // from the day's start: the 06:00 trip
+        QCOMPARE(f.hub->state()["run"].toObject()["trip"].toString(), QStringLiteral("T3"));
         QCOMPARE(f.hub->state()["run"].toObject()["date"].toString(), QStringLiteral("2026-12-21"));
     }
 

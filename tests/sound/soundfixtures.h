@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "sound/mixer.h"
+
 namespace soundfx {
 
 inline void put16(QByteArray& b, quint16 v) {
@@ -81,7 +83,7 @@ struct Output {
     QVector<int> peaks;  // one per 10 ms
     static constexpr int kWindowMs = 10;
 
-    static Output fromRaw(const QByteArray& raw, int rate = 44100) {
+    static Output fromRaw(const QByteArray& raw, int rate = sound::mixer::kDeviceRate) {
         Output o;
         const auto* s = reinterpret_cast<const qint16*>(raw.constData());
         const qsizetype frames = raw.size() / 4;
@@ -116,5 +118,30 @@ struct Output {
         return first < 0 ? 0 : (last - first + 1) * kWindowMs;
     }
 };
+
+// The pitch of a tone in the mixed output (16-bit stereo at rate), from the rising zero
+// crossings of its left side between the first and the last loud sample; and how long that
+// stretch lasts in *ms.
+inline double toneHz(const QByteArray& raw, int rate, int* ms) {
+    const auto* s = reinterpret_cast<const qint16*>(raw.constData());
+    const qsizetype frames = raw.size() / 4;
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < frames; ++i)
+        if (std::abs(int(s[2 * i])) > 1000) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    *ms = first < 0 ? 0 : int((last - first + 1) * 1000 / rate);
+    if (first < 0) return 0;
+    int rising = 0;
+    qsizetype firstRise = -1, lastRise = -1;
+    for (qsizetype i = first + 1; i <= last; ++i)
+        if (s[2 * (i - 1)] < 0 && s[2 * i] >= 0) {
+            if (firstRise < 0) firstRise = i;
+            lastRise = i;
+            ++rising;
+        }
+    return rising < 2 ? 0 : (rising - 1) * double(rate) / double(lastRise - firstRise);
+}
 
 }  // namespace soundfx

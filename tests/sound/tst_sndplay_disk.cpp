@@ -1,5 +1,6 @@
 // The real SDL2_mixer back end on SDL's disk driver: what SndPlay sends to the device is
-// read back from the file the driver writes (16-bit stereo, 44.1 kHz, faster than real time).
+// read back from the file the driver writes (16-bit stereo at the device's 48 kHz, faster than
+// real time).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -58,8 +59,10 @@ class TstSndPlayDisk : public QObject {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         QFile f(out_);
         if (!f.open(QIODevice::ReadOnly) || !f.seek(start)) return {};
-        return Output::fromRaw(f.readAll());
+        raw_ = f.readAll();
+        return Output::fromRaw(raw_);
     }
+    QByteArray raw_;  // the last capture's samples
 
 private slots:
     void initTestCase() {
@@ -107,6 +110,29 @@ private slots:
         const Output o = capture([&] { SndPlay(file(name), "S1", false, 0); });
         QVERIFY2(o.maxPeak() > minPeak, qPrintable(QString::number(o.maxPeak())));
         QVERIFY2(o.spanMs(100) >= minMs && o.spanMs(100) <= maxMs, qPrintable(QString::number(o.spanMs(100))));
+    }
+
+    // A file of another rate than the device's is resampled once, at load: its tone keeps
+    // its pitch and its length.
+    void otherRatesKeepPitchAndLength_data() {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<double>("hz");
+        QTest::newRow("48 kHz, the device's") << 48000 << 440.0;
+        QTest::newRow("44.1 kHz") << 44100 << 440.0;
+        QTest::newRow("22.05 kHz") << 22050 << 440.0;
+        QTest::newRow("22.05 kHz, a high tone") << 22050 << 5000.0;
+        QTest::newRow("8 kHz") << 8000 << 1000.0;
+    }
+    void otherRatesKeepPitchAndLength() {
+        QFETCH(int, rate);
+        QFETCH(double, hz);
+        const QString name = QStringLiteral("rate%1-%2.wav").arg(rate).arg(hz);
+        QVERIFY(testutil::writeFile(file(name), soundfx::sineWav(0.5, hz, 8000, rate)));
+        capture([&] { SndPlay(file(name), "S1", false, 0); });
+        int ms = 0;
+        const double heard = soundfx::toneHz(raw_, sound::mixer::kDeviceRate, &ms);
+        QVERIFY2(std::abs(heard - hz) < hz * 0.005, qPrintable(QString::number(heard)));
+        QVERIFY2(std::abs(ms - 500) <= 10, qPrintable(QString::number(ms)));
     }
 
     void secondPlayOnAnAliasCutsTheFirst() {

@@ -83,7 +83,7 @@ private slots:
         Mix_Chunk* whole = sound::mixer::loadChunk(midi, false);
         Mix_Chunk* trimmed = sound::mixer::loadChunk(midi, true);
         QVERIFY(whole && trimmed);
-        const double bytesPerSecond = 44100.0 * 4;
+        const double bytesPerSecond = sound::mixer::kDeviceRate * 4.0;
         QVERIFY2(whole->alen / bytesPerSecond > 3.0, qPrintable(QString::number(whole->alen / bytesPerSecond)));
         QVERIFY2(trimmed->alen / bytesPerSecond > 0.9 && trimmed->alen / bytesPerSecond < 1.7,
                  qPrintable(QString::number(trimmed->alen / bytesPerSecond)));

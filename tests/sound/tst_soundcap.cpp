@@ -40,7 +40,7 @@ QByteArray mpegFrames(int count) {
     return b;
 }
 
-double seconds(const Mix_Chunk* c) { return c->alen / (44100.0 * 4); }
+double seconds(const Mix_Chunk* c) { return c->alen / (sound::mixer::kDeviceRate * 4.0); }
 
 }  // namespace
 
@@ -131,12 +131,14 @@ private slots:
         int rate = 0, channels = 0;
         Uint16 format = 0;
         sound::mixerLib().querySpec(&rate, &format, &channels);
-        // Enough input that frames * channels * 2 passes 2^32 at one sample a second.
-        const int count = int((qint64(1) << 32) / (qint64(rate) * channels * 2)) + 100;
-        std::vector<qint16> pcm(std::size_t(count), 1000);
-        Mix_Chunk* c = sound::mixer::chunkFromPcm(pcm.data(), count, 1);
+        // A rate no synthesiser speaks at is refused rather than stretched past 2^32 bytes.
+        std::vector<qint16> pcm(std::size_t(8000) * (limits::kMaxSoundSeconds + 1), 1000);
+        QVERIFY(!sound::mixer::chunkFromPcm(pcm.data(), 30000, 1));
+        // The longest sound at the lowest rate: cut at the longest, resampled whole.
+        Mix_Chunk* c = sound::mixer::chunkFromPcm(pcm.data(), int(pcm.size()), 8000);
         QVERIFY(c);
-        QCOMPARE(qint64(c->alen), qint64(rate) * limits::kMaxSoundSeconds * channels * 2);
+        const qint64 want = qint64(rate) * limits::kMaxSoundSeconds * channels * 2;
+        QVERIFY2(std::abs(qint64(c->alen) - want) <= want / 1000, qPrintable(QString::number(c->alen)));
         sound::mixerLib().freeChunk(c);
     }
 };

@@ -12,6 +12,7 @@
 #include "gtfs/Readings.h"
 #include "hy3messages.h"
 #include "msg.h"
+#include "readingcheck.h"
 #include "platform/appinfo.h"
 #include "platform/printable.h"
 #include "platform/readfile.h"
@@ -629,7 +630,11 @@ QString importSummary(const gtfs::GtfsImport& imp, bool ownStopDark, bool verbos
     QString s;
     auto stopName = [&](int k) { return imp.stops[size_t(k - 1)].name; };
     s += Msg::tr("stops: %1 (ticket numbers 1 to %2)").arg(imp.stops.size()).arg(imp.tickets) + u'\n';
-    s += Msg::tr("cells filled: %1 of %2").arg(imp.cellsFilled).arg(imp.cellsInTriangle) + u'\n';
+    s += (imp.terminusOwnEmpty ? Msg::tr("cells filled: %1 of %2; the terminus's own cell stays empty")
+                                     .arg(imp.cellsFilled)
+                                     .arg(imp.cellsInTriangle - 1)
+                               : Msg::tr("cells filled: %1 of %2").arg(imp.cellsFilled).arg(imp.cellsInTriangle)) +
+         u'\n';
     s += Msg::tr("stop pairs without a fare: %1").arg(imp.pairsWithoutFare) + u'\n';
     for (const auto& [j, k] : imp.missingPairs)
         s += Msg::tr("  from stop %1 (%2) to stop %3 (%4)").arg(j).arg(stopName(j)).arg(k).arg(stopName(k)) + u'\n';
@@ -835,6 +840,19 @@ QString fromGtfsSummary(const Args& a, const std::vector<gtfs::GtfsImport>& impo
              .arg(yomi.kept)
              .arg(without) +
          u'\n';
+    std::vector<std::pair<QString, QString>> all;
+    for (const gtfs::GtfsImport& imp : imports)
+        for (const auto& r : imp.readings)
+            if (std::none_of(all.begin(), all.end(), [&](const auto& have) { return have.first == r.first; }))
+                all.push_back(r);
+    const hy3::ReadingCheck check = hy3::readingsToCheck(all);
+    if (!check.checked)
+        s += Msg::tr("readings to check: not checked, no MeCab dictionary") + u'\n';
+    else if (!check.lines.isEmpty())
+        s += Msg::tr("readings to check (the program reads these otherwise without yomi.csv): %1")
+                 .arg(check.lines.size()) +
+             u'\n';
+    for (const QString& line : check.lines) s += QStringLiteral("  ") + line + u'\n';
     for (const GtfsOutput& o : outputs) {
         s += o.dia.isEmpty() ? Msg::tr("timetable: not written, no trip's times can be used") + u'\n'
                              : Msg::tr("timetable: %1, %2 trips").arg(o.diaPath).arg(o.diaTrips) + u'\n';

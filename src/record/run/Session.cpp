@@ -179,7 +179,7 @@ bool Session::findTrip(QString* error) {
             return false;
         }
     }
-    startSeconds_ = t.times[size_t(from)] - kLeadInMs / 1000;
+    startSeconds_ = std::max(0, t.times[size_t(from)] - kLeadInMs / 1000);
     return true;
 }
 

@@ -49,17 +49,19 @@ void TrackBackend::play(const QString& alias, bool wait) {
 }
 
 record::AudioTrack::Pcm TrackSpeech::synthesise(const QString& text) {
-    if (record::AudioTrack::Pcm pcm = cache_.value(text)) return pcm;
-    if (!inner_ || text.trimmed().isEmpty()) return {};
-    std::vector<short> samples;
-    int rate = 0;
-    synthesising_ = true;
-    const bool ok = inner_->render(text, &samples, &rate, nullptr);
-    synthesising_ = false;
+    auto it = cache_.find(text);
+    if (it == cache_.end()) {
+        if (!inner_ || text.trimmed().isEmpty()) return {};
+        Synthesised made;
+        synthesising_ = true;
+        const bool ok = inner_->render(text, &made.pcm, &made.rate, nullptr);
+        synthesising_ = false;
+        if (!ok) return {};
+        it = cache_.insert(text, std::move(made));
+    }
     auto out = std::make_shared<std::vector<float>>();
-    if (!ok || !record::toTrackFormat(samples.data(), int(samples.size()), rate, 1, record::SampleType::S16, out.get()))
+    if (!record::toTrackFormat(it->pcm.data(), int(it->pcm.size()), it->rate, 1, record::SampleType::S16, out.get()))
         return {};
-    cache_.insert(text, out);
     return out;
 }
 

@@ -53,7 +53,12 @@ private:
     record::AudioTrack::Pcm synthesise(const QString& text);
     Session& s_;
     std::unique_ptr<speech::Engine> inner_;
-    QHash<QString, record::AudioTrack::Pcm> cache_;
+    // The engine's own samples, a quarter of the track's format: a route's texts all stay.
+    struct Synthesised {
+        std::vector<short> pcm;
+        int rate = 0;
+    };
+    QHash<QString, Synthesised> cache_;
     qint64 endsAt_ = 0;
     bool failed_ = false;
     bool synthesising_ = false;  // the engine runs events while it works

@@ -1,0 +1,3 @@
+#include "check_http.h"
+
+DOR4_FUZZ_MAIN(fuzzcheck::http)
