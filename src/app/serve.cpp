@@ -200,8 +200,9 @@ private:
         // the console is handled inside that scroll as well.
         s.execute = [hub](const QString& line, const std::function<void(const web::Reply&)>& done) {
             if (!hub) return done({false, QStringLiteral("not ready")});
-            const remote::Reply r = hub->execute(line);
-            done({r.ok, r.text});
+            // Answered once its part is done: a step onto a long name answers as the name
+            // shows, though its click returns only when a later name ends the scroll.
+            hub->execute(line, [done](const remote::Reply& r) { done({r.ok, r.text}); });
         };
         s.look = look;
         return s;

@@ -1,5 +1,6 @@
 #include "web/Server.h"
 
+#include <QTimer>
 #include <QFile>
 #include <algorithm>
 #include <QJsonDocument>
@@ -256,12 +257,17 @@ void Server::command(QTcpSocket* s, const http::Request& r) {
     if (auto* deadline = s->findChild<QTimer*>(QStringLiteral("deadline"))) deadline->stop();
     s->setProperty("answered", true);
     QPointer<QTcpSocket> guard(s);
-    source_.execute(text, [this, guard](const Reply& reply) {
-        // A command may have changed what the pages show.
-        changed();
-        if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
-        answer(guard, reply.ok ? 200 : 422, "application/json",
-               json({{QStringLiteral("ok"), reply.ok}, {QStringLiteral("reply"), reply.text}}));
+    // Carried out from the event loop, not inside the socket's own read: a command may wait
+    // in a stop name's scroll, which lets events run, answers from there and may see this
+    // socket closed and deleted before it returns.
+    QTimer::singleShot(0, this, [this, guard, text] {
+        source_.execute(text, [this, guard](const Reply& reply) {
+            // A command may have changed what the pages show.
+            changed();
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
+            answer(guard, reply.ok ? 200 : 422, "application/json",
+                   json({{QStringLiteral("ok"), reply.ok}, {QStringLiteral("reply"), reply.text}}));
+        });
     });
 }
 

@@ -305,8 +305,8 @@ try {
   await until(names, '(d) => d.state.request === false');
   check(!(await lamp()).on, 'a cancelled request puts the lamp out');
   await command('step'); // stop 4
-  // Stop 5, 中央病院（正面口）: nine characters. The step's reply comes when the scroll it
-  // starts ends, at the next name.
+  // Stop 5, 中央病院（正面口）: nine characters. The step's reply comes once the name shows;
+  // its click returns only when a later name ends the scroll.
   const scrolling = command('step');
   await until(names, '(d) => d.state.stop === 5 && d.look.stopname.scroll');
   const f0 = await names.evaluate(() => dor4.frames());
@@ -317,8 +317,14 @@ try {
   check(dots > 50, 'the stop-name page has the dots of the name', `${dots} rows with dots`);
   await names.close();
   // A route set ends the scroll, and the steps below run between two short names.
+  const early = await Promise.race([scrolling, sleep(3000).then(() => null)]);
+  check(early !== null && early.ok, 'the step onto a scrolling name replies once the name shows', JSON.stringify(early));
+  // Commands during the scroll run inside it, as clicks there do.
+  const onward = await command('step');
+  check(onward.ok && /^stop 6\//.test(onward.reply), 'a step during the scroll is carried out', JSON.stringify(onward));
+  const backOnto = await command('back');
+  check(backOnto.ok && /^stop 5\//.test(backOnto.reply), 'a step back onto the scrolling name replies', JSON.stringify(backOnto));
   check((await command('route 1 1')).ok, 'a route set during the scroll is carried out');
-  check((await scrolling).ok, 'the step that started the scroll replies when it ends');
 
   // The program keeps its speed with 32 pages open: a step's round trip with and without.
   const stepTimes = async () => {
