@@ -17,6 +17,7 @@
 #include "board/ChimeiWindow.h"
 #include "board/sidefiles.h"
 #include "console/StopButtonWindow.h"
+#include "console/StopLampStrip.h"
 #include "console/BackwardsScrollBar.h"
 #include "console/CaptionButton.h"
 #include "console/DigitList.h"
@@ -169,6 +170,7 @@ frmCtl::frmCtl(QWidget* parent) : QWidget(parent) {
 frmCtl::~frmCtl() {
     delete chimeiWindow_;
     delete stopButton_;
+    delete stopStrip_;
 }
 
 void frmCtl::setWidthTwips(int width) {

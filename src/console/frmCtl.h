@@ -18,6 +18,7 @@ class ChimeiWindow;
 class DiaRun;
 class Passengers;
 class StopButtonWindow;
+class StopLampStrip;
 class StopRequest;
 class frmDia;
 class QAbstractButton;
@@ -116,6 +117,7 @@ public:
     // The passengers' stop request, its button window and its settings dialog.
     StopRequest& stopRequest() const { return *stopRequest_; }
     StopButtonWindow* stopButtonWindow() const { return stopButton_; }
+    StopLampStrip* stopLampStrip() const { return stopStrip_; }
     void showStopRequestSettings();
     Passengers* passengers() const { return passengers_; }
     // The timetable run window, created when the menu first opens it.
@@ -246,6 +248,7 @@ private:
     Passengers* passengers_ = nullptr;
     StopRequest* stopRequest_ = nullptr;
     StopButtonWindow* stopButton_ = nullptr;
+    StopLampStrip* stopStrip_ = nullptr;
     int stopAtLastStep_ = 0;  // where the last step left the bus: a step beyond it has stopped
     frmDia* diaWindow_ = nullptr;
     bool diaPlaced_ = false;

@@ -157,6 +157,10 @@ void frmCtl::setUpChimeiWindow() {
     // After the start-up has placed the board and the console.
     QTimer::singleShot(0, chimeiWindow_, &ChimeiWindow::restore);
     connect(&board, &Form1::viewChanged, this, &frmCtl::keepClearOfBoard);
+    // Shown again (or restored at the start) where a board grown meanwhile now lies.
+    connect(chimeiWindow_, &ChimeiWindow::shownChanged, this, [this](bool shown) {
+        if (shown) keepClearOfBoard();
+    });
 }
 
 void frmCtl::keepClearOfBoard() {

@@ -20,6 +20,7 @@
 #include "console/DiaRun.h"
 #include "console/Passengers.h"
 #include "console/StopButtonWindow.h"
+#include "console/StopLampStrip.h"
 #include "console/StopRequest.h"
 #include "console/frmCtl.h"
 #include "formats/DataIo.h"
@@ -29,6 +30,8 @@ void frmCtl::setUpStopRequest() {
     stopRequest_ = new StopRequest(this);
     stopRequest_->setOptions(StopRequest::loadOptions());
     stopButton_ = new StopButtonWindow(*stopRequest_);
+    stopStrip_ = new StopLampStrip(forms::board(), *stopRequest_);
+    stopStrip_->setWanted(stopRequest_->options().strip);
     // First place: below the console's right-hand corner.
     stopButton_->move(frameGeometry().right() - StopButtonWindow::kDesignPx, frameGeometry().bottom() + 8);
 
@@ -107,6 +110,10 @@ void frmCtl::showStopRequestSettings() {
     connect(people, &QCheckBox::toggled, chance, &QSpinBox::setEnabled);
     form->addRow(people);
     form->addRow(QStringLiteral("押す確率（停留所ごと）："), chance);
+    auto* strip = new QCheckBox(QStringLiteral("とまりますランプを運賃表示器の下にも出す"), &dlg);
+    strip->setObjectName(QStringLiteral("strip"));
+    strip->setChecked(o.strip);
+    form->addRow(strip);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
@@ -116,6 +123,8 @@ void frmCtl::showStopRequestSettings() {
     o.announcement = text->text().trimmed();
     o.passengers = people->isChecked();
     o.chance = chance->value();
+    o.strip = strip->isChecked();
     stopRequest_->setOptions(o);
+    stopStrip_->setWanted(o.strip);
     StopRequest::saveOptions(o);
 }

@@ -6,6 +6,7 @@
 #include "console/DiaRun.h"
 #include "console/Passengers.h"
 #include "console/StopButtonWindow.h"
+#include "console/StopLampStrip.h"
 #include "console/StopRequest.h"
 #include "cyclefixture.h"
 #include "sound/mdlM_Tape.h"
@@ -267,6 +268,46 @@ private slots:
                 const int t = QTime::fromString(e.left(8), QStringLiteral("HH:mm:ss")).msecsSinceStartOfDay() / 1000;
                 QVERIFY2(t % 120 <= 120 - 15, qPrintable(e));  // at least 15 s before the stop
             }
+    }
+
+    // The strip below the board: off at first; on, it stands right below the board, as wide,
+    // its dots whole squares at the board's size; gone in full screen.
+    void lampStrip_data() {
+        QTest::addColumn<int>("percent");
+        QTest::newRow("100 %") << 100;
+        QTest::newRow("300 %") << 300;
+    }
+    void lampStrip() {
+        QFETCH(int, percent);
+        f.open();
+        StopLampStrip* strip = f.ctl().stopLampStrip();
+        QVERIFY(!strip->isVisible());
+        Form1& b = Fixture::board();
+        b.setBoardSize({percent, false});
+        strip->setWanted(true);
+        QVERIFY(strip->isVisible());
+        const QRect board = b.frameGeometry();
+        const int dot = strip->dotPixels();
+        QCOMPARE(dot, 2 * percent / 100);
+        QCOMPARE(strip->geometry(), QRect(board.left(), board.bottom() + 1, board.width(), StopLampStrip::kDots * dot));
+        QCOMPARE(b.size(), QSize(int(std::lround(737 * percent / 100.0)), int(std::lround(307 * percent / 100.0))));
+        QCOMPARE(litDots(strip->grab().toImage(), strip->rect(), StopLampStrip::kLit), 0);
+        f.ctl().stopRequest().request(StopRequest::By::Remote);
+        const QImage shot = strip->grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("DOR4_SHOTS"))
+            shot.save(QStringLiteral("%1/strip-%2.png").arg(qEnvironmentVariable("DOR4_SHOTS")).arg(percent));
+        const int lit = litDots(shot, strip->rect(), StopLampStrip::kLit);
+        QVERIFY2(lit > 100 * dot * dot, qPrintable(QString::number(lit)));
+        QCOMPARE(lit % (dot * dot), 0);
+        b.move(b.pos() + QPoint(30, 20));
+        QTRY_COMPARE(strip->pos(), QPoint(b.frameGeometry().left(), b.frameGeometry().bottom() + 1));
+        b.enterFullScreen();
+        QVERIFY(!strip->isVisible());
+        b.leaveFullScreen();
+        QVERIFY(strip->isVisible());
+        strip->setWanted(false);
+        QVERIFY(!strip->isVisible());
+        f.ctl().stopRequest().clear(QStringLiteral("cancel"));
     }
 
     // The lamp: とまります in the name's colour below the name while lit, only dim dots
