@@ -89,6 +89,17 @@ int lampLit(const QImage& f) {
     return n;
 }
 
+// Lit dots of the lamp strip right below the board (307 pixels at 100 %): orange-red.
+int stripLit(const QImage& f) {
+    int n = 0;
+    for (int y = 307; y < std::min(f.height(), 307 + 40); ++y)
+        for (int x = 0; x < f.width(); ++x) {
+            const QRgb p = f.pixel(x, y);
+            n += qRed(p) > 200 && qGreen(p) > 50 && qGreen(p) < 150 && qBlue(p) < 110;
+        }
+    return n;
+}
+
 QStringList filesIn(const QString& path) {
     return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
@@ -187,11 +198,12 @@ private slots:
     }
 
     // Passengers at 100 % with a fixed draw, from stop 15: a request before every stop, its
-    // chime and words in the sound, the lamp lit from the request to the next step.
+    // chime and words in the sound, the lamp (in the stop names and as the strip below the
+    // board) lit from the request to the next step.
     void passengerRequests() {
         const QString out = dir_.filePath("requests.mp4");
         const Run r = record(dir_, {"--record", out, "--route", "1", "--trip", "1便", "--section", "15", "--gap", "1",
-                                    "--with", "stopname", "--passengers", "100", "--seed", "7"});
+                                    "--with", "stopname,lamp", "--passengers", "100", "--seed", "7"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const std::vector<QJsonObject> ev = events(out + ".events.jsonl");
         struct Lit {
@@ -245,13 +257,19 @@ private slots:
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
         const std::vector<QImage> frames = framesAt(out, wanted, s[0].width, s[0].height);
         QCOMPARE(frames.size(), wanted.size());
-        auto dots = [&](int n) { return lampLit(frames[size_t(std::find(wanted.begin(), wanted.end(), n) - wanted.begin())]); };
+        auto frame = [&](int n) { return frames[size_t(std::find(wanted.begin(), wanted.end(), n) - wanted.begin())]; };
+        auto dots = [&](int n) { return lampLit(frame(n)); };
+        auto strip = [&](int n) { return stripLit(frame(n)); };
         for (const Lit& l : lit) {
             const QString at = QString("request from frame %1 to %2: ").arg(l.on).arg(l.off);
             const int before = dots(l.on - 1), on = dots(l.on), mid = dots((l.on + l.off) / 2), last = dots(l.off - 1),
                       after = dots(l.off);
             QVERIFY2(on > 200 && mid > 200 && last > 200, qPrintable(at + QString("lit %1 %2 %3").arg(on).arg(mid).arg(last)));
             QVERIFY2(before < on / 20 && after < on / 20, qPrintable(at + QString("unlit %1 %2").arg(before).arg(after)));
+            const int sOn = strip(l.on), sMid = strip((l.on + l.off) / 2), sLast = strip(l.off - 1);
+            QVERIFY2(sOn > 200 && sMid > 200 && sLast > 200, qPrintable(at + QString("strip lit %1 %2 %3").arg(sOn).arg(sMid).arg(sLast)));
+            QVERIFY2(strip(l.on - 1) < sOn / 20 && strip(l.off) < sOn / 20,
+                     qPrintable(at + QString("strip unlit %1 %2").arg(strip(l.on - 1)).arg(strip(l.off))));
         }
 
         // The chime sounds at the request; where nothing else sounded just before, it was quiet.
@@ -296,7 +314,7 @@ private slots:
         QTest::addRow("date without service") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--date", "2027-01-03"} << cal << 1 << "does not run on 2027-01-03; it runs next on 2027-01-04";
         QTest::addRow("date past the calendar") << QStringList{"--record", out, "--route", "1", "--trip", "2便", "--date", "2027-06-01"} << cal << 1 << "2便 (平日) does not run on 2027-06-01";
         QTest::addRow("no trip given") << QStringList{"--record", out, "--route", "1"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs '--trip'";
-        QTest::addRow("lamp strip") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--with", "lamp"} << QStringLiteral(SAMPLE_DIR) << 2 << "no lamp strip below the board";
+        QTest::addRow("unknown extra") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--with", "stopname,clock"} << QStringLiteral(SAMPLE_DIR) << 2 << "knows only 'stopname' and 'lamp', not 'clock'";
         QTest::addRow("passengers over a hundred percent") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--passengers", "101"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs a percentage from 0 to 100";
         QTest::addRow("seed not a number") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--seed", "-3"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs an unsigned number";
         QTest::addRow("frame rate") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--fps", "25"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs 30 or 60";

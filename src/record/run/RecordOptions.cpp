@@ -51,10 +51,8 @@ bool readOne(const QString& name, const QString& value, Options* o, QString* err
     } else if (name == u"with") {
         for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
             if (part.trimmed() == u"stopname") o->stopName = true;
-            else if (part.trimmed() == u"lamp")
-                return bad(QStringLiteral("'lamp': this build has no lamp strip below the board; the stop-name display "
-                                          "(--with stopname) has the lamp as a row of its own"));
-            else return bad(QStringLiteral("knows only 'stopname', not '%1'").arg(part));
+            else if (part.trimmed() == u"lamp") o->lamp = true;
+            else return bad(QStringLiteral("knows only 'stopname' and 'lamp', not '%1'").arg(part));
         }
     } else if (name == u"passengers") {
         o->passengers = value.toInt(&ok);
@@ -151,6 +149,8 @@ QString usage(const QString& model) {
                "                       into frames of WIDTH x HEIGHT\n"
                "  --with stopname      the stop-name display below the board, with its\n"
                "                       とまります lamp\n"
+               "  --with lamp          the とまります lamp strip right below the board (both:\n"
+               "                       --with stopname,lamp)\n"
                "  --passengers PERCENT simulated passengers press the stop button before each\n"
                "                       stop with this chance (the side file's 乗客 otherwise)\n"
                "  --seed N             fixes their draw (the side file's seed otherwise)\n"

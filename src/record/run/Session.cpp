@@ -18,6 +18,7 @@
 #include "board/forms.h"
 #include "console/DiaRun.h"
 #include "console/Passengers.h"
+#include "console/StopLampStrip.h"
 #include "console/StopRequest.h"
 #include "console/frmCtl.h"
 #include "formats/DataIo.h"
@@ -224,7 +225,8 @@ bool Session::prepare(QString* error) {
 
     if (options_.stopName) ctl.chimeiWindow()->setShown(true);
     auto* watch = new PaintWatch(dirty_, rendering_);
-    watch->windows = {&forms::board(), ctl.chimeiWindow()};
+    if (options_.lamp) ctl.stopLampStrip()->setWanted(true);
+    watch->windows = {&forms::board(), ctl.chimeiWindow(), ctl.stopLampStrip()};
     watch_.reset(watch);
     qApp->installEventFilter(watch);
     // The frames start here: the route set below already takes time (its sounds, the
@@ -333,6 +335,17 @@ QImage Session::compose() {
             }
     } else {
         board.render(&boardImage);
+    }
+    // The lamp strip is part of the board's picture: right below it, as wide.
+    if (StopLampStrip* strip = forms::console().stopLampStrip(); options_.lamp && strip) {
+        QImage withStrip(board.width(), board.height() + strip->height(), QImage::Format_ARGB32_Premultiplied);
+        withStrip.fill(options_.alpha ? Qt::transparent : Qt::black);
+        QPainter sp(&withStrip);
+        sp.drawImage(0, 0, boardImage);
+        sp.end();
+        strip->render(&withStrip, QPoint(0, board.height()), QRegion(),
+                      options_.alpha ? QWidget::DrawChildren : QWidget::RenderFlags(QWidget::DrawWindowBackground | QWidget::DrawChildren));
+        boardImage = std::move(withStrip);
     }
     QImage chimeiImage;
     if (ChimeiWindow* cw = forms::console().chimeiWindow(); options_.stopName && cw) {
