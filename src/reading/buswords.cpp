@@ -42,6 +42,16 @@ const std::pair<const char16_t*, const char16_t*> kBusWords[] = {
     {u"行き。", u"ユキ。"},
     {u"お忘れ物", u"オワスレモノ"},
     {u"運賃箱", u"ウンチンバコ"},
+    // Words the voice's own dictionary reads right and the reading dictionary does not.
+    {u"連節", u"レンセツ"},
+    {u"乗継", u"ノリツギ"},
+    {u"障がい者", u"ショーガイシャ"},
+    {u"中扉", u"ナカトビラ"},
+    {u"前扉", u"マエトビラ"},
+    {u"後扉", u"ウシロトビラ"},
+    // Place names it reads as words: 九段 as nine steps.
+    {u"九段", u"クダン"},
+    {u"九段下", u"クダンシタ"},
 };
 
 }  // namespace

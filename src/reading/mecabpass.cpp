@@ -114,7 +114,8 @@ std::vector<Token> MecabPass::parsePiece(const QString& input) const {
         t.noun = !f.isEmpty() && f[0] == u"名詞";
         t.number = t.noun && f.size() > 1 && f[1] == u"数";
         t.placeSuffix = t.noun && f.size() > 2 && f[1] == u"接尾" && f[2] == u"地域";
-        t.properNoun = t.noun && f.size() > 1 && f[1] == u"固有名詞";
+        t.suffix = t.noun && f.size() > 1 && f[1] == u"接尾";
+        t.placeName = t.noun && f.size() > 2 && f[1] == u"固有名詞" && f[2] == u"地域";
         out.push_back(t);
     }
     return out;

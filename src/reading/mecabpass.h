@@ -17,7 +17,8 @@ struct Token {
     bool noun = false;         // 名詞
     bool number = false;       // 名詞,数
     bool placeSuffix = false;  // 名詞,接尾,地域: 町 after a name
-    bool properNoun = false;   // 名詞,固有名詞: a name
+    bool suffix = false;       // 名詞,接尾
+    bool placeName = false;    // 名詞,固有名詞,地域
 };
 
 class MecabPass {

@@ -1,5 +1,7 @@
 #include "reading/placenames.h"
 
+#include <utility>
+
 #include "reading/chars.h"
 
 namespace speech::placenames {
@@ -21,15 +23,44 @@ bool isMachiName(QStringView name) {
     return false;
 }
 
+namespace {
+
+// The last parts of names with ヶ, read on their own as words (島 トー, 谷 タニ).
+QString lastPart(QChar c) {
+    static const std::pair<char16_t, const char16_t*> kParts[] = {
+        {u'谷', u"ヤ"},   {u'島', u"シマ"}, {u'崎', u"サキ"}, {u'浦', u"ウラ"}, {u'原', u"ハラ"},
+        {u'関', u"セキ"}, {u'岳', u"タケ"}, {u'沢', u"サワ"}, {u'瀬', u"セ"},   {u'池', u"イケ"},
+        {u'峰', u"ミネ"}, {u'淵', u"フチ"}, {u'窪', u"クボ"}, {u'尾', u"オ"},   {u'根', u"ネ"},
+    };
+    for (const auto& [k, reading] : kParts)
+        if (c == QChar(k)) return QString::fromUtf16(reading);
+    return {};
+}
+
+}  // namespace
+
 std::optional<Span> kaMark(const QString& norm, qsizetype i) {
     const QChar c = norm[i];
     if (i > 0 && (isKanjiNumeral(norm[i - 1]) || isDigit(norm[i - 1]))) return std::nullopt;
     if (kanjiBefore(norm, i) && kanjiAt(norm, i + 1)) {
-        if (norm[i + 1] == u'谷') return Span{i, i + 2, u"ガヤ"_qs, u"ガヤ"_qs, false};
+        if (const QString last = lastPart(norm[i + 1]); !last.isEmpty())
+            return Span{i, i + 2, u"ガ"_qs + last, u"ガ"_qs + last, false};
         return Span{i, i + 1, u"ガ"_qs, u"ガ"_qs, false};
     }
     if (c == u'ヶ' || c == u'ヵ') return Span{i, i + 1, u"カ"_qs, u"カ"_qs, false};
     return std::nullopt;
+}
+
+QString slopeSuffix(QStringView word, QStringView nameBefore, bool placeBefore) {
+    if (word != u"上" && word != u"下") return {};
+    if (!placeBefore && !nameBefore.endsWith(u'坂') && !nameBefore.endsWith(u'橋')) return {};
+    return word == u"上" ? u"ウエ"_qs : u"シタ"_qs;
+}
+
+QString slopeWithSuffix(QStringView word) {
+    if (word == u"坂上") return u"ザカウエ"_qs;
+    if (word == u"坂下") return u"ザカシタ"_qs;
+    return {};
 }
 
 }  // namespace speech::placenames

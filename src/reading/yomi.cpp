@@ -59,6 +59,23 @@ struct Yomi::Impl {
         return true;
     }
 
+    // A name the dictionary knows whole across the ヶ at i (市ヶ谷, 茅ヶ崎), read as it reads
+    // it; the dictionary looks at the kanji around the ヶ, from no earlier than from.
+    std::optional<Special> wholeName(const QString& norm, qsizetype i, qsizetype from) const {
+        if (!kanjiBefore(norm, i) || !kanjiAt(norm, i + 1)) return std::nullopt;
+        constexpr qsizetype kAround = 8;  // characters each side: enough for a name
+        auto nameChar = [&](qsizetype k) { return kanjiAt(norm, k) || isKa(norm[k]) || norm[k].isLowSurrogate(); };
+        qsizetype b = i, e = i + 1;
+        while (b > std::max(from, i - kAround) && nameChar(b - 1)) --b;
+        if (norm[b].isLowSurrogate()) ++b;
+        while (e < std::min(norm.size(), i + 1 + kAround) && nameChar(e)) ++e;
+        if (norm[e - 1].isHighSurrogate()) --e;
+        for (const Token& t : mecab->parse(norm.mid(b, e - b)))
+            if (b + t.begin < i && b + t.end > i + 1 && t.hasReading)
+                return Special{b + t.begin, b + t.end, t.reading, t.reading, false};
+        return std::nullopt;
+    }
+
     std::vector<Special> findSpecials(const QString& norm) const {
         std::vector<Special> specials;
         const qsizetype n = norm.size();
@@ -73,8 +90,10 @@ struct Yomi::Impl {
                 continue;
             } else if (isLatin(c))
                 found = spans::latinRun(norm, i);
-            else if (isKa(c))
-                found = placenames::kaMark(norm, i);
+            else if (isKa(c)) {
+                found = wholeName(norm, i, specials.empty() ? 0 : specials.back().end);
+                if (!found) found = placenames::kaMark(norm, i);
+            }
             else if (isRangeMark(c))
                 found = spans::rangeMark(norm, i);
             else if (isDigit(c)) {
@@ -262,7 +281,28 @@ struct Yomi::Impl::Reader {
         return tokens[size_t(t)].surface;
     }
 
+    // The word before input index k when it ends there: the dictionary's token.
+    const Token* tokenBefore(qsizetype k) const {
+        if (k == 0 || in.owner[size_t(k - 1)] >= 0) return nullptr;
+        const int t = tokenAt[size_t(k - 1)];
+        return t < 0 ? nullptr : &tokens[size_t(t)];
+    }
+
+    // 上, 下, 坂上 and 坂下 after a name: the suffixes ウエ and シタ.
+    QString slopeReading(const Token& tok) const {
+        const QString name = nameBefore(tok.begin);
+        if (name.isEmpty()) return {};
+        if (const QString r = placenames::slopeWithSuffix(tok.surface); !r.isEmpty()) return r;
+        if (!tok.suffix) return {};
+        const Token* before = tokenBefore(tok.begin);
+        return placenames::slopeSuffix(tok.surface, name, before && before->placeName);
+    }
+
     void token(const Token& tok) {
+        if (const QString r = slopeReading(tok); !r.isEmpty()) {
+            out += r;
+            return;
+        }
         if (tok.placeSuffix && tok.surface == u"町" && tok.reading == u"マチ") {
             const QString name = nameBefore(tok.begin);
             if (!name.isEmpty() && !isMachiName(name + u'町')) {

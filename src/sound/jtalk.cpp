@@ -249,20 +249,31 @@ QString steered(const QString& text, const QVector<Word>& analysis, const QStrin
         for (int j = 1; j <= m; ++j)
             at(i, j) = quint16(
                 std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (p[i - 1] == y[j - 1] ? 0 : 1)}));
-    // map[i]: where position i of p falls in y (the reading's extra characters at a word's
-    // end go with that word).
-    std::vector<int> map(size_t(n) + 1, 0);
-    map[size_t(n)] = m;
+    // map[i]: where position i of p falls in y. The reading's extra characters at a word's
+    // end go with that word, unless the reading pauses among them: then the word ends at
+    // the pause, so the voice pauses where the reading does.
+    std::vector<bool> pauseAt(size_t(m) + 1, false);
+    for (qsizetype k = 0, key = 0; k < reading.size(); ++k) {
+        if (isKatakana(toKatakana(QString(reading[k]))[0]))
+            ++key;
+        else if (isPauseMark(reading[k]) || endsSentence(reading[k]))
+            pauseAt[size_t(key)] = true;
+    }
+    std::vector<int> map(size_t(n) + 1, -1);
+    auto visit = [&](int i, int j) {
+        int& at = map[size_t(i)];
+        if (at < 0 || (!pauseAt[size_t(at)] && (j > at || pauseAt[size_t(j)]))) at = j;
+    };
     for (int i = n, j = m; i > 0 || j > 0;) {
-        map[size_t(i)] = std::max(map[size_t(i)], j);
+        visit(i, j);
         if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + (p[i - 1] == y[j - 1] ? 0 : 1))
             --i, --j;
         else if (i > 0 && at(i, j) == at(i - 1, j) + 1)
             --i;
         else
             --j;
-        if (i == 0) map[0] = 0;
     }
+    map[size_t(n)] = m;
     map[0] = 0;
 
     auto readingPart = [&](int from, int to) {  // key positions -> katakana of the reading

@@ -71,6 +71,35 @@ private slots:
         QCOMPARE(yomi_->katakana(text), kana);
     }
 
+    // Names the dictionary cuts or misreads: 上 and 下 after a slope, a bridge or a place;
+    // names with ヶ looked up whole before the ヶ rules; words its dictionary reads worse
+    // than the voice's; 町 that follows no name.
+    void names_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kana");
+        QTest::newRow("上 after a name ending in 坂") << u"次は、道玄坂上です。"_qs << u"ツギワ、ドーゲンザカウエデス。"_qs;
+        QTest::newRow("坂上 as one word after a name, with the name's rendaku") << u"次は、九段坂上です。"_qs << u"ツギワ、クダンザカウエデス。"_qs;
+        QTest::newRow("下 after a name ending in 坂") << u"神楽坂下で降ります。"_qs << u"カグラザカシタデオリマス。"_qs;
+        QTest::newRow("下 after a name ending in 橋") << u"日本橋下行きです。"_qs << u"ニホンバシシタユキデス。"_qs;
+        QTest::newRow("坂下 as one word after a surname") << u"次は、乃木坂下です。"_qs << u"ツギワ、ノギザカシタデス。"_qs;
+        QTest::newRow("坂上 with no name before it stays a name") << u"次は、坂上です。"_qs << u"ツギワ、サカガミデス。"_qs;
+        QTest::newRow("以上 is no slope") << u"以上です。"_qs << u"イジョーデス。"_qs;
+        QTest::newRow("ヶ name the dictionary knows whole") << u"次は、市ヶ谷駅前です。"_qs << u"ツギワ、イチガヤエキマエデス。"_qs;
+        QTest::newRow("ヶ name known whole, read without a cut") << u"茅ヶ崎駅行きです。"_qs << u"チガサキエキユキデス。"_qs;
+        QTest::newRow("ケ name known whole") << u"次は、市ケ尾です。"_qs << u"ツギワ、イチガオデス。"_qs;
+        QTest::newRow("ヶ name not known whole, its last part as in names") << u"次は、湯ヶ島です。"_qs << u"ツギワ、ユガシマデス。"_qs;
+        QTest::newRow("ヶ name not known whole, its last part as the dictionary reads it") << u"梅ヶ丘経由です。"_qs << u"ウメガオカケイユデス。"_qs;
+        QTest::newRow("ヶ after a number stays the counter") << u"3ヶ月有効です。"_qs << u"サンカゲツユーコーデス。"_qs;
+        QTest::newRow("a word the voice's dictionary reads right") << u"連節バスが参ります。"_qs << u"レンセツバスガマイリマス。"_qs;
+        QTest::newRow("町 with no name before it") << u"町役場前に停まります。"_qs << u"マチヤクバマエニトマリマス。"_qs;
+        QTest::newRow("町 with no name before it, after a pause") << u"次は、町役場前です。"_qs << u"ツギワ、マチヤクバマエデス。"_qs;
+    }
+    void names() {
+        QFETCH(QString, text);
+        QFETCH(QString, kana);
+        QCOMPARE(yomi_->katakana(text), kana);
+    }
+
     void numbers_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kana");

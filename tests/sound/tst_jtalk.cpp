@@ -141,6 +141,22 @@ private slots:
                                                         << "七:ナナ 円:エン"
                                                         << "シチエン"
                                                         << "シチ円";
+        QTest::newRow("reading characters left at the last word's end") << "渋谷駅"
+                                                                        << "渋谷:シブヤ 駅:エキ"
+                                                                        << "シブヤエキマエ"
+                                                                        << "渋谷エキマエ";
+        QTest::newRow("reading characters left at a word's end inside") << "新宿西口です"
+                                                                        << "新宿:シンジュク 西口:ニシグチ です:デス"
+                                                                        << "シンジュクニシグチマエデス"
+                                                                        << "新宿ニシグチマエです";
+        QTest::newRow("extra characters after a pause go after it") << "次は、清水道です"
+                                                                   << "次:ツギ は:ワ 、:、 清水:シミズ 道:ミチ です:デス"
+                                                                   << "ツギワ、キヨミズミチデス"
+                                                                   << "次は、キヨミズ道です";
+        QTest::newRow("extra characters before a pause stay before it") << "西口、です"
+                                                                       << "西口:ニシグチ 、:、 です:デス"
+                                                                       << "ニシグチマエ、デス"
+                                                                       << "ニシグチマエ、です";
     }
     void steered() {
         QFETCH(QString, text);

@@ -281,7 +281,7 @@
     </message>
     <message>
         <source>trip %1 has %2 stops; a fare file holds at most %3</source>
-        <translation>便%1の停留所は%2か所です。運賃データに入るのは%3か所までです</translation>
+        <translation type="vanished">便%1の停留所は%2か所です。運賃データに入るのは%3か所までです</translation>
     </message>
     <message>
         <source>stop_times.txt: line %1: stop %2 is not in stops.txt</source>
@@ -309,7 +309,7 @@
     </message>
     <message>
         <source>the announcements cannot be written in code page 932</source>
-        <translation>放送データをコードページ932で書けません</translation>
+        <translation type="vanished">放送データをコードページ932で書けません</translation>
     </message>
     <message>
         <source>yomi.csv: the existing reading list is neither UTF-8 nor code page 932 text</source>
@@ -586,7 +586,7 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
     </message>
     <message>
         <source>from-gtfs needs --trip (see &apos;hy3conv gtfs-list&apos;)</source>
-        <translation>from-gtfs には --trip が必要です（&apos;hy3conv gtfs-list&apos; で調べられます）</translation>
+        <translation type="vanished">from-gtfs には --trip が必要です（&apos;hy3conv gtfs-list&apos; で調べられます）</translation>
     </message>
     <message>
         <source>from-gtfs needs --route-number</source>
@@ -630,7 +630,7 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
     </message>
     <message>
         <source>route_id	short name	long name</source>
-        <translation>route_id	略称	正式名称</translation>
+        <translation type="vanished">route_id	略称	正式名称</translation>
     </message>
     <message>
         <source>trip_id	headsign	first stop	last stop	stops	departs</source>
@@ -638,7 +638,7 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
     </message>
     <message>
         <source>trip %1 of route %2 (for %3): %4, %5, %6</source>
-        <translation>路線%2の便%1（%3行き）: %4、%5、%6</translation>
+        <translation type="vanished">路線%2の便%1（%3行き）: %4、%5、%6</translation>
     </message>
     <message>
         <source>stops: %1 (ticket numbers 1 to %2)</source>
@@ -710,7 +710,7 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
     </message>
     <message>
         <source>not a regular file</source>
-        <translation>通常のファイルではありません</translation>
+        <translation type="vanished">通常のファイルではありません</translation>
     </message>
     <message>
         <source>&quot;%1&quot; holds the control character %2</source>
@@ -882,7 +882,7 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
     </message>
     <message>
         <source>file is larger than %1 bytes; this is not a reading list</source>
-        <translation>ファイルが%1バイトを超えています。読みの一覧ではありません</translation>
+        <translation type="vanished">ファイルが%1バイトを超えています。読みの一覧ではありません</translation>
     </message>
     <message>
         <source>not a regular file (a pipe, a device or a socket)</source>
@@ -927,6 +927,122 @@ CSVの表は見出しの行の後に、停留所ごとに1行: 停留所名、�
     <message>
         <source>trip %1: stop %2: the time goes back</source>
         <translation>便%1: 停留所%2: 時刻が前の停留所より前です</translation>
+    </message>
+    <message>
+        <source>from-gtfs --all-routes takes neither --trip nor --route</source>
+        <translation>from-gtfs --all-routes には --trip も --route も付けません</translation>
+    </message>
+    <message>
+        <source>from-gtfs --all-routes numbers its routes from --route-number-from</source>
+        <translation>from-gtfs --all-routes の系統番号は --route-number-from で付けます</translation>
+    </message>
+    <message>
+        <source>  service %1</source>
+        <translation>  運行日 %1</translation>
+    </message>
+    <message>
+        <source>route_id	short name	long name	stops	trips</source>
+        <translation>route_id	略称	正式名称	停留所数	便数</translation>
+    </message>
+    <message>
+        <source>cells filled: %1 of %2; the terminus&apos;s own cell stays empty</source>
+        <translation>運賃の入ったセル: %2のうち%1（終点自身のセルは空のまま）</translation>
+    </message>
+    <message>
+        <source>(every route)</source>
+        <translation>（すべての路線）</translation>
+    </message>
+    <message>
+        <source>feed: %1 routes, %2 stop patterns</source>
+        <translation>フィード: %1路線、停留所の並び%2通り</translation>
+    </message>
+    <message>
+        <source>route %1:</source>
+        <translation>路線%1:</translation>
+    </message>
+    <message>
+        <source>readings to check: not checked, no MeCab dictionary</source>
+        <translation>確かめたい読み: MeCabの辞書がないので調べていません</translation>
+    </message>
+    <message>
+        <source>readings to check (the program reads these otherwise without yomi.csv): %1</source>
+        <translation>確かめたい読み（yomi.csvがなければ別の読みになるもの）: %1</translation>
+    </message>
+    <message>
+        <source>route list: %1, %2 route numbers</source>
+        <translation>系統一覧: %1、系統番号%2件</translation>
+    </message>
+    <message>
+        <source>service %1 runs on no day: no weekday and no date added</source>
+        <translation>運行日%1は一日も走りません（曜日も追加の日付もありません）</translation>
+    </message>
+    <message>
+        <source>service %1 runs on no day of its period</source>
+        <translation>運行日%1は期間の中で一日も走りません</translation>
+    </message>
+    <message>
+        <source>%1 to %2, %3</source>
+        <translation>%1～%2、%3</translation>
+    </message>
+    <message>
+        <source>no weekday</source>
+        <translation>曜日なし</translation>
+    </message>
+    <message>
+        <source>dates only</source>
+        <translation>日付のみ</translation>
+    </message>
+    <message>
+        <source>, %1 dates added, %2 cancelled; %3 trips</source>
+        <translation>、追加%1日、運休%2日、%3便</translation>
+    </message>
+    <message>
+        <source>%1: the feed&apos;s reading %2, the program&apos;s %3</source>
+        <translation>%1: フィードの読み %2、プログラムの読み %3</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>（なし）</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a date (YYYYMMDD)</source>
+        <translation>%1: 「%2」は日付（YYYYMMDD）ではありません</translation>
+    </message>
+    <message>
+        <source>%1: exception_type &quot;%2&quot; is neither 1 nor 2</source>
+        <translation>%1: exception_type「%2」は1でも2でもありません</translation>
+    </message>
+    <message>
+        <source>%1: the services asked for have more than %2 dates</source>
+        <translation>%1: 求めた運行日の日付が%2を超えています</translation>
+    </message>
+    <message>
+        <source>%1: the feed has more than %2 trips</source>
+        <translation>%1: フィードの便が%2を超えています</translation>
+    </message>
+    <message>
+        <source>%1: stop_sequence %2 is larger than %3</source>
+        <translation>%1: stop_sequence %2 は%3より大きいです</translation>
+    </message>
+    <message>
+        <source>trips.txt: the feed has no trip</source>
+        <translation>trips.txt: フィードに便がありません</translation>
+    </message>
+    <message>
+        <source>stop_times.txt: no trip of the feed calls at two stops or more</source>
+        <translation>stop_times.txt: フィードには、2か所以上の停留所に停まる便がありません</translation>
+    </message>
+    <message>
+        <source>%1: line %2: the announcements pass %3 bytes, the most the program reads of an announcement file</source>
+        <translation>%1: %2行目: 放送データが、プログラムが読む最大の%3バイトを超えます</translation>
+    </message>
+    <message>
+        <source>trip %1: service %2 is in neither calendar.txt nor calendar_dates.txt</source>
+        <translation>便%1: 運行日%2は calendar.txt にも calendar_dates.txt にもありません</translation>
+    </message>
+    <message>
+        <source>%1 trips past the %2 a timetable of %3 stops holds</source>
+        <translation>停留所%3か所の時刻表に入る%2便を超える%1便</translation>
     </message>
 </context>
 </TS>
