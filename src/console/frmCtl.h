@@ -225,7 +225,7 @@ signals:
     void dataStepped();               // a data step that moved the current stop
     void announcementStepped();       // "送り" or "戻し"
     void displayErased(bool erased);  // "表示消去" on or off
-    void dataShown();                 // the board now shows the current stop (DispData's end)
+    void dataShown();                 // the fares of the current stop are shown; its name comes next
 
 protected:
     bool event(QEvent* event) override;

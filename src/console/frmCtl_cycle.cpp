@@ -454,8 +454,9 @@ void frmCtl::DispData(int16_t n) {
     drawPreview(n);
 
     platform::doEvents();
-    board.ChimeiCtl->SetChimei(row.StopName);
+    // Before the name: a long one scrolls inside this call until the next name comes.
     emit dataShown();
+    board.ChimeiCtl->SetChimei(row.StopName);
 }
 
 void frmCtl::drawPreview(int16_t n) {

@@ -1,14 +1,9 @@
 #include "record/AudioTrack.h"
 
+#include "record/avlib.h"
+
 #include <QFile>
 #include <algorithm>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
 
 namespace record {
 
@@ -79,29 +74,29 @@ void AudioTrack::mixTo(qint64 to, std::vector<float>& out) {
 bool toTrackFormat(const void* samples, int frames, int rate, int channels, SampleType type, std::vector<float>* out) {
     out->clear();
     if (frames <= 0) return true;
-    if (rate <= 0 || channels <= 0 || channels > 8) return false;
+    if (rate <= 0 || channels <= 0 || channels > 8 || !avLib().present) return false;
     AVChannelLayout inLayout, outLayout;
-    av_channel_layout_default(&inLayout, channels);
+    avLib().layoutDefault(&inLayout, channels);
     const int outChannels = channels == 1 ? 1 : 2;
-    av_channel_layout_default(&outLayout, outChannels);
+    avLib().layoutDefault(&outLayout, outChannels);
     SwrContext* swr = nullptr;
     const AVSampleFormat inFmt = type == SampleType::S16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
-    if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, kRate, &inLayout, inFmt, rate, 0, nullptr) < 0 ||
-        swr_init(swr) < 0) {
-        swr_free(&swr);
+    if (avLib().swrAllocSetOpts(&swr, &outLayout, AV_SAMPLE_FMT_FLT, kRate, &inLayout, inFmt, rate, 0, nullptr) < 0 ||
+        avLib().swrInit(swr) < 0) {
+        avLib().swrFree(&swr);
         return false;
     }
-    const int room = int(av_rescale_rnd(frames, kRate, rate, AV_ROUND_UP)) + 64;
+    const int room = int(avLib().rescaleRnd(frames, kRate, rate, AV_ROUND_UP)) + 64;
     out->resize(size_t(room) * size_t(outChannels));
     const uint8_t* in[1] = {static_cast<const uint8_t*>(samples)};
     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out->data())};
-    int got = swr_convert(swr, dst, room, in, frames);
+    int got = avLib().swrConvert(swr, dst, room, in, frames);
     if (got >= 0) {
         uint8_t* tail[1] = {reinterpret_cast<uint8_t*>(out->data() + size_t(got) * size_t(outChannels))};
-        const int more = swr_convert(swr, tail, room - got, nullptr, 0);
+        const int more = avLib().swrConvert(swr, tail, room - got, nullptr, 0);
         if (more > 0) got += more;
     }
-    swr_free(&swr);
+    avLib().swrFree(&swr);
     if (got < 0) return false;
     out->resize(size_t(got) * size_t(outChannels));
     if (outChannels == 1) monoToStereo(*out, 0);
@@ -116,25 +111,25 @@ struct Decode {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* ctx = nullptr;
     SwrContext* swr = nullptr;
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* pkt = avLib().packetAlloc();
+    AVFrame* frame = avLib().frameAlloc();
     ~Decode() {
-        av_frame_free(&frame);
-        av_packet_free(&pkt);
-        swr_free(&swr);
-        avcodec_free_context(&ctx);
-        avformat_close_input(&fmt);
+        avLib().frameFree(&frame);
+        avLib().packetFree(&pkt);
+        avLib().swrFree(&swr);
+        avLib().freeContext(&ctx);
+        avLib().closeInput(&fmt);
     }
 };
 
 // Appends a decoded frame, converted; false once maxSamples are there.
 bool append(Decode& d, std::vector<float>* out, qint64 maxSamples) {
-    const int room = swr_get_out_samples(d.swr, d.frame->nb_samples);
+    const int room = avLib().swrGetOutSamples(d.swr, d.frame->nb_samples);
     if (room <= 0) return true;
     const size_t at = out->size();
     out->resize(at + size_t(room) * size_t(d.outChannels));
     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out->data() + at)};
-    const int got = swr_convert(d.swr, dst, room, const_cast<const uint8_t**>(d.frame->extended_data), d.frame->nb_samples);
+    const int got = avLib().swrConvert(d.swr, dst, room, const_cast<const uint8_t**>(d.frame->extended_data), d.frame->nb_samples);
     out->resize(at + size_t(std::max(got, 0)) * size_t(d.outChannels));
     if (d.outChannels == 1) monoToStereo(*out, at);
     if (qint64(out->size() / 2) >= maxSamples) {
@@ -148,41 +143,46 @@ bool append(Decode& d, std::vector<float>* out, qint64 maxSamples) {
 
 bool decodeFile(const QString& path, double maxSeconds, std::vector<float>* out, QString* error) {
     out->clear();
+    if (!avLib().present) {
+        *error = QStringLiteral("cannot read %1: FFmpeg's libraries cannot be opened (%2)")
+                     .arg(path, QString::fromStdString(avLib().missing));
+        return false;
+    }
     Decode d;
     const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&d.fmt, name.constData(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(d.fmt, nullptr) < 0) {
+    if (avLib().openInput(&d.fmt, name.constData(), nullptr, nullptr) < 0 ||
+        avLib().findStreamInfo(d.fmt, nullptr) < 0) {
         *error = QStringLiteral("cannot read %1").arg(path);
         return false;
     }
     const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(d.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (stream < 0 || !codec || !(d.ctx = avcodec_alloc_context3(codec)) ||
-        avcodec_parameters_to_context(d.ctx, d.fmt->streams[stream]->codecpar) < 0 ||
-        avcodec_open2(d.ctx, codec, nullptr) < 0) {
+    const int stream = avLib().findBestStream(d.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (stream < 0 || !codec || !(d.ctx = avLib().allocContext(codec)) ||
+        avLib().parametersToContext(d.ctx, d.fmt->streams[stream]->codecpar) < 0 ||
+        avLib().openCodec(d.ctx, codec, nullptr) < 0) {
         *error = QStringLiteral("%1 holds no sound this program can decode").arg(path);
         return false;
     }
     if (d.ctx->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-        av_channel_layout_default(&d.ctx->ch_layout, d.ctx->ch_layout.nb_channels);
+        avLib().layoutDefault(&d.ctx->ch_layout, d.ctx->ch_layout.nb_channels);
     d.outChannels = d.ctx->ch_layout.nb_channels == 1 ? 1 : 2;
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, d.outChannels);
-    if (swr_alloc_set_opts2(&d.swr, &outLayout, AV_SAMPLE_FMT_FLT, kRate, &d.ctx->ch_layout, d.ctx->sample_fmt,
+    avLib().layoutDefault(&outLayout, d.outChannels);
+    if (avLib().swrAllocSetOpts(&d.swr, &outLayout, AV_SAMPLE_FMT_FLT, kRate, &d.ctx->ch_layout, d.ctx->sample_fmt,
                             d.ctx->sample_rate, 0, nullptr) < 0 ||
-        swr_init(d.swr) < 0) {
+        avLib().swrInit(d.swr) < 0) {
         *error = QStringLiteral("cannot convert the sound of %1").arg(path);
         return false;
     }
     const qint64 maxSamples = qint64(maxSeconds * kRate);
     bool more = true;
-    while (more && av_read_frame(d.fmt, d.pkt) >= 0) {
-        if (d.pkt->stream_index == stream && avcodec_send_packet(d.ctx, d.pkt) >= 0)
-            while (more && avcodec_receive_frame(d.ctx, d.frame) >= 0) more = append(d, out, maxSamples);
-        av_packet_unref(d.pkt);
+    while (more && avLib().readFrame(d.fmt, d.pkt) >= 0) {
+        if (d.pkt->stream_index == stream && avLib().sendPacket(d.ctx, d.pkt) >= 0)
+            while (more && avLib().receiveFrame(d.ctx, d.frame) >= 0) more = append(d, out, maxSamples);
+        avLib().packetUnref(d.pkt);
     }
-    if (more && avcodec_send_packet(d.ctx, nullptr) >= 0)
-        while (more && avcodec_receive_frame(d.ctx, d.frame) >= 0) more = append(d, out, maxSamples);
+    if (more && avLib().sendPacket(d.ctx, nullptr) >= 0)
+        while (more && avLib().receiveFrame(d.ctx, d.frame) >= 0) more = append(d, out, maxSamples);
     return true;
 }
 

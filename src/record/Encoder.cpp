@@ -1,5 +1,7 @@
 #include "record/Encoder.h"
 
+#include "record/avlib.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,12 +10,6 @@
 #include <cstdio>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
 
 namespace record {
 
@@ -21,7 +17,7 @@ namespace {
 
 QString averror(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
+    avLib().strerror(code, buf, sizeof buf);
     return QString::fromLocal8Bit(buf);
 }
 
@@ -95,16 +91,18 @@ struct Encoder::Impl {
     bool failAv(const QString& what, int code) { return fail(what + QStringLiteral(": ") + averror(code)); }
 
     void release() {
-        sws_freeContext(sws);
+        // Nothing made, nothing to free: FFmpeg is not opened for an encoder never used.
+        if (!oc && !vctx && !actx && !vframe && !aframe && !pkt && !sws) return;
+        avLib().swsFreeContext(sws);
         sws = nullptr;
-        av_frame_free(&vframe);
-        av_frame_free(&aframe);
-        av_packet_free(&pkt);
-        avcodec_free_context(&vctx);
-        avcodec_free_context(&actx);
+        avLib().frameFree(&vframe);
+        avLib().frameFree(&aframe);
+        avLib().packetFree(&pkt);
+        avLib().freeContext(&vctx);
+        avLib().freeContext(&actx);
         if (oc) {
-            if (fileOpen) avio_closep(&oc->pb);
-            avformat_free_context(oc);
+            if (fileOpen) avLib().ioClose(&oc->pb);
+            avLib().freeFormat(oc);
             oc = nullptr;
         }
         fileOpen = false;
@@ -122,10 +120,10 @@ struct Encoder::Impl {
 };
 
 bool Encoder::Impl::openVideo(const Choice& c) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(c.video);
+    const AVCodec* codec = avLib().findEncoder(c.video);
     if (!codec) return fail(QStringLiteral("this FFmpeg has no %1 encoder").arg(QLatin1String(c.video)));
-    vst = avformat_new_stream(oc, nullptr);
-    vctx = avcodec_alloc_context3(codec);
+    vst = avLib().newStream(oc, nullptr);
+    vctx = avLib().allocContext(codec);
     if (!vst || !vctx) return fail(QStringLiteral("out of memory"));
     vctx->width = settings.width;
     vctx->height = settings.height;
@@ -137,40 +135,40 @@ bool Encoder::Impl::openVideo(const Choice& c) {
     AVDictionary* opts = nullptr;
     const QByteArray name(c.video);
     if (name == "libx264") {
-        av_dict_set(&opts, "preset", "veryfast", 0);
-        av_dict_set(&opts, "crf", "20", 0);
+        avLib().dictSet(&opts, "preset", "veryfast", 0);
+        avLib().dictSet(&opts, "crf", "20", 0);
     } else if (name == "libvpx-vp9") {
-        av_dict_set(&opts, "deadline", "realtime", 0);
-        av_dict_set(&opts, "cpu-used", "8", 0);
-        av_dict_set(&opts, "row-mt", "1", 0);
-        av_dict_set(&opts, "crf", "32", 0);
-        av_dict_set(&opts, "b", "0", 0);
+        avLib().dictSet(&opts, "deadline", "realtime", 0);
+        avLib().dictSet(&opts, "cpu-used", "8", 0);
+        avLib().dictSet(&opts, "row-mt", "1", 0);
+        avLib().dictSet(&opts, "crf", "32", 0);
+        avLib().dictSet(&opts, "b", "0", 0);
     } else if (name == "prores_ks") {
-        av_dict_set(&opts, "profile", "4444", 0);
-        av_dict_set(&opts, "vendor", "apl0", 0);
+        avLib().dictSet(&opts, "profile", "4444", 0);
+        avLib().dictSet(&opts, "vendor", "apl0", 0);
     }
-    const int r = avcodec_open2(vctx, codec, &opts);
-    av_dict_free(&opts);
+    const int r = avLib().openCodec(vctx, codec, &opts);
+    avLib().dictFree(&opts);
     if (r < 0) return failAv(QStringLiteral("cannot open the %1 encoder").arg(QLatin1String(c.video)), r);
-    if (avcodec_parameters_from_context(vst->codecpar, vctx) < 0) return fail(QStringLiteral("out of memory"));
+    if (avLib().parametersFromContext(vst->codecpar, vctx) < 0) return fail(QStringLiteral("out of memory"));
     vst->time_base = vctx->time_base;
-    vframe = av_frame_alloc();
+    vframe = avLib().frameAlloc();
     if (!vframe) return fail(QStringLiteral("out of memory"));
     vframe->format = vctx->pix_fmt;
     vframe->width = vctx->width;
     vframe->height = vctx->height;
-    if (av_frame_get_buffer(vframe, 0) < 0) return fail(QStringLiteral("out of memory"));
-    sws = sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width, settings.height, c.pixels,
+    if (avLib().frameGetBuffer(vframe, 0) < 0) return fail(QStringLiteral("out of memory"));
+    sws = avLib().swsGetContext(settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width, settings.height, c.pixels,
                          SWS_POINT, nullptr, nullptr, nullptr);
     if (!sws) return fail(QStringLiteral("cannot convert pictures to the video's pixel format"));
     return true;
 }
 
 bool Encoder::Impl::openAudio(const Choice& c) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(c.audio);
+    const AVCodec* codec = avLib().findEncoder(c.audio);
     if (!codec) return fail(QStringLiteral("this FFmpeg has no %1 encoder").arg(QLatin1String(c.audio)));
-    ast = avformat_new_stream(oc, nullptr);
-    actx = avcodec_alloc_context3(codec);
+    ast = avLib().newStream(oc, nullptr);
+    actx = avLib().allocContext(codec);
     if (!ast || !actx) return fail(QStringLiteral("out of memory"));
     actx->sample_fmt = AV_SAMPLE_FMT_NONE;
     for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
@@ -181,16 +179,16 @@ bool Encoder::Impl::openAudio(const Choice& c) {
     if (actx->sample_fmt == AV_SAMPLE_FMT_NONE)
         return fail(QStringLiteral("the %1 encoder takes no sample format given here").arg(QLatin1String(c.audio)));
     actx->sample_rate = kSampleRate;
-    av_channel_layout_default(&actx->ch_layout, kChannels);
+    avLib().layoutDefault(&actx->ch_layout, kChannels);
     actx->time_base = AVRational{1, kSampleRate};
     actx->bit_rate = QByteArray(c.audio) == "libopus" ? 128000 : 192000;
     if (oc->oformat->flags & AVFMT_GLOBALHEADER) actx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const int r = avcodec_open2(actx, codec, nullptr);
+    const int r = avLib().openCodec(actx, codec, nullptr);
     if (r < 0) return failAv(QStringLiteral("cannot open the %1 encoder").arg(QLatin1String(c.audio)), r);
-    if (avcodec_parameters_from_context(ast->codecpar, actx) < 0) return fail(QStringLiteral("out of memory"));
+    if (avLib().parametersFromContext(ast->codecpar, actx) < 0) return fail(QStringLiteral("out of memory"));
     ast->time_base = actx->time_base;
     audioFrameSize = actx->frame_size > 0 ? actx->frame_size : 1024;
-    aframe = av_frame_alloc();
+    aframe = avLib().frameAlloc();
     if (!aframe) return fail(QStringLiteral("out of memory"));
     return true;
 }
@@ -198,21 +196,21 @@ bool Encoder::Impl::openAudio(const Choice& c) {
 // Moves every packet the codec has ready into the file.
 bool Encoder::Impl::drain(AVCodecContext* ctx, AVStream* st) {
     for (;;) {
-        int r = avcodec_receive_packet(ctx, pkt);
+        int r = avLib().receivePacket(ctx, pkt);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
         if (r < 0) return failAv(QStringLiteral("encoding failed"), r);
         // A frame lasts one tick of the frame rate: without it the last one has no length.
         if (ctx == vctx && pkt->duration == 0) pkt->duration = 1;
-        av_packet_rescale_ts(pkt, ctx->time_base, st->time_base);
+        avLib().packetRescaleTs(pkt, ctx->time_base, st->time_base);
         pkt->stream_index = st->index;
-        r = av_interleaved_write_frame(oc, pkt);
+        r = avLib().interleavedWriteFrame(oc, pkt);
         if (r < 0) return failAv(QStringLiteral("cannot write %1").arg(tmp), r);
     }
 }
 
 bool Encoder::Impl::sendVideo() {
     vframe->pts = frames;
-    const int r = avcodec_send_frame(vctx, vframe);
+    const int r = avLib().sendFrame(vctx, vframe);
     if (r < 0) return failAv(QStringLiteral("encoding failed"), r);
     ++frames;
     return drain(vctx, vst);
@@ -220,11 +218,11 @@ bool Encoder::Impl::sendVideo() {
 
 // Sends `samples` per channel from the front of pending (padded with silence if short).
 bool Encoder::Impl::sendAudio(int samples) {
-    av_frame_unref(aframe);
+    avLib().frameUnref(aframe);
     aframe->format = actx->sample_fmt;
     aframe->sample_rate = kSampleRate;
     aframe->nb_samples = samples;
-    if (av_channel_layout_copy(&aframe->ch_layout, &actx->ch_layout) < 0 || av_frame_get_buffer(aframe, 0) < 0)
+    if (avLib().layoutCopy(&aframe->ch_layout, &actx->ch_layout) < 0 || avLib().frameGetBuffer(aframe, 0) < 0)
         return fail(QStringLiteral("out of memory"));
     const int have = std::min<int>(samples, int(pending.size() / kChannels));
     for (int i = 0; i < samples; ++i)
@@ -239,7 +237,7 @@ bool Encoder::Impl::sendAudio(int samples) {
     pending.erase(pending.begin(), pending.begin() + have * kChannels);
     aframe->pts = samplesSent;
     samplesSent += samples;
-    const int r = avcodec_send_frame(actx, aframe);
+    const int r = avLib().sendFrame(actx, aframe);
     if (r < 0) return failAv(QStringLiteral("encoding failed"), r);
     return drain(actx, ast);
 }
@@ -249,8 +247,6 @@ Encoder::Encoder() : d(std::make_unique<Impl>()) {}
 Encoder::~Encoder() { abort(); }
 
 bool Encoder::open(const EncoderSettings& s, QString* error) {
-    // The codecs report on standard error by default; what fails is said through *error.
-    av_log_set_level(AV_LOG_ERROR);
     abort();
     d = std::make_unique<Impl>();
     d->settings = s;
@@ -260,6 +256,13 @@ bool Encoder::open(const EncoderSettings& s, QString* error) {
         abort();
         return false;
     };
+    const AvApi& av = avLib();
+    if (!av.present)
+        return bad(QStringLiteral("FFmpeg's libraries cannot be opened (%1): recording needs libavcodec, libavformat, "
+                                  "libavutil, libswscale and libswresample")
+                       .arg(QString::fromStdString(av.missing)));
+    // The codecs report on standard error by default; what fails is said through *error.
+    av.logSetLevel(AV_LOG_ERROR);
     const std::optional<Container> c = containerFor(s.path);
     if (!c) return bad(QStringLiteral("%1: the file name must end in .mp4, .webm or .mov").arg(s.path));
     if (s.alpha && *c != Container::Mov) return bad(QStringLiteral("a transparent background needs a .mov file"));
@@ -271,15 +274,15 @@ bool Encoder::open(const EncoderSettings& s, QString* error) {
     const QFileInfo out(s.path);
     d->tmp = out.dir().filePath(QStringLiteral(".%1.%2.part").arg(out.fileName()).arg(QCoreApplication::applicationPid()));
     const Choice choice = choiceFor(*c, s.alpha);
-    if (avformat_alloc_output_context2(&d->oc, nullptr, choice.muxer, nullptr) < 0 || !d->oc)
+    if (avLib().allocOutput(&d->oc, nullptr, choice.muxer, nullptr) < 0 || !d->oc)
         return bad(QStringLiteral("this FFmpeg cannot write %1 files").arg(QLatin1String(choice.muxer)));
-    d->pkt = av_packet_alloc();
+    d->pkt = avLib().packetAlloc();
     if (!d->pkt || !d->openVideo(choice) || !d->openAudio(choice)) return bad(d->error);
     const QByteArray tmpName = QFile::encodeName(d->tmp);
-    int r = avio_open(&d->oc->pb, tmpName.constData(), AVIO_FLAG_WRITE);
+    int r = avLib().ioOpen(&d->oc->pb, tmpName.constData(), AVIO_FLAG_WRITE);
     if (r < 0) return bad(QStringLiteral("cannot write in %1: %2").arg(out.absolutePath(), averror(r)));
     d->fileOpen = true;
-    r = avformat_write_header(d->oc, nullptr);
+    r = avLib().writeHeader(d->oc, nullptr);
     if (r < 0) return bad(QStringLiteral("cannot write %1: %2").arg(s.path, averror(r)));
     d->headerWritten = true;
     return true;
@@ -299,10 +302,10 @@ bool Encoder::addFrame(const QImage& picture) {
         src = &d->scratch;
     }
     // The codec may still hold the last frame's pixels.
-    if (av_frame_make_writable(d->vframe) < 0) return d->fail(QStringLiteral("out of memory"));
+    if (avLib().frameMakeWritable(d->vframe) < 0) return d->fail(QStringLiteral("out of memory"));
     const uint8_t* planes[1] = {src->constBits()};
     const int strides[1] = {int(src->bytesPerLine())};
-    sws_scale(d->sws, planes, strides, 0, d->settings.height, d->vframe->data, d->vframe->linesize);
+    avLib().swsScale(d->sws, planes, strides, 0, d->settings.height, d->vframe->data, d->vframe->linesize);
     d->hasFrame = true;
     return d->sendVideo();
 }
@@ -341,13 +344,13 @@ bool Encoder::finish(QString* error) {
         if (!d->sendAudio(n < d->audioFrameSize && !smallLast ? d->audioFrameSize : n)) return bad(d->error);
     }
     for (auto [ctx, st] : {std::pair{d->vctx, d->vst}, std::pair{d->actx, d->ast}}) {
-        const int r = avcodec_send_frame(ctx, nullptr);
+        const int r = avLib().sendFrame(ctx, nullptr);
         if (r < 0 && r != AVERROR_EOF) return bad(QStringLiteral("encoding failed: ") + averror(r));
         if (!d->drain(ctx, st)) return bad(d->error);
     }
-    int r = av_write_trailer(d->oc);
+    int r = avLib().writeTrailer(d->oc);
     if (r < 0) return bad(QStringLiteral("cannot write %1: %2").arg(d->settings.path, averror(r)));
-    r = avio_closep(&d->oc->pb);
+    r = avLib().ioClose(&d->oc->pb);
     d->fileOpen = false;
     if (r < 0) return bad(QStringLiteral("cannot write %1: %2").arg(d->settings.path, averror(r)));
     d->release();

@@ -75,10 +75,11 @@ bool DBusBridge::handleMessage(const QDBusMessage& message, const QDBusConnectio
                 return connection.send(message.createErrorReply(refusedError(), QStringLiteral("an argument is empty or holds a blank")));
         line = (QStringList{word} + args).join(u' ');
     }
-    if (hub_.busy())
-        return connection.send(message.createErrorReply(refusedError(), QStringLiteral("busy: another command is being carried out")));
-    const Reply r = hub_.execute(line);
-    return connection.send(r.ok ? message.createReply(r.text) : message.createErrorReply(refusedError(), r.text));
+    message.setDelayedReply(true);
+    hub_.execute(line, [message, connection](const Reply& r) {
+        connection.send(r.ok ? message.createReply(r.text) : message.createErrorReply(refusedError(), r.text));
+    });
+    return true;
 }
 
 void DBusBridge::relay(const QJsonObject& e) {

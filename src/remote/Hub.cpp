@@ -35,19 +35,38 @@ Reply Hub::execute(const QString& line) {
     if (w.isEmpty()) return {false, QStringLiteral("empty command")};
     if (!attached_) return {false, QStringLiteral("starting: the console is not ready yet")};
     ++depth_;
+    // An answer-from-outside call waiting for this very command.
+    const std::shared_ptr<Pending> mine = !pending_.empty() && !pending_.back()->started ? pending_.back() : nullptr;
+    if (mine) mine->started = true;
     Reply r;
-    if (const auto it = commands_.find(w[0]); it != commands_.end())
+    if (const auto it = commands_.find(w[0]); it != commands_.end()) {
         r = it->second(w.mid(1));
-    else
-        r = builtin(w);
+    } else if (const Parsed p = parse(w); !p.command) {
+        r = {false, p.error};
+    } else {
+        if (mine) mine->early = [this, c = *p.command] { return earlyReply(c); };
+        r = runCommand(*p.command);
+    }
     if (--depth_ == 0) emit idle();
     return r;
 }
 
-Reply Hub::builtin(const QStringList& w) {
-    const Parsed p = parse(w);
-    if (!p.command) return {false, p.error};
-    return runCommand(*p.command);
+void Hub::execute(const QString& line, std::function<void(const Reply&)> done) {
+    auto p = std::make_shared<Pending>();
+    p->done = std::move(done);
+    pending_.push_back(p);
+    const Reply r = execute(line);
+    std::erase(pending_, p);
+    if (!p->replied) p->done(r);
+}
+
+// The stop is shown and the command has not returned: its name scrolls. Answer now.
+void Hub::answerShown() {
+    for (const auto& p : std::vector(pending_))
+        if (p->shown && !p->replied) {
+            p->replied = true;
+            p->done(p->early ? p->early() : Reply{true, QStringLiteral("ok")});
+        }
 }
 
 void Hub::addCommand(QString word, std::function<Reply(const QStringList&)> fn) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "remote/Command.h"
@@ -40,6 +41,11 @@ public:
 
     // One command line of the vocabulary.
     Reply execute(const QString& line);
+    // The same for front ends that must not wait: `done` gets the reply once the command
+    // has done what it shows. A long stop name scrolls inside the click that showed it
+    // until the next name comes; such a command is answered as soon as its stop is shown,
+    // and commands coming meanwhile run inside that scroll, as clicks do.
+    void execute(const QString& line, std::function<void(const Reply&)> done);
     // True while a command is being carried out (a lamp test, a box it opened): front ends
     // hold further lines until it has ended.
     bool busy() const { return depth_ > 0; }
@@ -68,7 +74,7 @@ signals:
     void idle();
 
 private:
-    Reply builtin(const QStringList& words);
+    Reply earlyReply(const Command& c);
     Reply runCommand(const Command& c);
     void connectConsole();
     void connectRun(DiaRun& run);
@@ -86,6 +92,17 @@ private:
 
     // What the console did that an event reports once the board shows it.
     bool stepPending_ = false;
+    bool routePending_ = false;
+    // Commands under way that answer from outside execute(): innermost last.
+    struct Pending {
+        std::function<void(const Reply&)> done;
+        std::function<Reply()> early;  // the reply once its stop is shown
+        bool started = false;
+        bool shown = false;
+        bool replied = false;
+    };
+    std::vector<std::shared_ptr<Pending>> pending_;
+    void answerShown();
     // The announcement being spoken (its line), -1 when none.
     int speakingLine_ = -1;
     QString speakingText_;

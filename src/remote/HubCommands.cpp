@@ -157,6 +157,15 @@ Reply fullscreen(bool on) {
 
 Reply runTripCommand(const Command& c);
 
+Reply Hub::earlyReply(const Command& c) {
+    switch (c.verb) {
+        case Verb::Route: return ok(QStringLiteral("route %1 section %2: ").arg(c.route).arg(c.section) + stopText());
+        case Verb::Step:
+        case Verb::Back: return ok(stopText());
+        default: return ok();
+    }
+}
+
 Reply Hub::runCommand(const Command& c) {
     frmCtl& ctl = forms::console();
     switch (c.verb) {

@@ -32,23 +32,32 @@ QJsonObject stopFields() {
 void Hub::connectConsole() {
     frmCtl& ctl = forms::console();
     Form1& board = forms::board();
-    connect(&ctl, &frmCtl::routeSetDone, this, [this] {
-        QJsonObject f = stopFields();
-        f.insert("route", DataIo::RouteNumberText(DataIo::RouteText));
-        f.insert("section", int(DataIo::StartSection));
-        f.insert("stop_count", int(DataIo::StopCount));
-        stepPending_ = false;
-        emitEvent(QStringLiteral("route-set"), f);
+    // A route set and a step are reported once the board shows the stop's fares: its name
+    // may scroll for as long as the stop is shown.
+    connect(&ctl, &frmCtl::routeSetClicked, this, [this] { routePending_ = true; });
+    connect(&ctl, &frmCtl::dataStepped, this, [this] {
+        routePending_ = false;  // a route set refused before
+        stepPending_ = true;
     });
-    // A step is reported once the board shows its stop.
-    connect(&ctl, &frmCtl::dataStepped, this, [this] { stepPending_ = true; });
     connect(&ctl, &frmCtl::dataShown, this, [this] {
-        if (!stepPending_) return;
-        stepPending_ = false;
-        emitEvent(QStringLiteral("step"), stopFields());
+        for (const auto& p : pending_) p->shown = true;
+        if (!pending_.empty()) QTimer::singleShot(0, this, &Hub::answerShown);
+        if (routePending_) {
+            routePending_ = stepPending_ = false;
+            QJsonObject f = stopFields();
+            f.insert("route", DataIo::RouteNumberText(DataIo::RouteText));
+            f.insert("section", int(DataIo::StartSection));
+            f.insert("stop_count", int(DataIo::StopCount));
+            emitEvent(QStringLiteral("route-set"), f);
+        } else if (stepPending_) {
+            stepPending_ = false;
+            emitEvent(QStringLiteral("step"), stopFields());
+        }
     });
-    connect(&ctl, &frmCtl::displayErased, this,
-            [this](bool on) { emitEvent(QStringLiteral("erase"), {{"on", on}}); });
+    connect(&ctl, &frmCtl::displayErased, this, [this](bool on) {
+        routePending_ = false;
+        emitEvent(QStringLiteral("erase"), {{"on", on}});
+    });
     connect(ctl.Check2, &QCheckBox::toggled, this, [this](bool on) { emitEvent(QStringLiteral("night"), {{"on", on}}); });
     connect(ctl.Option4Group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         static const char* const names[] = {"off", "on1", "on2"};

@@ -152,12 +152,14 @@ void LocalServer::schedule() {
 }
 
 // One line of each client in turn, then the event loop again: no client holds up the rest.
+// A command may still be under way (a lamp test, a box it opened, a long stop name scrolling
+// inside its click): the others then run inside it, as clicks do; a client's own next line
+// waits for its answer.
 void LocalServer::drain() {
     scheduled_ = false;
-    if (hub_.busy()) return;  // its idle() calls again
     QList<QPointer<QLocalSocket>> turn;
     for (Client& c : clients_)
-        if (!c.lines.empty() && !c.closing) turn << c.socket;
+        if (!c.lines.empty() && !c.closing && !c.awaiting) turn << c.socket;
     for (const QPointer<QLocalSocket>& s : turn) {
         Client* c = s ? find(s) : nullptr;
         if (!c || c->lines.empty()) continue;
@@ -169,11 +171,16 @@ void LocalServer::drain() {
             send(c, replyLine(true, QStringLiteral("watching")));
             continue;
         }
-        const Reply r = hub_.execute(line);
-        if ((c = s ? find(s) : nullptr)) send(c, replyLine(r.ok, r.text));
+        c->awaiting = true;
+        hub_.execute(line, [this, s](const Reply& r) {
+            if (Client* c = s ? find(s) : nullptr) {
+                c->awaiting = false;
+                if (send(c, replyLine(r.ok, r.text)) && !c->lines.empty()) schedule();
+            }
+        });
     }
     for (const Client& c : clients_)
-        if (!c.lines.empty() && !c.closing) return schedule();
+        if (!c.lines.empty() && !c.closing && !c.awaiting) return schedule();
 }
 
 bool LocalServer::send(Client* c, const QByteArray& line) {

@@ -51,6 +51,7 @@ private:
         std::deque<QString> lines;
         bool watching = false;
         bool closing = false;
+        bool awaiting = false;  // its command has not been answered yet
         QTimer* idle = nullptr;
     };
 

@@ -88,6 +88,11 @@ private slots:
         QTest::addColumn<QString>("size");         // the board's size afterwards
         QTest::newRow("all carried out") << QStringList{"route 1 1", "step"} << 0
                                          << QStringList{"route 1 section 1: stop 1/", "stop 2/"} << "100";
+        // Stop 5's name is longer than the display: it scrolls until the next stop comes.
+        QTest::newRow("past a stop whose name scrolls")
+            << QStringList{"route 1 1", "step", "step", "step", "step", "step", "back"} << 0
+            << QStringList{"route 1 section 1: stop 1/", "stop 2/", "stop 3/", "stop 4/", "stop 5/", "stop 6/", "stop 5/"}
+            << "100";
         QTest::newRow("a greyed button") << QStringList{"step"} << 1 << QStringList{"データ送り is disabled: "} << "100";
         QTest::newRow("a bad word stops the rest") << QStringList{"size 150", "jump", "size 200"} << 1
                                                    << QStringList{"ok", "unknown command 'jump'"} << "150";
