@@ -77,6 +77,29 @@ double rms(const std::vector<float>& s, qint64 fromMs, qint64 toMs) {
     return n ? std::sqrt(sum / double(n)) : -1;
 }
 
+// Lit dots of the とまります lamp: its row fills the bottom of a frame with the stop names
+// below the board; lit it is bright yellow, unlit a fifth of that.
+int lampLit(const QImage& f) {
+    int n = 0;
+    for (int y = f.height() * 85 / 100; y < f.height(); ++y)
+        for (int x = 0; x < f.width(); ++x) {
+            const QRgb p = f.pixel(x, y);
+            n += qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) < 120;
+        }
+    return n;
+}
+
+// Lit dots of the lamp strip right below the board (307 pixels at 100 %): orange-red.
+int stripLit(const QImage& f) {
+    int n = 0;
+    for (int y = 307; y < std::min(f.height(), 307 + 40); ++y)
+        for (int x = 0; x < f.width(); ++x) {
+            const QRgb p = f.pixel(x, y);
+            n += qRed(p) > 200 && qGreen(p) > 50 && qGreen(p) < 150 && qBlue(p) < 110;
+        }
+    return n;
+}
+
 QStringList filesIn(const QString& path) {
     return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
@@ -174,6 +197,95 @@ private slots:
         QVERIFY2(clear > all / 10 && solid > all / 10, qPrintable(QString("%1 clear, %2 solid of %3").arg(clear).arg(solid).arg(all)));
     }
 
+    // Passengers at 100 % with a fixed draw, from stop 15: a request before every stop, its
+    // chime and words in the sound, the lamp (in the stop names and as the strip below the
+    // board) lit from the request to the next step.
+    void passengerRequests() {
+        const QString out = dir_.filePath("requests.mp4");
+        const Run r = record(dir_, {"--record", out, "--route", "1", "--trip", "1便", "--section", "15", "--gap", "1",
+                                    "--with", "stopname,lamp", "--passengers", "100", "--seed", "7"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const std::vector<QJsonObject> ev = events(out + ".events.jsonl");
+        struct Lit {
+            int on = -1, off = -1;
+            qint64 t = -1;
+            QString why;
+        };
+        std::vector<Lit> lit;
+        std::vector<int> steps;
+        std::vector<std::pair<qint64, qint64>> sounding;  // from, to (ms) of every sound but the chimes
+        std::vector<qint64> chimes, words;
+        for (const QJsonObject& e : ev) {
+            const QString name = e.value("event").toString();
+            const int frame = e.value("frame").toInt();
+            const qint64 t = e.value("t").toInteger();
+            if (name == "step") steps.push_back(frame);
+            if (name == "request" && e.value("on").toBool()) {
+                QCOMPARE(e.value("by").toString(), QStringLiteral("passenger"));
+                lit.push_back({frame, -1, t, {}});
+            } else if (name == "request") {
+                QVERIFY(!lit.empty() && lit.back().off < 0);
+                lit.back().off = frame;
+                lit.back().why = e.value("why").toString();
+            }
+            if (name == "sound" && e.value("channel").toString() == "S4") chimes.push_back(t);
+            else if (name == "sound" || name == "speak") sounding.push_back({t, t + e.value("ms").toInteger()});
+            if (name == "speak" && e.value("text").toString() == QStringLiteral("次、止まります。")) words.push_back(t);
+        }
+        // Stops 16 to 20 each get one; none is kept past its stop.
+        QCOMPARE(int(lit.size()), 5);
+        QCOMPARE(int(chimes.size()), 5);
+        QCOMPARE(int(words.size()), 5);
+        for (size_t i = 0; i < lit.size(); ++i) {
+            QCOMPARE(chimes[i], lit[i].t);
+            QVERIFY2(words[i] > lit[i].t && words[i] <= lit[i].t + 3000, qPrintable(QString::number(words[i] - lit[i].t)));
+            QVERIFY(lit[i].off > lit[i].on);
+            if (i + 1 < lit.size()) {
+                QCOMPARE(lit[i].why, QStringLiteral("step"));
+                QVERIFY2(std::find(steps.begin(), steps.end(), lit[i].off) != steps.end(), qPrintable(QString::number(lit[i].off)));
+            } else {
+                QCOMPARE(lit[i].why, QStringLiteral("end"));  // at the terminus
+            }
+        }
+
+        const std::vector<probe::Stream> s = probe::streams(out);
+        QCOMPARE(int(s.size()), 2);
+        std::vector<int> wanted;
+        for (const Lit& l : lit)
+            for (int n : {l.on - 1, l.on, (l.on + l.off) / 2, l.off - 1, l.off}) wanted.push_back(n);
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        const std::vector<QImage> frames = framesAt(out, wanted, s[0].width, s[0].height);
+        QCOMPARE(frames.size(), wanted.size());
+        auto frame = [&](int n) { return frames[size_t(std::find(wanted.begin(), wanted.end(), n) - wanted.begin())]; };
+        auto dots = [&](int n) { return lampLit(frame(n)); };
+        auto strip = [&](int n) { return stripLit(frame(n)); };
+        for (const Lit& l : lit) {
+            const QString at = QString("request from frame %1 to %2: ").arg(l.on).arg(l.off);
+            const int before = dots(l.on - 1), on = dots(l.on), mid = dots((l.on + l.off) / 2), last = dots(l.off - 1),
+                      after = dots(l.off);
+            QVERIFY2(on > 200 && mid > 200 && last > 200, qPrintable(at + QString("lit %1 %2 %3").arg(on).arg(mid).arg(last)));
+            QVERIFY2(before < on / 20 && after < on / 20, qPrintable(at + QString("unlit %1 %2").arg(before).arg(after)));
+            const int sOn = strip(l.on), sMid = strip((l.on + l.off) / 2), sLast = strip(l.off - 1);
+            QVERIFY2(sOn > 200 && sMid > 200 && sLast > 200, qPrintable(at + QString("strip lit %1 %2 %3").arg(sOn).arg(sMid).arg(sLast)));
+            QVERIFY2(strip(l.on - 1) < sOn / 20 && strip(l.off) < sOn / 20,
+                     qPrintable(at + QString("strip unlit %1 %2").arg(strip(l.on - 1)).arg(strip(l.off))));
+        }
+
+        // The chime sounds at the request; where nothing else sounded just before, it was quiet.
+        const std::vector<float> sound = probe::samples(out);
+        int quietBefore = 0;
+        for (const Lit& l : lit) {
+            QVERIFY2(rms(sound, l.t, l.t + 300) > 0.01, qPrintable(QString::number(rms(sound, l.t, l.t + 300))));
+            const bool other = std::any_of(sounding.begin(), sounding.end(),
+                                           [&](const auto& f) { return f.first < l.t && f.second > l.t - 400; });
+            if (other) continue;
+            ++quietBefore;
+            QVERIFY2(rms(sound, l.t - 300, l.t - 1000 / kFps) < 1e-3, qPrintable(QString::number(rms(sound, l.t - 300, l.t))));
+        }
+        QVERIFY(quietBefore > 0);
+    }
+
     void refusals_data() {
         // The sample route with its weekday trips on a weekday calendar.
         const QString cal = dir_.filePath("calendar");
@@ -202,6 +314,9 @@ private slots:
         QTest::addRow("date without service") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--date", "2027-01-03"} << cal << 1 << "does not run on 2027-01-03; it runs next on 2027-01-04";
         QTest::addRow("date past the calendar") << QStringList{"--record", out, "--route", "1", "--trip", "2便", "--date", "2027-06-01"} << cal << 1 << "2便 (平日) does not run on 2027-06-01";
         QTest::addRow("no trip given") << QStringList{"--record", out, "--route", "1"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs '--trip'";
+        QTest::addRow("unknown extra") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--with", "stopname,clock"} << QStringLiteral(SAMPLE_DIR) << 2 << "knows only 'stopname' and 'lamp', not 'clock'";
+        QTest::addRow("passengers over a hundred percent") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--passengers", "101"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs a percentage from 0 to 100";
+        QTest::addRow("seed not a number") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--seed", "-3"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs an unsigned number";
         QTest::addRow("frame rate") << QStringList{"--record", out, "--route", "1", "--trip", "1便", "--fps", "25"} << QStringLiteral(SAMPLE_DIR) << 2 << "needs 30 or 60";
     }
     void refusals() {

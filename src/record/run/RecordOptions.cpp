@@ -8,7 +8,7 @@ namespace recordrun {
 
 namespace {
 
-const QStringList kWithValue{"record", "route", "section", "trip", "date", "gap", "size", "with", "fps", "settings", "s"};
+const QStringList kWithValue{"record", "route", "section", "trip", "date", "gap", "size", "with", "passengers", "seed", "fps", "settings", "s"};
 const QStringList kFlags{"alpha", "force", "help", "h"};
 
 bool readOne(const QString& name, const QString& value, Options* o, QString* error) {
@@ -51,8 +51,16 @@ bool readOne(const QString& name, const QString& value, Options* o, QString* err
     } else if (name == u"with") {
         for (const QString& part : value.split(u',', Qt::SkipEmptyParts)) {
             if (part.trimmed() == u"stopname") o->stopName = true;
-            else return bad(QStringLiteral("knows only 'stopname', not '%1'").arg(part));
+            else if (part.trimmed() == u"lamp") o->lamp = true;
+            else return bad(QStringLiteral("knows only 'stopname' and 'lamp', not '%1'").arg(part));
         }
+    } else if (name == u"passengers") {
+        o->passengers = value.toInt(&ok);
+        if (!ok || o->passengers < 0 || o->passengers > 100) return bad("needs a percentage from 0 to 100");
+    } else if (name == u"seed") {
+        const quint32 seed = value.toUInt(&ok);
+        if (!ok) return bad("needs an unsigned number");
+        o->seed = seed;
     } else if (name == u"fps") {
         o->fps = value.toInt(&ok);
         if (!ok || (o->fps != 30 && o->fps != 60)) return bad("needs 30 or 60");
@@ -139,7 +147,13 @@ QString usage(const QString& model) {
                "  --size PERCENT|WIDTHxHEIGHT\n"
                "                       the board at PERCENT (50 to 600, default 100), or fitted\n"
                "                       into frames of WIDTH x HEIGHT\n"
-               "  --with stopname      the stop-name display below the board\n"
+               "  --with stopname      the stop-name display below the board, with its\n"
+               "                       とまります lamp\n"
+               "  --with lamp          the とまります lamp strip right below the board (both:\n"
+               "                       --with stopname,lamp)\n"
+               "  --passengers PERCENT simulated passengers press the stop button before each\n"
+               "                       stop with this chance (the side file's 乗客 otherwise)\n"
+               "  --seed N             fixes their draw (the side file's seed otherwise)\n"
                "  --fps 30|60          frames a second (30)\n"
                "  --alpha              a transparent background outside the elements (.mov)\n"
                "  --force              replace an existing OUT\n"

@@ -18,6 +18,9 @@ struct Options {
     int percent = 100;    // the board's display size
     QSize frameSize;      // WIDTHxHEIGHT: the board fitted into frames of this size
     bool stopName = false;  // the stop-name display below the board
+    bool lamp = false;      // the とまります lamp strip right below the board
+    int passengers = -1;    // passengers press the stop button with this chance; -1: as the side file says
+    std::optional<quint32> seed;  // their draw; none: the side file's seed, else a new draw
     int fps = 30;
     bool alpha = false;   // .mov with a transparent background
     bool force = false;   // an existing OUT may be replaced

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <csignal>
+#include <random>
 
 #include "app/mdlMain.h"
 #include "board/ChimeiWindow.h"
@@ -16,9 +17,13 @@
 #include "board/boardview.h"
 #include "board/forms.h"
 #include "console/DiaRun.h"
+#include "console/Passengers.h"
+#include "console/StopLampStrip.h"
+#include "console/StopRequest.h"
 #include "console/frmCtl.h"
 #include "formats/DataIo.h"
 #include "options/frmOption.h"
+#include "platform/appinfo.h"
 #include "platform/msgbox.h"
 #include "platform/wait.h"
 #include "record/run/standins.h"
@@ -100,6 +105,7 @@ struct Session::StandIns {
 Session::Session(Options options) : options_(std::move(options)) {}
 
 Session::~Session() {
+    passengers_.reset();
     run_.reset();
     standIns_.reset();
 }
@@ -219,7 +225,8 @@ bool Session::prepare(QString* error) {
 
     if (options_.stopName) ctl.chimeiWindow()->setShown(true);
     auto* watch = new PaintWatch(dirty_, rendering_);
-    watch->windows = {&forms::board(), ctl.chimeiWindow()};
+    if (options_.lamp) ctl.stopLampStrip()->setWanted(true);
+    watch->windows = {&forms::board(), ctl.chimeiWindow(), ctl.stopLampStrip()};
     watch_.reset(watch);
     qApp->installEventFilter(watch);
     // The frames start here: the route set below already takes time (its sounds, the
@@ -255,7 +262,63 @@ bool Session::prepare(QString* error) {
         ended_ = true;
         event(QStringLiteral("end"), {{"why", why}});
     });
+    setUpRequests();
     return true;
+}
+
+// Stop requests as the live program makes them (the side file's chime, words and
+// passengers), but timed on the recording's clock: the request's own timer for its words
+// runs in real time, so the words are said from here once the chime has sounded.
+void Session::setUpRequests() {
+    StopRequest& request = forms::console().stopRequest();
+    StopRequest::Options o = request.options();
+    if (options_.passengers >= 0) {
+        o.passengers = true;
+        o.chance = options_.passengers;
+    }
+    request.setOptions(o);
+    request.setSay([](const QString&) {});
+    if (speech_ && !o.announcement.trimmed().isEmpty()) speech_->warm(o.announcement);
+    passengers_ = std::make_unique<Passengers>(*run_, request);
+    passengers_->setUp(o.passengers, o.chance,
+                       options_.seed.value_or(StopRequest::passengerSeed().value_or(std::random_device{}())));
+    connect(&request, &StopRequest::lit, this, [this, &request](StopRequest::By by) {
+        lastActivity_ = now_;
+        event(QStringLiteral("request"), {{"on", true}, {"by", StopRequest::byName(by)}});
+        // As the live request: the words once the chime has sounded, three seconds at most.
+        const qint64 chimeEnd = request.options().chime.isEmpty()
+                                    ? now_
+                                    : track_.endOf(appinfo::modelName() + QStringLiteral("S4"));
+        sayAt_ = std::clamp(chimeEnd, now_, now_ + 3 * kRate);
+    });
+    connect(&request, &StopRequest::cleared, this, [this](const QString& why) {
+        sayAt_ = -1;
+        event(QStringLiteral("request"), {{"on", false}, {"why", why}});
+    });
+}
+
+void Session::serviceRequests() {
+    if (sayAt_ >= 0 && sayAt_ <= now_) {
+        sayAt_ = -1;
+        const StopRequest& request = forms::console().stopRequest();
+        if (request.isLit() && !request.options().announcement.trimmed().isEmpty())
+            mdlM_Tape::TapeSayText(request.options().announcement);
+    }
+    if (passengers_ && passengers_->planned() && passengers_->planned()->atMs <= run_->runMs()) passengers_->poll();
+}
+
+qint64 Session::nextWake() const {
+    qint64 wake = -1;
+    auto take = [&wake](qint64 at) {
+        if (at >= 0 && (wake < 0 || at < wake)) wake = at;
+    };
+    if (run_ && run_->state() == DiaRun::State::Running && run_->wakeAtMs() >= 0)
+        take(samplesOfMs(run_->wakeAtMs()) - skipped_);
+    // The passenger's moment is in the run's time of day: the offset from our clock's is whole ms.
+    if (run_ && passengers_ && passengers_->planned())
+        take(samplesOfMs(passengers_->planned()->atMs - (run_->runMs() - runClockMs())) - skipped_);
+    take(sayAt_);
+    return wake;
 }
 
 QImage Session::compose() {
@@ -272,6 +335,17 @@ QImage Session::compose() {
             }
     } else {
         board.render(&boardImage);
+    }
+    // The lamp strip is part of the board's picture: right below it, as wide.
+    if (StopLampStrip* strip = forms::console().stopLampStrip(); options_.lamp && strip) {
+        QImage withStrip(board.width(), board.height() + strip->height(), QImage::Format_ARGB32_Premultiplied);
+        withStrip.fill(options_.alpha ? Qt::transparent : Qt::black);
+        QPainter sp(&withStrip);
+        sp.drawImage(0, 0, boardImage);
+        sp.end();
+        strip->render(&withStrip, QPoint(0, board.height()), QRegion(),
+                      options_.alpha ? QWidget::DrawChildren : QWidget::RenderFlags(QWidget::DrawWindowBackground | QWidget::DrawChildren));
+        boardImage = std::move(withStrip);
     }
     QImage chimeiImage;
     if (ChimeiWindow* cw = forms::console().chimeiWindow(); options_.stopName && cw) {
@@ -304,6 +378,7 @@ void Session::service() {
         const qint64 wake = run_->wakeAtMs();
         if (wake >= 0 && wake <= runClockMs()) run_->tick();
     }
+    serviceRequests();
     QCoreApplication::processEvents();
 }
 
@@ -311,10 +386,7 @@ void Session::advanceTo(qint64 sample) {
     while (!cancelled() && now_ < sample) {
         shortenWait();
         qint64 next = std::min(sample, frameAt(frames_));
-        if (run_ && run_->state() == DiaRun::State::Running && run_->wakeAtMs() >= 0) {
-            const qint64 wake = samplesOfMs(run_->wakeAtMs()) - skipped_;
-            if (wake > now_ && wake < next) next = wake;
-        }
+        if (const qint64 wake = nextWake(); wake > now_ && wake < next) next = wake;
         now_ = next;
         service();
         while (!cancelled() && frameAt(frames_) <= now_) emitFrame();
@@ -343,8 +415,8 @@ void Session::emitFrame() {
 // A quiet wait longer than the gap: the run's clock jumps so that it lasts the gap.
 void Session::shortenWait() {
     if (options_.gapMs < 0 || !run_ || run_->state() != DiaRun::State::Running || run_->wakeAtMs() < 0) return;
-    if (track_.soundingAt(now_) || mdlM_Tape::TapeSpeaking()) return;
-    const qint64 wake = samplesOfMs(run_->wakeAtMs()) - skipped_;
+    if (track_.soundingAt(now_) || mdlM_Tape::TapeSpeaking() || sayAt_ >= 0) return;
+    const qint64 wake = nextWake();
     const qint64 from = std::max(lastActivity_, track_.lastEnd());
     const qint64 cut = wake - from - samplesOfMs(options_.gapMs);
     if (cut <= 0 || wake <= now_) return;

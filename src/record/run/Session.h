@@ -19,6 +19,7 @@
 #include "record/run/RecordOptions.h"
 
 class DiaRun;
+class Passengers;
 
 namespace recordrun {
 class TrackSpeech;
@@ -67,6 +68,11 @@ public:
 private:
     qint64 frameAt(qint64 k) const { return k * kRate / options_.fps; }
     qint64 runClockMs() const { return (now_ + skipped_) * 1000 / kRate; }
+    // The next moment something is due (the run, a passenger, the request's words) in
+    // video samples; -1 for none.
+    qint64 nextWake() const;
+    void setUpRequests();
+    void serviceRequests();
     void service();
     void emitFrame();
     QImage compose();
@@ -80,6 +86,8 @@ private:
     std::unique_ptr<StandIns> standIns_;
     QTemporaryDir sideFiles_;
     std::unique_ptr<DiaRun> run_;
+    std::unique_ptr<Passengers> passengers_;
+    qint64 sayAt_ = -1;  // the stop request's words, once its chime has sounded
     TrackSpeech* speech_ = nullptr;  // the engine the announcements made
     dia::Timetable table_;
     int trip_ = -1;
