@@ -130,26 +130,32 @@ void ChimeiWindow::setLampLit(bool lit) {
 
 namespace {
 
-// The lamp's dots: とまります one character above the other in the 16-dot face, lit in
-// the name's colour or dim.
+// The lamp's dots: とまります one character above the other in the 16-dot face, each dot
+// of a glyph two pixels apart as the name's are, lit in the name's colour or dim.
 QImage lampDots(int width, QColor on, bool lit) {
-    QImage mask(width, ChimeiWindow::kLampDots, QImage::Format_RGB32);
-    mask.fill(Qt::black);
-    QPainter p(&mask);
+    constexpr int kGlyph = 16, kPitch = 2;
+    QImage glyph(kGlyph, kGlyph, QImage::Format_RGB32);
     QFont f(fonts::kGothic);
-    f.setPixelSize(16);
+    f.setPixelSize(kGlyph);
     f.setStyleStrategy(QFont::NoAntialias);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    const QString text = QStringLiteral("とまります");
-    for (int k = 0; k < text.size(); ++k)
-        p.drawText(QRect((width - 16) / 2, 2 + 16 * k, 16, 16), Qt::AlignCenter, text.mid(k, 1));
-    p.end();
     const QColor dim = QColor(on.red() / 5, on.green() / 5, on.blue() / 5);
-    QImage out = mask;
-    for (int y = 0; y < out.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) row[x] = qRed(row[x]) > 127 ? (lit ? on : dim).rgb() : qRgb(0, 0, 0);
+    const QRgb dot = (lit ? on : dim).rgb();
+    QImage out(width, ChimeiWindow::kLampDots, QImage::Format_RGB32);
+    out.fill(Qt::black);
+    const QString text = QStringLiteral("とまります");
+    const int x0 = (width - kGlyph * kPitch) / 2 + 1;
+    for (int k = 0; k < text.size(); ++k) {
+        glyph.fill(Qt::black);
+        QPainter p(&glyph);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(glyph.rect(), Qt::AlignCenter, text.mid(k, 1));
+        p.end();
+        const int y0 = 2 + kGlyph * kPitch * k;
+        for (int j = 0; j < kGlyph; ++j)
+            for (int i = 0; i < kGlyph; ++i)
+                if (qRed(glyph.pixel(i, j)) > 127 && x0 + kPitch * i < width)
+                    out.setPixel(x0 + kPitch * i, y0 + kPitch * j, dot);
     }
     return out;
 }

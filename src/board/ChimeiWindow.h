@@ -44,7 +44,7 @@ public:
 
     // The とまります lamp, a row of its own below the name in the same dots: lit while a
     // stop request stands, its dots dim otherwise.
-    static constexpr int kLampDots = 84;  // five 16-dot characters one above the other, and a rim
+    static constexpr int kLampDots = 164;  // five 16-dot characters at the name's dot pitch, and a rim
     static constexpr int kLampGap = 4;    // dots between the name and the lamp
     bool lampLit() const { return lamp_; }
     void setLampLit(bool lit);

@@ -77,11 +77,11 @@ double rms(const std::vector<float>& s, qint64 fromMs, qint64 toMs) {
     return n ? std::sqrt(sum / double(n)) : -1;
 }
 
-// Lit dots of the とまります lamp: its row fills the bottom of a frame with the stop names
+// Lit dots of the とまります lamp: its row fills the lower part of a frame with the stop names
 // below the board; lit it is bright yellow, unlit a fifth of that.
 int lampLit(const QImage& f) {
     int n = 0;
-    for (int y = f.height() * 85 / 100; y < f.height(); ++y)
+    for (int y = f.height() * 70 / 100; y < f.height(); ++y)
         for (int x = 0; x < f.width(); ++x) {
             const QRgb p = f.pixel(x, y);
             n += qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) < 120;
@@ -264,7 +264,7 @@ private slots:
             const QString at = QString("request from frame %1 to %2: ").arg(l.on).arg(l.off);
             const int before = dots(l.on - 1), on = dots(l.on), mid = dots((l.on + l.off) / 2), last = dots(l.off - 1),
                       after = dots(l.off);
-            QVERIFY2(on > 200 && mid > 200 && last > 200, qPrintable(at + QString("lit %1 %2 %3").arg(on).arg(mid).arg(last)));
+            QVERIFY2(on > 100 && mid > 100 && last > 100, qPrintable(at + QString("lit %1 %2 %3").arg(on).arg(mid).arg(last)));
             QVERIFY2(before < on / 20 && after < on / 20, qPrintable(at + QString("unlit %1 %2").arg(before).arg(after)));
             const int sOn = strip(l.on), sMid = strip((l.on + l.off) / 2), sLast = strip(l.off - 1);
             QVERIFY2(sOn > 200 && sMid > 200 && sLast > 200, qPrintable(at + QString("strip lit %1 %2 %3").arg(sOn).arg(sMid).arg(sLast)));
