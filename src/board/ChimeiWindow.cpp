@@ -1,3 +1,4 @@
+#include "board/sizemenu.h"
 #include "board/ChimeiWindow.h"
 
 #include <QAction>
@@ -34,20 +35,13 @@ ChimeiWindow::ChimeiWindow(ChimeiCtl_B* source, QWidget* parent)
     applySize();
     window::enableDrag(this);
 
-    MnuSize = new QMenu(QStringLiteral("表示サイズ"), this);
-    auto* group = new QActionGroup(this);
-    auto add = [&](const QString& text, boardview::Size size) {
-        QAction* a = MnuSize->addAction(text);
-        a->setCheckable(true);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, size] {
+    MnuSize = boardview::sizeMenu(
+        this, [this] { return size_; },
+        [this](boardview::Size size) {
             setDisplaySize(size);
             save();
-        });
-        connect(MnuSize, &QMenu::aboutToShow, a, [this, a, size] { a->setChecked(size_ == size); });
-    };
-    for (int percent : boardview::kMenuPercents) add(QStringLiteral("%1%").arg(percent), {percent, false});
-    add(QStringLiteral("画面に合わせる"), {100, true});
+        },
+        QStringLiteral("画面に合わせる"));
     menu_ = new QMenu(this);
     menu_->addMenu(MnuSize);
     connect(source, &ChimeiCtl_B::Shown, this, &ChimeiWindow::followSource);

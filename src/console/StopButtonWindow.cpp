@@ -1,3 +1,4 @@
+#include "board/sizemenu.h"
 #include "console/StopButtonWindow.h"
 
 #include <QAction>
@@ -29,19 +30,12 @@ StopButtonWindow::StopButtonWindow(StopRequest& request, QWidget* parent)
     setWindowTitle(QStringLiteral("降車ボタン"));
     setAttribute(Qt::WA_TranslucentBackground);
     applySize();
-    MnuSize = new QMenu(QStringLiteral("表示サイズ"), this);
-    auto* group = new QActionGroup(this);
-    auto add = [&](const QString& text, boardview::Size size) {
-        QAction* a = MnuSize->addAction(text);
-        a->setCheckable(true);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, size] {
+    MnuSize = boardview::sizeMenu(
+        this, [this] { return size_; },
+        [this](boardview::Size size) {
             setDisplaySize(size);
             save();
         });
-        connect(MnuSize, &QMenu::aboutToShow, a, [this, a, size] { a->setChecked(size_ == size); });
-    };
-    for (int percent : boardview::kMenuPercents) add(QStringLiteral("%1%").arg(percent), {percent, false});
     menu_ = new QMenu(this);
     menu_->addMenu(MnuSize);
     connect(&request_, &StopRequest::changed, this, qOverload<>(&QWidget::update));

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "screensmain.h"
 #include "app/cmdline.h"
 #include "app/mdlMain.h"
 #include "board/Form1.h"
@@ -162,15 +163,6 @@ private slots:
 
 // A screen where every size the test asks for fits (a board never runs off its screen).
 int main(int argc, char** argv) {
-    QTemporaryDir config;
-    const QString file = config.filePath(QStringLiteral("screens.json"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return 1;
-    f.write(R"({"screens": [{"name": "LARGE", "x": 0, "y": 0, "width": 3840, "height": 2160, "dpr": 1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
-    QApplication app(argc, argv);
-    TstBoardView t;
-    return QTest::qExec(&t, argc, argv);
+    return testutil::execOnScreens<TstBoardView>(argc, argv, R"({"screens": [{"name": "LARGE", "x": 0, "y": 0, "width": 3840, "height": 2160, "dpr": 1}]})");
 }
 #include "tst_boardview.moc"

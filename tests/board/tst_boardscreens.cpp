@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "screensmain.h"
 #include "board/Form1.h"
 #include "board/boardview.h"
 #include "boardpixels.h"
@@ -325,17 +326,8 @@ private slots:
 // Two screens side by side: a wide one and a dense one at twice the pixel density. The
 // offscreen platform orders its screens by name.
 int main(int argc, char** argv) {
-    QTemporaryDir config;
-    const QString file = config.filePath(QStringLiteral("screens.json"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return 1;
-    f.write(R"({"screens": [
+    return testutil::execOnScreens<TstBoardScreens>(argc, argv, R"({"screens": [
         {"name": "DP-1", "x": 0, "y": 0, "width": 1920, "height": 1080, "dpr": 1},
         {"name": "DP-2", "x": 1920, "y": 0, "width": 1280, "height": 1024, "dpr": 2}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
-    QApplication app(argc, argv);
-    TstBoardScreens t;
-    return QTest::qExec(&t, argc, argv);
 }
 #include "tst_boardscreens.moc"

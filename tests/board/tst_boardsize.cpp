@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "screensmain.h"
 #include "board/Form1.h"
 #include "board/boardview.h"
 #include "board/panel.h"
@@ -366,17 +367,8 @@ private slots:
 // A large screen, where every menu size fits, and a small one beside it. The offscreen
 // platform orders its screens by name.
 int main(int argc, char** argv) {
-    QTemporaryDir config;
-    const QString file = config.filePath(QStringLiteral("screens.json"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return 1;
-    f.write(R"({"screens": [
+    return testutil::execOnScreens<TstBoardSize>(argc, argv, R"({"screens": [
         {"name": "LARGE", "x": 0, "y": 0, "width": 3840, "height": 2160, "dpr": 1},
         {"name": "SMALL", "x": 3840, "y": 0, "width": 800, "height": 600, "dpr": 1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
-    QApplication app(argc, argv);
-    TstBoardSize t;
-    return QTest::qExec(&t, argc, argv);
 }
 #include "tst_boardsize.moc"

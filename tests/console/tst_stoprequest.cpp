@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QtEndian>
 
+#include "screensmain.h"
 #include "console/DiaRun.h"
 #include "console/Passengers.h"
 #include "console/StopButtonWindow.h"
@@ -347,15 +348,6 @@ private slots:
 
 // One screen large enough for the board at 300 %.
 int main(int argc, char** argv) {
-    QTemporaryDir config;
-    const QString file = config.filePath(QStringLiteral("screens.json"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return 1;
-    f.write(R"({"screens": [{"name": "UHD", "x": 0, "y": 0, "width": 3840, "height": 2160, "dpr": 1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + file.toLocal8Bit());
-    QApplication app(argc, argv);
-    TstStopRequest t;
-    return QTest::qExec(&t, argc, argv);
+    return testutil::execOnScreens<TstStopRequest>(argc, argv, R"({"screens": [{"name": "UHD", "x": 0, "y": 0, "width": 3840, "height": 2160, "dpr": 1}]})");
 }
 #include "tst_stoprequest.moc"
