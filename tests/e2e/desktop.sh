@@ -80,3 +80,28 @@ need_desktop() {
     2) fail "openbox did not start: $(cat "$work/openbox.log")" ;;
     esac
 }
+
+# The top-level X window holding a client: the window manager's frame, or the client.
+toplevel() {
+    local w=$1 line
+    while :; do
+        line=$(xwininfo -id "$w" -tree 2>/dev/null | grep 'Parent window id:')
+        case $line in
+            *"(the root window)"*|"") break;;
+        esac
+        w=$(echo "$line" | sed 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/')
+    done
+    echo "$w"
+}
+# Whether the first window lies above the second: xwininfo lists the root's children top first.
+above() {
+    local a b w i=0 ai= bi=
+    a=$(toplevel "$1")
+    b=$(toplevel "$2")
+    for w in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+        [ "$((w))" = "$((a))" ] && ai=$i
+        [ "$((w))" = "$((b))" ] && bi=$i
+        i=$((i + 1))
+    done
+    [ -n "$ai" ] && [ -n "$bi" ] && [ "$ai" -lt "$bi" ]
+}

@@ -39,34 +39,8 @@ quit() {
     wait $app || fail "dor4 ended with status $?"
 }
 
-# The top-level X window holding a client: the window manager's frame, or the client.
-toplevel() {
-    local w=$1 line
-    while :; do
-        line=$(xwininfo -id "$w" -tree 2>/dev/null | grep 'Parent window id:')
-        case $line in
-            *"(the root window)"*|"") break;;
-        esac
-        w=$(echo "$line" | sed 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/')
-    done
-    echo "$w"
-}
-
-# Whether the console's top-level window lies above the board's: xwininfo lists the
-# root's children top first.
-console_above() {
-    local c b order
-    c=$(toplevel "$console")
-    b=$(toplevel "$board")
-    order=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p')
-    local ci bi i=0
-    for w in $order; do
-        [ "$((w))" = "$((c))" ] && ci=$i
-        [ "$((w))" = "$((b))" ] && bi=$i
-        i=$((i + 1))
-    done
-    [ -n "${ci:-}" ] && [ -n "${bi:-}" ] && [ "$ci" -lt "$bi" ]
-}
+# Whether the console's top-level window lies above the board's.
+console_above() { above "$console" "$board"; }
 
 # ---- a first run leaves the two windows overlapping --------------------------------------
 start

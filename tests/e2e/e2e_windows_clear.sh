@@ -51,30 +51,6 @@ overlap "$chimei" "$board" && fail "the stop-name window stays behind the grown 
 inside "$chimei" || fail "the stop-name window left the screen: $(rect "$chimei")"
 echo "150 %: the stop-name window beside the board at $(rect "$chimei")"
 
-# The top-level X window holding a client: the window manager's frame, or the client.
-toplevel() {
-    local w=$1 line
-    while :; do
-        line=$(xwininfo -id "$w" -tree 2>/dev/null | grep 'Parent window id:')
-        case $line in
-            *"(the root window)"*|"") break;;
-        esac
-        w=$(echo "$line" | sed 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/')
-    done
-    echo "$w"
-}
-# Whether the first window lies above the second: xwininfo lists the root's children top first.
-above() {
-    local a b w i=0 ai= bi=
-    a=$(toplevel "$1")
-    b=$(toplevel "$2")
-    for w in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-        [ "$((w))" = "$((a))" ] && ai=$i
-        [ "$((w))" = "$((b))" ] && bi=$i
-        i=$((i + 1))
-    done
-    [ -n "$ai" ] && [ -n "$bi" ] && [ "$ai" -lt "$bi" ]
-}
 full() { read -r _ _ w h <<<"$(rect "$board")"; [ "$w,$h" = "1280,800" ]; }
 
 xdotool windowactivate --sync "$board" key F11
