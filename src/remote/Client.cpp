@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "remote/SocketPlace.h"
+#include "remote/UnixSocket.h"
 
 namespace remote {
 
@@ -24,26 +24,14 @@ void put(FILE* to, const QByteArray& bytes) {
 }
 
 // Connects while the lock says a dor4 runs (it may still be starting); false when none does.
-bool connectTo(QLocalSocket& s, const Endpoint& at, int waitMs) {
+bool connectTo(unixsocket::Client& s, const Endpoint& at, int waitMs) {
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        s.connectToServer(at.socket);
-        if (s.waitForConnected(1000)) return true;
+        if (s.connectTo(at.socket, 1000)) return true;
         InstanceLock lock(at.lock);
         if (!lock.heldElsewhere() || deadline.hasExpired()) return false;
         QThread::msleep(50);
     }
-}
-
-// One line from the socket, without its end; nothing when the connection closed first.
-std::optional<QByteArray> readLine(QLocalSocket& s) {
-    while (!s.canReadLine()) {
-        if (s.state() != QLocalSocket::ConnectedState && s.bytesAvailable() == 0) return std::nullopt;
-        if (!s.waitForReadyRead(-1) && !s.canReadLine()) return std::nullopt;
-    }
-    QByteArray line = s.readLine();
-    line.chop(1);
-    return line;
 }
 
 }  // namespace
@@ -76,15 +64,14 @@ bool InstanceLock::heldElsewhere() {
 }
 
 int sendCommands(const Endpoint& at, const QStringList& commands, FILE* out, FILE* err, int waitMs) {
-    QLocalSocket s;
+    unixsocket::Client s;
     if (!connectTo(s, at, waitMs)) {
         put(err, "no dor4 is running for this settings file\n");
         return kNotRunning;
     }
     for (const QString& c : commands) {
-        s.write(c.toUtf8() + '\n');
-        s.flush();
-        const std::optional<QByteArray> line = readLine(s);
+        s.send(c.toUtf8() + '\n');
+        const std::optional<QByteArray> line = s.readLine();
         if (!line) {
             put(err, "dor4 ended before it replied\n");
             return kNotRunning;
@@ -97,16 +84,15 @@ int sendCommands(const Endpoint& at, const QStringList& commands, FILE* out, FIL
 }
 
 int watchEvents(const Endpoint& at, FILE* out, FILE* err, int waitMs) {
-    QLocalSocket s;
+    unixsocket::Client s;
     if (!connectTo(s, at, waitMs)) {
         put(err, "no dor4 is running for this settings file\n");
         return kNotRunning;
     }
-    s.write("watch\n");
-    s.flush();
-    const std::optional<QByteArray> first = readLine(s);
+    s.send("watch\n");
+    const std::optional<QByteArray> first = s.readLine();
     if (!first || !QJsonDocument::fromJson(*first).object().value("ok").toBool()) return kNotRunning;
-    while (const std::optional<QByteArray> line = readLine(s)) put(out, *line + '\n');
+    while (const std::optional<QByteArray> line = s.readLine()) put(out, *line + '\n');
     return kDone;
 }
 

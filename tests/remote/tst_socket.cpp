@@ -136,6 +136,50 @@ private slots:
         QVERIFY(a != remote::socketPath(open.path(), f.dir.filePath("b.in4")));
     }
 
+    // Where the server may listen: a dead one's socket is replaced, a name too long for a
+    // socket or a folder that is missing is refused with the reason; the socket goes with
+    // the server.
+    void listenPlaces_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("listens");
+        QTest::newRow("a dead one's socket left there") << "stale" << true;
+        QTest::newRow("a name too long for a socket") << "long" << false;
+        QTest::newRow("a folder that is missing") << "missing" << false;
+    }
+    void listenPlaces() {
+        QFETCH(QString, kind);
+        QFETCH(bool, listens);
+        QString at = f.dir.filePath(QStringLiteral("p.sock"));
+        if (kind == u"stale") {
+            // A socket nobody listens at any more.
+            auto dead = std::make_unique<remote::LocalServer>(*f.hub);
+            QString why;
+            QVERIFY2(dead->listen(at, &why), qPrintable(why));
+            const QByteArray name = QFile::encodeName(at);
+            const QByteArray kept = name + ".kept";
+            QCOMPARE(::link(name.constData(), kept.constData()), 0);
+            dead.reset();
+            QCOMPARE(::rename(kept.constData(), name.constData()), 0);
+        } else if (kind == u"long") {
+            at = f.dir.filePath(QString(120, u'x'));
+        } else {
+            at = f.dir.filePath(QStringLiteral("none/p.sock"));
+        }
+        auto other = std::make_unique<remote::LocalServer>(*f.hub);
+        QString why;
+        QCOMPARE(other->listen(at, &why), listens);
+        if (!listens) {
+            QVERIFY2(why.startsWith(at + u':'), qPrintable(why));
+            return;
+        }
+        Peer p;
+        QVERIFY(p.open(at));
+        QVERIFY(p.reply("state")["ok"].toBool());
+        QVERIFY(!QDir(f.dir.path()).entryList({QStringLiteral(".??????")}, QDir::Dirs | QDir::Hidden).size());
+        other.reset();
+        QVERIFY(!QFileInfo::exists(at));
+    }
+
     // The wire's events in order, none lost, over a thousand steps at full speed: each
     // command sent as soon as the reply before it came.
     void thousandStepsInOrder() {
