@@ -58,7 +58,7 @@ std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern
         const QString& id = s.stopIds.ids[size_t(p.stops[k])];
         if (stop.line == 0) {
             error->message =
-                Msg::tr("stop_times.txt: line %1: stop %2 is not in stops.txt").arg(s.times[first][k].line).arg(id);
+                Msg::tr("stop_times.txt: line %1: stop %2 is not in stops.txt").arg(s.lineOf(first, k)).arg(id);
             return std::nullopt;
         }
         QString why;
@@ -80,15 +80,30 @@ std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern
     return row;
 }
 
-void tripTimes(const Slice& s, const Pattern& p, GtfsImport* out) {
-    for (size_t t : p.trips) {
-        GtfsTripTimes tt{s.trips[t].id, s.trips[t].headsign, {}, s.trips[t].service, {}};
-        for (const StopTime& st : s.times[t]) {
-            tt.departures.push_back(st.time);
-            tt.noDropOff.push_back(st.noDropOff);
+// Once the patterns are known, each of their trips' rows become the times the timetable
+// keeps, a third of their size, and the rows are let go trip by trip.
+void keepTimes(Slice* s, const std::vector<Pattern>& all) {
+    s->tripTimes.resize(s->trips.size());
+    for (const Pattern& p : all)
+        for (size_t t : p.trips) {
+            const Trip& trip = s->trips[t];
+            std::vector<StopTime>& rows = s->times[t];
+            GtfsTripTimes& tt = s->tripTimes[t];
+            tt = {trip.id, trip.headsign, {}, trip.service, {}};
+            tt.departures.reserve(rows.size());
+            tt.noDropOff.reserve(rows.size());
+            for (const StopTime& st : rows) {
+                tt.departures.push_back(st.time);
+                tt.noDropOff.push_back(st.noDropOff);
+            }
+            std::vector<StopTime>().swap(rows);
         }
-        out->trips.push_back(std::move(tt));
-    }
+    std::vector<std::vector<StopTime>>().swap(s->times);
+}
+
+void tripTimes(Slice& s, const Pattern& p, GtfsImport* out) {
+    out->trips.reserve(p.trips.size());
+    for (size_t t : p.trips) out->trips.push_back(std::move(s.tripTimes[t]));
 }
 
 struct Built {
@@ -97,7 +112,7 @@ struct Built {
 };
 
 // One pattern's route up to its fares: stops, names, trips, fares, tickets.
-std::optional<Built> buildPattern(const Slice& s, const Pattern& p, const Fares& fares, const Template& tmpl,
+std::optional<Built> buildPattern(Slice& s, const Pattern& p, const Fares& fares, const Template& tmpl,
                                   const GtfsImportOptions& opt, GtfsError* error) {
     Built b;
     GtfsImport& out = b.imp;
@@ -222,6 +237,7 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
     auto wanted = wantedPatterns(&*slice, opt, oneTrip, routeId, error);
     if (!wanted) return std::nullopt;
     const std::vector<Pattern>& all = *wanted;
+    keepTimes(&*slice, all);
 
     QSet<QString> zones;
     for (const Pattern& p : all)
