@@ -45,6 +45,7 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
         return true;
     };
     if (feed.scan(QStringLiteral("trips.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;
+    trips.shrink_to_fit();
     return trips;
 }
 
@@ -274,6 +275,7 @@ std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, cons
     auto stops = readStops(feed, s.stopIds, &s.warnings, budget, error);
     if (!stops) return std::nullopt;
     s.stops = std::move(*stops);
+    s.stopIds.index = {};  // the stops are found by their index from here on
     if (!tripId.isEmpty() || !routeId.isEmpty()) {
         auto route = readRoute(feed, s.trips.front().route, error);
         if (!route) return std::nullopt;

@@ -48,9 +48,9 @@ struct Slice {
     const GtfsFeed* feed = nullptr;
     std::vector<Trip> trips;
     std::vector<std::vector<StopTime>> times;  // by trip
-    // The times as the timetable keeps them, by trip: an import moves each trip's rows
-    // here once its stop pattern is known, and they leave `times`.
-    std::vector<GtfsTripTimes> tripTimes;
+    // The times as the timetable keeps them, the trips of each stop pattern together: an
+    // import moves each trip's rows here once its pattern is known, and they leave `times`.
+    std::vector<std::vector<GtfsTripTimes>> tripTimes;
     StopIds stopIds;
     std::vector<Stop> stops;               // by stop index
     GtfsRouteInfo route;                   // of the first trip

@@ -53,6 +53,9 @@ std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern
         return std::nullopt;
     }
     std::vector<const Stop*> row;
+    row.reserve(p.stops.size());
+    out->stops.reserve(p.stops.size());
+    out->stopIds.reserve(p.stops.size());
     for (size_t k = 0; k < p.stops.size(); ++k) {
         const Stop& stop = s.stops[size_t(p.stops[k])];
         const QString& id = s.stopIds.ids[size_t(p.stops[k])];
@@ -83,12 +86,13 @@ std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern
 // Once the patterns are known, each of their trips' rows become the times the timetable
 // keeps, a third of their size, and the rows are let go trip by trip.
 void keepTimes(Slice* s, const std::vector<Pattern>& all) {
-    s->tripTimes.resize(s->trips.size());
-    for (const Pattern& p : all)
-        for (size_t t : p.trips) {
+    s->tripTimes.resize(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        s->tripTimes[i].reserve(all[i].trips.size());
+        for (size_t t : all[i].trips) {
             const Trip& trip = s->trips[t];
             std::vector<StopTime>& rows = s->times[t];
-            GtfsTripTimes& tt = s->tripTimes[t];
+            GtfsTripTimes& tt = s->tripTimes[i].emplace_back();
             tt = {trip.id, trip.headsign, {}, trip.service, {}};
             tt.departures.reserve(rows.size());
             tt.noDropOff.reserve(rows.size());
@@ -98,12 +102,8 @@ void keepTimes(Slice* s, const std::vector<Pattern>& all) {
             }
             std::vector<StopTime>().swap(rows);
         }
+    }
     std::vector<std::vector<StopTime>>().swap(s->times);
-}
-
-void tripTimes(Slice& s, const Pattern& p, GtfsImport* out) {
-    out->trips.reserve(p.trips.size());
-    for (size_t t : p.trips) out->trips.push_back(std::move(s.tripTimes[t]));
 }
 
 struct Built {
@@ -112,7 +112,7 @@ struct Built {
 };
 
 // One pattern's route up to its fares: stops, names, trips, fares, tickets.
-std::optional<Built> buildPattern(Slice& s, const Pattern& p, const Fares& fares, const Template& tmpl,
+std::optional<Built> buildPattern(Slice& s, const Pattern& p, size_t index, const Fares& fares, const Template& tmpl,
                                   const GtfsImportOptions& opt, GtfsError* error) {
     Built b;
     GtfsImport& out = b.imp;
@@ -124,7 +124,7 @@ std::optional<Built> buildPattern(Slice& s, const Pattern& p, const Fares& fares
     auto row = boardStops(s, p, &out, error);
     if (!row) return std::nullopt;
     b.row = std::move(*row);
-    tripTimes(s, p, &out);
+    out.trips = std::move(s.tripTimes[index]);
     QString why;
     out.headsign = trip.headsign.isEmpty() ? out.stops.back().name : boardText(trip.headsign, &why);
     if (!why.isEmpty()) {
@@ -254,8 +254,8 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
     if (!fares) return std::nullopt;
 
     std::vector<Built> built;
-    for (const Pattern& p : all) {
-        auto b = buildPattern(*slice, p, *fares, *tmpl, opt, error);
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto b = buildPattern(*slice, all[i], i, *fares, *tmpl, opt, error);
         if (!b) return std::nullopt;
         built.push_back(std::move(*b));
     }
