@@ -33,12 +33,11 @@ void Hub::connectConsole() {
     frmCtl& ctl = forms::console();
     Form1& board = forms::board();
     // A route set and a step are reported once the board shows the stop's fares: its name
-    // may scroll for as long as the stop is shown.
-    connect(&ctl, &frmCtl::routeSetClicked, this, [this] { routePending_ = true; });
-    connect(&ctl, &frmCtl::dataStepped, this, [this] {
-        routePending_ = false;  // a route set refused before
-        stepPending_ = true;
-    });
+    // may scroll for as long as the stop is shown. Only a route set that got past its lamp
+    // test counts: the board lets clicks run while it draws, and one refused meanwhile must
+    // not pass for the redraw it ran in.
+    connect(&ctl, &frmCtl::routeSetShowing, this, [this] { routePending_ = true; });
+    connect(&ctl, &frmCtl::dataStepped, this, [this] { stepPending_ = true; });
     connect(&ctl, &frmCtl::dataShown, this, [this] {
         for (const auto& p : pending_) p->shown = true;
         if (!pending_.empty()) QTimer::singleShot(0, this, &Hub::answerShown);
@@ -54,10 +53,7 @@ void Hub::connectConsole() {
             emitEvent(QStringLiteral("step"), stopFields());
         }
     });
-    connect(&ctl, &frmCtl::displayErased, this, [this](bool on) {
-        routePending_ = false;
-        emitEvent(QStringLiteral("erase"), {{"on", on}});
-    });
+    connect(&ctl, &frmCtl::displayErased, this, [this](bool on) { emitEvent(QStringLiteral("erase"), {{"on", on}}); });
     connect(ctl.Check2, &QCheckBox::toggled, this, [this](bool on) { emitEvent(QStringLiteral("night"), {{"on", on}}); });
     connect(ctl.Option4Group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         static const char* const names[] = {"off", "on1", "on2"};

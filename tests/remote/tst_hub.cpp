@@ -77,7 +77,8 @@ class TstHub : public QObject {
 
     // One step of a script, as a user does it: "type:R1S2" on the keypad, "click:Command2[1]",
     // "key:Right", "swap:1" (the list panel to the front), "pick2:4:1" (digit 1 in List2[4]),
-    // "menu:size150", "trip:T1:60" (the run window's trip and speed), "cmd:…" a remote command.
+    // "menu:size150", "trip:T1:60" (the run window's trip and speed), "cmd:…" a remote command,
+    // "soon:click:Check1" a step left queued for the next command to run as its events run.
     void act(const QString& step) {
         const QString kind = step.section(u':', 0, 0), arg = step.section(u':', 1);
         if (kind == u"type") {
@@ -106,6 +107,8 @@ class TstHub : public QObject {
             d.cboSpeed->setCurrentIndex(d.cboSpeed->findData(arg.section(u':', 1).toInt()));
         } else if (kind == u"date") {
             Fixture::ctl().diaWindow()->dtDate->setDate(QDate::fromString(arg, Qt::ISODate));
+        } else if (kind == u"soon") {  // at the next point events are let run: inside the next command
+            QTimer::singleShot(0, this, [this, arg] { act(arg); });
         } else if (kind == u"cmd") {
             const remote::Reply r = f.hub->execute(arg);
             QVERIFY2(r.ok, qPrintable(step + u' ' + r.text));
@@ -292,6 +295,18 @@ private slots:
                            R"(announcement {"line":2,"text":"次は、停留所2です。","what":"start"})",
                            R"(step {"name":"停留所2","stop":2})"};
         QTest::newRow("erase") << routeSet << "erase" << false << QStringList{R"(erase {"on":true})"};
+        // Only a route set that shows its stop is sent: a refused one that ran while the board
+        // redrew (its click queued meanwhile) sends nothing, whatever the redraw was for.
+        const QString refusedSoon = " type:R1S25 soon:click:Command1[1]";  // past the route's 20 stops
+        QTest::newRow("erase off with a refused route set meanwhile")
+            << routeSet + " type:R1S25 cmd:erase soon:click:Command1[1]" << "erase" << false
+            << QStringList{R"(erase {"on":false})"};
+        QTest::newRow("step with a refused route set meanwhile")
+            << routeSet + refusedSoon << "step" << false << QStringList{R"(step {"name":"停留所2","stop":2})"};
+        QTest::newRow("route set with 表示消去 pressed in its lamp test")
+            << routeSet + " soon:click:Check1" << "route 1 2" << false
+            << QStringList{R"(erase {"on":true})",
+                           R"(route-set {"name":"停留所2","route":"1","section":2,"stop":2,"stop_count":20})"};
         QTest::newRow("night") << routeSet << "night" << false << QStringList{R"(night {"on":true})"};
         QTest::newRow("backlight") << "" << "backlight on2" << false << QStringList{R"(backlight {"state":"on2"})"};
         QTest::newRow("size") << "" << "size 150" << false << QStringList{R"(size {"fullscreen":false,"size":"150"})"};
