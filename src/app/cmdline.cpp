@@ -38,10 +38,8 @@ QList<QCommandLineOption> ownOptions() {
 // The vocabulary for the help, four columns in.
 QString commandList() {
     QString out;
-    for (const QString& w : remote::builtinWords())
+    for (const QString& w : remote::programWords())
         for (const QString& u : remote::usage(w)) out += QStringLiteral("                         %1\n").arg(u);
-    // Added to the vocabulary by the stop button (降車ボタン; B on the console).
-    out += QStringLiteral("                         request\n                         request cancel\n");
     return out;
 }
 

@@ -12,6 +12,7 @@ namespace {
 struct Form {
     const char* word;
     const char* usage;
+    bool added = false;  // the program adds it to the hub at its start; not read here
 };
 
 // Every form of the vocabulary, in the order the help lists them.
@@ -33,7 +34,28 @@ constexpr Form kForms[] = {
     {"run", "run pause|resume|stop"},
     {"state", "state"},
     {"quit", "quit"},
+    // The stop button's (降車ボタン; remote/StopRequestRemote).
+    {"request", "request", true},
+    {"request", "request cancel", true},
 };
+
+constexpr const char* kEvents[] = {"route-set", "step",      "announcement", "sound",    "run", "erase",
+                                   "night",     "backlight", "size",         "stopname", "quit"};
+constexpr const char* kAddedEvents[] = {"request"};
+
+QStringList wordsOf(bool withAdded) {
+    QStringList out;
+    for (const Form& f : kForms)
+        if ((withAdded || !f.added) && !out.contains(QLatin1String(f.word))) out << QLatin1String(f.word);
+    return out;
+}
+
+template <size_t N>
+QStringList listed(const char* const (&names)[N]) {
+    QStringList out;
+    for (const char* n : names) out << QLatin1String(n);
+    return out;
+}
 
 Parsed fail(const QString& why) { return {std::nullopt, why}; }
 
@@ -202,19 +224,11 @@ Parsed parse(const QString& line) {
     return parse(words(line));
 }
 
-QStringList builtinWords() {
-    QStringList out;
-    for (const Form& f : kForms)
-        if (!out.contains(QLatin1String(f.word))) out << QLatin1String(f.word);
-    return out;
-}
+QStringList builtinWords() { return wordsOf(false); }
+QStringList programWords() { return wordsOf(true); }
 
-QStringList builtinEvents() {
-    return {QStringLiteral("route-set"), QStringLiteral("step"),      QStringLiteral("announcement"),
-            QStringLiteral("sound"),     QStringLiteral("run"),       QStringLiteral("erase"),
-            QStringLiteral("night"),     QStringLiteral("backlight"), QStringLiteral("size"),
-            QStringLiteral("stopname"),  QStringLiteral("quit")};
-}
+QStringList builtinEvents() { return listed(kEvents); }
+QStringList programEvents() { return listed(kEvents) + listed(kAddedEvents); }
 
 QStringList usage(const QString& word) {
     QStringList out;

@@ -65,11 +65,17 @@ struct Parsed {
 Parsed parse(const QStringList& words);
 Parsed parse(const QString& line);
 
-// The built-in command words, in the order the help lists them.
+// The command words read here, in the order the help lists them.
 QStringList builtinWords();
-// The events the program itself sends, in the order the documents list them.
+// Those and the words the program adds to its hub at its start (the stop button's
+// `request`): every word the running program takes, as the help and the installed
+// introspection list them.
+QStringList programWords();
+// The events sent for the words read here, in the order the documents list them; and
+// those with the events of the words the program adds.
 QStringList builtinEvents();
-// "route R S" ...: one usage line for each form of a word.
+QStringList programEvents();
+// "route R S" ...: one usage line for each form of a word (of programWords()).
 QStringList usage(const QString& word);
 
 // The speeds a run goes at.

@@ -82,8 +82,12 @@ void Hub::addStateField(QString name, std::function<QJsonValue()> fn) {
     fields_.emplace_back(std::move(name), std::move(fn));
 }
 
-void Hub::emitEvent(QString name, QJsonObject fields) {
+void Hub::addEvent(const QString& name) {
     if (!events_.contains(name)) events_ << name;
+}
+
+void Hub::emitEvent(QString name, QJsonObject fields) {
+    addEvent(name);
     fields.insert(QStringLiteral("event"), name);
     fields.insert(QStringLiteral("t"), sinceStartMs());
     emit event(fields);

@@ -53,9 +53,11 @@ public:
     QJsonObject state() const;
 
     // Extensions: a new command word (or one taking a built-in word's place), a field of
-    // the state, an event of its own.
+    // the state, an event of its own (named ahead, so that the bus's introspection shows it
+    // before it is first sent).
     void addCommand(QString word, std::function<Reply(const QStringList& args)> fn);
     void addStateField(QString name, std::function<QJsonValue()> fn);
+    void addEvent(const QString& name);
     void emitEvent(QString name, QJsonObject fields);
 
     // Every command word, built-in and added, and every event name known so far.

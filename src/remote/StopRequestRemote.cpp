@@ -22,6 +22,7 @@ void addStopRequest(Hub& hub, StopRequest& request) {
         return {false, QStringLiteral("request takes nothing or cancel")};
     });
     hub.addStateField(QStringLiteral("request"), [&request] { return QJsonValue(request.isLit()); });
+    hub.addEvent(QStringLiteral("request"));
     QObject::connect(&request, &StopRequest::lit, &hub, [&hub](StopRequest::By by) {
         hub.emitEvent(QStringLiteral("request"), {{QStringLiteral("on"), true}, {QStringLiteral("by"), StopRequest::byName(by)}});
     });

@@ -1,4 +1,5 @@
-// Build step: writes the introspection of the built-in remote interface for a model name.
+// Build step: writes the introspection of the remote interface for a model name: every
+// command word and event of the running program, those it adds at its start included.
 //   remote_dbusxml MODEL OUT
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -12,6 +13,6 @@ int main(int argc, char** argv) {
     QSaveFile out(QString::fromLocal8Bit(argv[2]));
     if (!out.open(QIODevice::WriteOnly)) return 1;
     const QString model = QString::fromLocal8Bit(argv[1]);
-    out.write(remote::dbus::document(model, remote::builtinWords(), remote::builtinEvents()).toUtf8());
+    out.write(remote::dbus::document(model, remote::programWords(), remote::programEvents()).toUtf8());
     return out.commit() ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 
 #include "console/frmDia.h"
 #include "hubfixture.h"
+#include "remote/StopRequestRemote.h"
 #include "sound/mdlM_Tape.h"
 
 using hubtest::Fixture;
@@ -369,6 +370,19 @@ private slots:
         QVERIFY(e["t"].toDouble() >= 0);
         QVERIFY(f.hub->eventNames().contains("request"));
         QCOMPARE(remote::Hub::instance(), f.hub.get());
+    }
+
+    // What the program adds at its start is what the vocabulary lists for the help and the
+    // installed introspection: the same words and events, in the same order, from the start.
+    void programVocabulary() {
+        f.start();
+        remote::addStopRequest(*f.hub, Fixture::ctl().stopRequest());
+        QCOMPARE(f.hub->commandWords(), remote::programWords());
+        QCOMPARE(f.hub->eventNames(), remote::programEvents());
+        for (const QString& w : remote::programWords()) {
+            QVERIFY2(!remote::usage(w).isEmpty(), qPrintable(w));
+            QVERIFY2(!f.hub->execute(w + QStringLiteral(" x y z")).text.startsWith(u"unknown command"), qPrintable(w));
+        }
     }
 
     // Past the last departure of the day there is no next trip: refused, nothing runs.

@@ -2,6 +2,7 @@
 // The check of a timetable file ("12dia.csv") beside its fare file.
 #include "formats/DiaFile.h"
 #include "formats/farestop.h"
+#include "gtfs/ServiceLines.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,10 +20,6 @@ struct DiaCheck {
 // Checks a timetable's bytes; with the fare file's stops, also that it has a line for
 // each of them (and, as warnings, the names that differ).
 DiaCheck checkDia(const QByteArray& bytes, const FareStops* fare, bool japanese);
-
-// One line per service: "W (平日): 2026-04-01 to 2027-03-31, 月火水木金, 1 date added,
-// 1 cancelled; 20 trips".
-QStringList describeServices(const dia::Timetable& table);
 
 // The fare file a timetable belongs to: "12dia.csv" -> "12.hy3" in the same folder
 // (letter case ignored), or an empty text for a name that does not end in "dia.csv".

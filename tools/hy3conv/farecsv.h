@@ -3,6 +3,7 @@
 // number, cells 1..150 (missing trailing cells are 0, an empty cell is 0). Number cells
 // may be written in full-width digits; names have the Windows variants folded.
 #include "formats/farestop.h"
+#include "gtfs/FareCheck.h"  // CsvRowInfo
 
 #include <QByteArray>
 #include <QString>
@@ -15,13 +16,6 @@ struct CsvError {
     int line = 0;    // 1-based physical line; 0 when the error is not about one line
     int column = 0;  // 1-based CSV column; 0 when the error is about the whole line
     QString message;
-};
-
-// Where a stop came from in the table, for the fare checks: which cells were written.
-struct CsvRowInfo {
-    int line = 0;             // physical line of the row
-    int fields = 0;           // columns the row has, at most 152
-    std::vector<bool> blank;  // by column (0 = name, 1 = ticket, 2.. = cells): given but empty
 };
 
 struct CsvRead {

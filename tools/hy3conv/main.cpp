@@ -6,13 +6,11 @@
 #include "formats/RouteNumber.h"
 #include "formats/hy3file.h"
 #include "diacheck.h"
-#include "gtfs/TimetableWriter.h"
 #include "gtfs/Feed.h"
 #include "gtfs/Import.h"
-#include "gtfs/Readings.h"
+#include "gtfs/Output.h"
 #include "hy3messages.h"
 #include "msg.h"
-#include "readingcheck.h"
 #include "platform/appinfo.h"
 #include "platform/printable.h"
 #include "platform/readfile.h"
@@ -24,14 +22,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 
 using hy3::Msg;
@@ -438,21 +433,8 @@ std::optional<int> parseArgs(const QStringList& argv, Args* a) {
 // Prints the findings of the fare checks; returns the number of warnings.
 int report(const QString& file, const std::vector<hy3::FareFinding>& findings, const hy3::FareStops& stops,
            const std::vector<hy3::CsvRowInfo>* rows, bool toStdout) {
-    std::map<hy3::Finding, int> seen;
     int warnings = 0;
-    for (const hy3::FareFinding& f : findings) {
-        if (f.warning()) ++warnings;
-        if (++seen[f.kind] > kShownPerKind) continue;
-        const QString text = (f.warning() ? Msg::tr("%1: warning: %2") : Msg::tr("%1: note: %2"))
-                                 .arg(file, hy3::describe(f, stops, rows));
-        if (toStdout)
-            putText(text + u'\n');
-        else
-            say(text);
-    }
-    for (const auto& [kind, count] : seen) {
-        if (count <= kShownPerKind) continue;
-        const QString text = Msg::tr("%1: ... and %2 more of the same kind").arg(file).arg(count - kShownPerKind);
+    for (const QString& text : hy3::describeFindings(file, findings, stops, rows, &warnings)) {
         if (toStdout)
             putText(text + u'\n');
         else
@@ -625,65 +607,6 @@ int gtfsList(const Args& a) {
     return std::fflush(stdout) == 0 ? kOk : kBadInput;
 }
 
-// The lines of the summary that one route's import adds.
-QString importSummary(const gtfs::GtfsImport& imp, bool ownStopDark, bool verbose) {
-    QString s;
-    auto stopName = [&](int k) { return imp.stops[size_t(k - 1)].name; };
-    s += Msg::tr("stops: %1 (ticket numbers 1 to %2)").arg(imp.stops.size()).arg(imp.tickets) + u'\n';
-    s += (imp.terminusOwnEmpty ? Msg::tr("cells filled: %1 of %2; the terminus's own cell stays empty")
-                                     .arg(imp.cellsFilled)
-                                     .arg(imp.cellsInTriangle - 1)
-                               : Msg::tr("cells filled: %1 of %2").arg(imp.cellsFilled).arg(imp.cellsInTriangle)) +
-         u'\n';
-    s += Msg::tr("stop pairs without a fare: %1").arg(imp.pairsWithoutFare) + u'\n';
-    for (const auto& [j, k] : imp.missingPairs)
-        s += Msg::tr("  from stop %1 (%2) to stop %3 (%4)").arg(j).arg(stopName(j)).arg(k).arg(stopName(k)) + u'\n';
-    if (imp.pairsWithoutFare > int(imp.missingPairs.size()))
-        s += Msg::tr("  ... and %1 more").arg(imp.pairsWithoutFare - int(imp.missingPairs.size())) + u'\n';
-    if (ownStopDark && imp.stopsWithoutOwnFare > 0)
-        s += Msg::tr("stops without a fare to themselves (their own ticket stays dark): %1")
-                 .arg(imp.stopsWithoutOwnFare) +
-             u'\n';
-    if (!ownStopDark && imp.ownFaresFromNext > 0)
-        s += Msg::tr(
-                 "own-stop fares: %1 stops without a fare to themselves show the fare to the next stop "
-                 "(--own-stop-dark leaves them 0)")
-                 .arg(imp.ownFaresFromNext) +
-             u'\n';
-    if (!imp.loopCells.empty()) {
-        s += Msg::tr("cells with more than one fare in the feed (loop line), chosen by their neighbours: %1")
-                 .arg(imp.loopCells.size()) +
-             u'\n';
-        for (const gtfs::GtfsLoopCell& c : imp.loopCells) {
-            if (!verbose) break;
-            QStringList all;
-            for (int v : c.candidates) all << QString::number(v);
-            s += (c.agreed ? Msg::tr("  from stop %1 (%2) to stop %3 (%4): %5 of %6")
-                           : Msg::tr("  from stop %1 (%2) to stop %3 (%4): %5 of %6 (none agrees with its neighbours; "
-                                     "the lowest)"))
-                     .arg(c.from)
-                     .arg(stopName(c.from))
-                     .arg(c.to)
-                     .arg(stopName(c.to))
-                     .arg(c.chosen)
-                     .arg(all.join(QStringLiteral(", "))) +
-                 u'\n';
-        }
-    }
-    s += Msg::tr("fare rules with contains_id (ignored): %1").arg(imp.containsRulesIgnored) + u'\n';
-    return s;
-}
-
-// What from-gtfs makes of one stop pattern: route number N gets N.hy3, Ntp.csv and Ndia.csv.
-struct GtfsOutput {
-    QString hyPath, tpPath;
-    QByteArray hy;
-    QString diaPath;
-    QByteArray dia;  // empty when no trip's times can be used
-    int diaTrips = 0;
-    QStringList diaSkipped;
-};
-
 // Each step of from-gtfs returns the exit status when it ends the run.
 std::optional<int> importOptions(const Args& a, gtfs::GtfsImportOptions* opt) {
     opt->tripId = a.trip;
@@ -718,150 +641,10 @@ std::optional<int> importPatterns(const Args& a, const gtfs::GtfsFeed& feed, con
         imports->push_back(std::move(*one));
     }
     *firstNumber = routeFileNumber(a.haveRoute || a.allRoutes ? a.routeNumberFrom : a.routeNumber)->toInt();
-    if (*firstNumber + int(imports->size()) - 1 > 99999)
-        return bad(path, Msg::tr("route %1 has %2 stop patterns, and route numbers from %3 run past 99999")
-                             .arg(a.allRoutes ? Msg::tr("(every route)") : a.route)
-                             .arg(imports->size())
-                             .arg(*firstNumber));
-    for (const QString& w : imports->front().warnings) say(Msg::tr("%1: warning: %2").arg(path, w));
+    if (const auto fault =
+            gtfs::routeNumbersFault(a.allRoutes ? Msg::tr("(every route)") : a.route, imports->size(), *firstNumber))
+        return bad(path, *fault);
     return std::nullopt;
-}
-
-// The files of every pattern in memory, their fare checks said, and the readings they bring;
-// --strict refuses here, before anything is written.
-std::optional<int> buildOutputs(const Args& a, const std::vector<gtfs::GtfsImport>& imports, int firstNumber,
-                                const QDir& dir, std::vector<GtfsOutput>* outputs,
-                                std::vector<std::pair<QString, QString>>* readings) {
-    const QString& path = a.files[0];
-    int warnings = 0, loops = 0;
-    for (size_t i = 0; i < imports.size(); ++i) {
-        const gtfs::GtfsImport& imp = imports[i];
-        const QString number = QString::number(firstNumber + int(i));
-        GtfsOutput o;
-        o.hyPath = dir.filePath(number + QStringLiteral(".hy3"));
-        o.tpPath = dir.filePath(number + QStringLiteral("tp.csv"));
-        o.diaPath = dir.filePath(number + QStringLiteral("dia.csv"));
-        o.dia = gtfs::diaFile(imp, &o.diaTrips, &o.diaSkipped);
-        warnings += report(o.hyPath, hy3::checkFares(imp.stops, nullptr), imp.stops, nullptr, false);
-        loops += int(imp.loopCells.size());
-        const hy3::Hy3Write hy = hy3::writeHy3(imp.stops);
-        if (!hy.ok) return bad(path, hy3::describeLocalized(hy.error));
-        o.hy = hy.bytes;
-        outputs->push_back(std::move(o));
-        for (const auto& r : imp.readings)
-            if (std::none_of(readings->begin(), readings->end(),
-                             [&](const auto& have) { return have.first == r.first; }))
-                readings->push_back(r);
-    }
-    if (a.strict && warnings > 0) return strictRefusal(path, warnings);
-    if (a.strict && loops > 0)
-        return bad(path,
-                   Msg::tr("%1 cells have more than one fare in the feed, and --strict is given; nothing is written")
-                       .arg(loops));
-    return std::nullopt;
-}
-
-// The reading list of the output folder with the new readings added.
-std::optional<int> mergedReadingList(const QString& yomiPath, const std::vector<std::pair<QString, QString>>& readings,
-                                     std::optional<gtfs::YomiMerge>* yomi) {
-    QByteArray oldYomi;
-    const bool haveYomi = QFile::exists(yomiPath);
-    if (haveYomi) {
-        QString why;
-        auto bytes = readInput(yomiPath, &why);
-        if (!bytes) return bad(yomiPath, why);
-        oldYomi = *bytes;
-    }
-    gtfs::GtfsError e;
-    *yomi = gtfs::mergeReadings(haveYomi ? &oldYomi : nullptr, readings, &e);
-    if (!*yomi) return bad(yomiPath, e.message);
-    return std::nullopt;
-}
-
-// Every file is written in full before any of them replaces what was there.
-std::optional<int> writeAll(const std::vector<std::pair<QString, const QByteArray*>>& files) {
-    std::vector<std::unique_ptr<platform::SaveFile>> saves;
-    for (const auto& [name, bytes] : files) {
-        auto f = std::make_unique<platform::SaveFile>(name);
-        if (!f->open(QIODevice::WriteOnly) || f->write(*bytes) != bytes->size())
-            return bad(name, Msg::tr("cannot write: %1").arg(saveReason(*f)));
-        saves.push_back(std::move(f));
-    }
-    for (auto& f : saves)
-        if (!f->commit()) return bad(f->fileName(), Msg::tr("cannot write: %1").arg(saveReason(*f)));
-    return std::nullopt;
-}
-
-QString fromGtfsSummary(const Args& a, const std::vector<gtfs::GtfsImport>& imports,
-                        const std::vector<GtfsOutput>& outputs, int firstNumber, const QString& yomiPath,
-                        const gtfs::YomiMerge& yomi, int readings) {
-    QString s;
-    if (!a.haveRoute && !a.allRoutes) {
-        const gtfs::GtfsImport& imp = imports.front();
-        s += Msg::tr("trip %1 of route %2, for %3: %4, %5, %6")
-                 .arg(imp.tripId, imp.route.label(), imp.headsign, outputs[0].hyPath, outputs[0].tpPath, yomiPath) +
-             u'\n';
-        s += importSummary(imp, a.ownStopDark, a.verbose);
-    } else {
-        QSet<QString> routes;
-        for (const gtfs::GtfsImport& imp : imports) routes.insert(imp.route.id);
-        s += (a.allRoutes
-                  ? Msg::tr("feed: %1 routes, %2 stop patterns").arg(routes.size()).arg(imports.size())
-                  : Msg::tr("route %1: %2 stop patterns").arg(imports.front().route.label()).arg(imports.size())) +
-             u'\n';
-        for (size_t i = 0, k = 0; i < imports.size(); ++i) {
-            const gtfs::GtfsImport& imp = imports[i];
-            k = i > 0 && imports[i - 1].route.id == imp.route.id ? k + 1 : 1;  // the pattern's number in its route
-            if (a.allRoutes && k == 1) s += Msg::tr("route %1:").arg(imp.route.label()) + u'\n';
-            s += Msg::tr("%1: pattern %2, %3 stops, %4 to %5, %6 trips from %7 (first trip %8): %9, %10")
-                     .arg(firstNumber + int(i))
-                     .arg(k)
-                     .arg(imp.stops.size())
-                     .arg(imp.stops.front().name, imp.stops.back().name)
-                     .arg(imp.trips.size())
-                     .arg(gtfs::gtfsTimeText(imp.trips.front().first()), imp.tripId, outputs[i].hyPath,
-                          outputs[i].tpPath) +
-                 u'\n';
-        }
-        for (size_t i = 0; i < imports.size(); ++i) {
-            s += Msg::tr("route number %1:").arg(firstNumber + int(i)) + u'\n';
-            for (const QString& line :
-                 importSummary(imports[i], a.ownStopDark, a.verbose).split(u'\n', Qt::SkipEmptyParts))
-                s += QStringLiteral("  ") + line + u'\n';
-        }
-    }
-    // Names the patterns share are counted once.
-    QSet<QString> names;
-    for (const gtfs::GtfsImport& imp : imports)
-        for (const hy3::FareStop& stop : imp.stops) names.insert(stop.name);
-    const int without = int(names.size()) - readings;
-    s += Msg::tr("readings: %1 added to yomi.csv, %2 already there kept, %3 names without a reading")
-             .arg(yomi.added)
-             .arg(yomi.kept)
-             .arg(without) +
-         u'\n';
-    std::vector<std::pair<QString, QString>> all;
-    for (const gtfs::GtfsImport& imp : imports)
-        for (const auto& r : imp.readings)
-            if (std::none_of(all.begin(), all.end(), [&](const auto& have) { return have.first == r.first; }))
-                all.push_back(r);
-    const hy3::ReadingCheck check = hy3::readingsToCheck(all);
-    if (!check.checked)
-        s += Msg::tr("readings to check: not checked, no MeCab dictionary") + u'\n';
-    else if (!check.lines.isEmpty())
-        s += Msg::tr("readings to check (the program reads these otherwise without yomi.csv): %1")
-                 .arg(check.lines.size()) +
-             u'\n';
-    for (const QString& line : check.lines) s += QStringLiteral("  ") + line + u'\n';
-    for (const GtfsOutput& o : outputs) {
-        s += o.dia.isEmpty() ? Msg::tr("timetable: not written, no trip's times can be used") + u'\n'
-                             : Msg::tr("timetable: %1, %2 trips").arg(o.diaPath).arg(o.diaTrips) + u'\n';
-        if (!o.dia.isEmpty())
-            for (const QString& line : hy3::describeServices(dia::parse(o.dia).table))
-                s += Msg::tr("  service %1").arg(line) + u'\n';
-        for (const QString& why : o.diaSkipped) s += Msg::tr("  left out: %1").arg(why) + u'\n';
-    }
-    return s;
 }
 
 int fromGtfs(const Args& a) {
@@ -874,30 +657,16 @@ int fromGtfs(const Args& a) {
     int firstNumber = 0;
     if (auto end = importPatterns(a, *feed, opt, &imports, &firstNumber)) return *end;
 
-    const QDir dir(a.out.isEmpty() ? QStringLiteral(".") : a.out);
-    std::vector<GtfsOutput> outputs;
-    std::vector<std::pair<QString, QString>> readings;
-    if (auto end = buildOutputs(a, imports, firstNumber, dir, &outputs, &readings)) return *end;
-
-    if (!a.out.isEmpty() && !QDir().mkpath(a.out)) return bad(a.out, Msg::tr("cannot make the folder"));
-    const QString yomiPath = dir.filePath(QStringLiteral("yomi.csv"));
-    std::optional<gtfs::YomiMerge> yomi;
-    if (auto end = mergedReadingList(yomiPath, readings, &yomi)) return *end;
-
-    std::vector<std::pair<QString, const QByteArray*>> files;
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        files.emplace_back(outputs[i].hyPath, &outputs[i].hy);
-        files.emplace_back(outputs[i].tpPath, &imports[i].announcements);
-        if (!outputs[i].dia.isEmpty()) files.emplace_back(outputs[i].diaPath, &outputs[i].dia);
-    }
-    files.emplace_back(yomiPath, &yomi->bytes);
-    const QString routesPath = dir.filePath(QStringLiteral("routes.csv"));
-    const QByteArray routes = a.allRoutes ? gtfs::routeList(imports, firstNumber) : QByteArray();
-    if (a.allRoutes) files.emplace_back(routesPath, &routes);
-    if (auto end = writeAll(files)) return *end;
-    if (a.allRoutes) putText(Msg::tr("route list: %1, %2 route numbers").arg(routesPath).arg(imports.size()) + u'\n');
-
-    putText(fromGtfsSummary(a, imports, outputs, firstNumber, yomiPath, *yomi, int(readings.size())));
+    gtfs::WriteOptions w;
+    w.scope = a.allRoutes ? gtfs::ImportScope::Feed : a.haveRoute ? gtfs::ImportScope::Route : gtfs::ImportScope::Trip;
+    w.feedPath = a.files[0];
+    w.strict = a.strict;
+    w.ownStopDark = a.ownStopDark;
+    w.verbose = a.verbose;
+    const gtfs::WriteResult written = gtfs::writeImports(imports, firstNumber, a.out, w);
+    for (const QString& m : written.messages) say(m);
+    if (!written.ok) return bad(QString(), written.error);
+    putText(written.summary);
     std::fflush(stdout);
     return kOk;
 }

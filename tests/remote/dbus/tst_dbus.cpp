@@ -1,5 +1,7 @@
 // The remote interface on the session bus: the installed introspection is what the bus
-// shows, every command is a method (a refusal an error), every event a signal.
+// shows, in this test's hub and in the real program, and it names every command word and
+// event the program takes; every command is a method (a refusal an error), every event a
+// signal.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -7,11 +9,47 @@
 #include <QDBusPendingReply>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include "hubfixture.h"
 #include "remote/DBusBridge.h"
+#include "remote/Interface.h"
+#include "remote/StopRequestRemote.h"
 
 using hubtest::Fixture;
+
+namespace {
+
+// The interface element of an introspection, as text.
+QString interfaceOf(const QString& xml, const QString& name) {
+    const qsizetype a = xml.indexOf("  <interface name=\"" + name + u'"');
+    const qsizetype b = xml.indexOf("</interface>", a);
+    return a < 0 || b < 0 ? QString() : xml.mid(a, b - a);
+}
+
+// "method Route", "signal RouteSet": what an interface of the document offers.
+QStringList members(const QString& xml, const QString& name) {
+    QStringList out;
+    QXmlStreamReader r(xml);
+    bool inside = false;
+    while (r.readNext() != QXmlStreamReader::Invalid && !r.atEnd()) {
+        if (r.isStartElement() && r.name() == u"interface") inside = r.attributes().value("name") == name;
+        if (r.isEndElement() && r.name() == u"interface") inside = false;
+        if (inside && r.isStartElement() && (r.name() == u"method" || r.name() == u"signal"))
+            out << r.name().toString() + u' ' + r.attributes().value("name").toString();
+    }
+    if (r.hasError()) out << QStringLiteral("error ") + r.errorString();
+    return out;
+}
+
+QString installedXml() {
+    QFile file(DOR4_DBUS_XML);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+}  // namespace
 
 class Receiver : public QObject {
     Q_OBJECT
@@ -48,6 +86,7 @@ private slots:
             QSKIP("no session bus here (ctest runs this under dbus-run-session, from the dbus-daemon package)");
         f.prepare();
         f.start();
+        remote::addStopRequest(*f.hub, Fixture::ctl().stopRequest());  // as the program's start does
         bridge = std::make_unique<remote::DBusBridge>(*f.hub, QDBusConnection::sessionBus());
         QString why;
         QVERIFY2(bridge->publish("0123abcd", &why), qPrintable(why));
@@ -66,22 +105,52 @@ private slots:
         const QDBusMessage r = call("Introspect", {}, "org.freedesktop.DBus.Introspectable");
         QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
         const QString shown = r.arguments().value(0).toString();
-        QFile file(DOR4_DBUS_XML);
-        QVERIFY(file.open(QIODevice::ReadOnly));
         // Written for the program's own name; this test program has another.
-        const QString installed = QString::fromUtf8(file.readAll())
-                                      .replace(QStringLiteral("jp.nanahoshi." DOR4_NAME "."),
-                                               remote::DBusBridge::applicationId() + u'.');
-        auto interfaceOf = [](const QString& xml) {
-            const qsizetype a = xml.indexOf("  <interface name=\"" + remote::DBusBridge::interfaceName());
-            const qsizetype b = xml.indexOf("</interface>", a);
-            return a < 0 || b < 0 ? QString() : xml.mid(a, b - a);
-        };
-        QVERIFY(!interfaceOf(installed).isEmpty());
-        QCOMPARE(interfaceOf(shown), interfaceOf(installed));
-        for (const char* member : {"<method name=\"Route\"", "<method name=\"Execute\"", "<signal name=\"RouteSet\"",
-                                   "<signal name=\"Announcement\""})
-            QVERIFY2(installed.contains(member), member);
+        const QString installed = installedXml().replace(QStringLiteral("jp.nanahoshi." DOR4_NAME "."),
+                                                         remote::DBusBridge::applicationId() + u'.');
+        const QString iface = remote::DBusBridge::interfaceName();
+        QVERIFY(!interfaceOf(installed, iface).isEmpty());
+        QCOMPARE(interfaceOf(shown, iface), interfaceOf(installed, iface));
+        // A method for each word the hub takes, a signal for each event it names, and no other.
+        QStringList wanted{"method Execute"};
+        for (const QString& w : f.hub->commandWords()) wanted << "method " + remote::dbus::memberName(w);
+        for (const QString& e : f.hub->eventNames()) wanted << "signal " + remote::dbus::memberName(e);
+        QCOMPARE(members(installed, iface), wanted);
+        for (const char* member : {"method Route", "method Request", "signal RouteSet", "signal Request"})
+            QVERIFY2(wanted.contains(member), member);
+    }
+
+    // The real program, on the same bus, shows the installed file word for word.
+    void theProgramShowsTheInstalledOne() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir("run"));
+        QFile::setPermissions(dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess dor4;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        dor4.setProcessEnvironment(env);
+        dor4.setWorkingDirectory(dir.path());
+        dor4.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        dor4.start(DOR4_EXE, {"--settings", dir.filePath("a.in4")});
+        QVERIFY(dor4.waitForStarted());
+        const QString name = "jp.nanahoshi." DOR4_NAME;
+        QTRY_VERIFY_WITH_TIMEOUT(client->interface()->isServiceRegistered(name).value() ||
+                                     dor4.state() == QProcess::NotRunning,
+                                 30000);
+        QDBusMessage m = QDBusMessage::createMethodCall(name, "/jp/nanahoshi/" DOR4_NAME,
+                                                        "org.freedesktop.DBus.Introspectable", "Introspect");
+        const QDBusMessage r = client->call(m, QDBus::Block, 20000);
+        const QString installed = installedXml(), iface = name + ".Remote";
+        QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
+        QVERIFY(!interfaceOf(installed, iface).isEmpty());
+        QCOMPARE(interfaceOf(r.arguments().value(0).toString(), iface), interfaceOf(installed, iface));
+        // As quit does from outside: saved, and the end as はい's.
+        m = QDBusMessage::createMethodCall(name, "/jp/nanahoshi/" DOR4_NAME, iface, "Quit");
+        m << QStringList{};
+        client->call(m, QDBus::Block, 20000);
+        if (!dor4.waitForFinished(10000)) dor4.kill();
+        dor4.waitForFinished();
     }
 
     void methods_data() {

@@ -1,10 +1,12 @@
-#include "readingcheck.h"
+#include "gtfs/ReadingCheck.h"
 
 #include "formats/YomiList.h"
-#include "msg.h"
+#include "gtfs/Msg.h"
 #include "reading/yomi.h"
 
 namespace hy3 {
+
+using gtfs::Msg;
 
 namespace {
 

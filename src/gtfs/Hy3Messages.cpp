@@ -1,10 +1,12 @@
-#include "hy3messages.h"
+#include "gtfs/Hy3Messages.h"
 
-#include "msg.h"
+#include "gtfs/Msg.h"
 
 #include <QRegularExpression>
 
 namespace hy3 {
+
+using gtfs::Msg;
 
 namespace {
 

@@ -1,11 +1,14 @@
-#include "farecheck.h"
+#include "gtfs/FareCheck.h"
 
-#include "msg.h"
+#include "gtfs/Msg.h"
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace hy3 {
+
+using gtfs::Msg;
 
 namespace {
 
@@ -109,6 +112,23 @@ QString describe(const FareFinding& f, const FareStops& stops, const std::vector
             break;
     }
     return Msg::tr("%1: %2").arg(where, what);
+}
+
+QStringList describeFindings(const QString& file, const std::vector<FareFinding>& findings, const FareStops& stops,
+                             const std::vector<CsvRowInfo>* rows, int* warnings) {
+    constexpr int kShownPerKind = 20;  // findings of one kind told before the rest are counted
+    QStringList out;
+    std::map<Finding, int> seen;
+    *warnings = 0;
+    for (const FareFinding& f : findings) {
+        if (f.warning()) ++*warnings;
+        if (++seen[f.kind] > kShownPerKind) continue;
+        out << (f.warning() ? Msg::tr("%1: warning: %2") : Msg::tr("%1: note: %2")).arg(file, describe(f, stops, rows));
+    }
+    for (const auto& [kind, count] : seen)
+        if (count > kShownPerKind)
+            out << Msg::tr("%1: ... and %2 more of the same kind").arg(file).arg(count - kShownPerKind);
+    return out;
 }
 
 }  // namespace hy3
