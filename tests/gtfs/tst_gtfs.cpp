@@ -292,6 +292,15 @@ void TestGtfs::refusals_data() {
     QTest::newRow("sequence twice") << "stop_times.txt"
                                     << QByteArray("trip_id,stop_id,stop_sequence\nT1,S1,1\nT1,S2,1\n") << "T1"
                                     << "stop_times.txt: line 3: trip T1 has stop_sequence 1 twice (also on line 2)";
+    // The lines are those of the file, whatever order the rows come in and whatever lies between.
+    QTest::newRow("stop not in stops.txt, rows out of order")
+        << "stop_times.txt" << QByteArray("trip_id,stop_id,stop_sequence\nT1,S404,30\nT9,S1,1\nT1,S1,10\n\nT1,S2,20\n")
+        << "T1"
+        << "stop_times.txt: line 2: stop S404 is not in stops.txt";
+    QTest::newRow("sequence twice, rows out of order")
+        << "stop_times.txt"
+        << QByteArray("trip_id,stop_id,stop_sequence\nT1,S1,2\nT9,S1,1\nT1,S2,1\n\nT1,S3,1\nT1,S4,1\n") << "T1"
+        << "stop_times.txt: line 6: trip T1 has stop_sequence 1 twice (also on line 4)";
     QTest::newRow("name code page 932 cannot hold")
         << "stops.txt" << QStringLiteral("stop_id,stop_name\nS1,𠮷野\nS2,B\nS3,C\nS4,D\nS5,E\n").toUtf8() << "T1"
         << QStringLiteral(
