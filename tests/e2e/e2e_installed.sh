@@ -52,7 +52,10 @@ env -u DISPLAY -u QT_QPA_PLATFORM "$bin" --help | grep -q -- '--settings FILE' |
 env -u DISPLAY -u QT_QPA_PLATFORM "$bin" --no-such-option >/dev/null 2>"$work/err"
 [ $? = 2 ] || fail "an unknown option did not end with status 2"
 grep -q '^Usage:' "$work/err" || fail "an unknown option printed no usage"
-echo "command line: $out, --help, status 2 for an unknown option"
+# The web server is a module of the installed copy, opened when --serve is read.
+env -u DISPLAY -u QT_QPA_PLATFORM "$bin" --serve 127.0.0.1:99999 >/dev/null 2>"$work/err"
+[ $? = 2 ] && grep -q "needs \[ADDRESS:\]PORT" "$work/err" || fail "--serve did not read its address through the module: $(cat "$work/err")"
+echo "command line: $out, --help, status 2 for an unknown option, the web module"
 
 # ---- the desktop ------------------------------------------------------------------------
 need_desktop
