@@ -21,13 +21,10 @@ namespace {
 QString programFolder() { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath(); }
 
 const web::Module* load(QString* why) {
-    // An installed copy (bin/ beside lib/) opens its own; one run from the build folder, the
-    // build's.
-    const QString folder = programFolder();
+    // An installed copy opens its own; one run from the build folder, the build's.
+    const QString installed = QFileInfo(programFolder() + u'/' + QStringLiteral(DOR4_WEBMODULE_FROM_BINDIR)).absoluteFilePath();
     const QString built = QStringLiteral(DOR4_WEBMODULE_BUILT);
-    const QString file = QFileInfo(folder).fileName() == u"bin" || built.isEmpty()
-                             ? QFileInfo(folder + u'/' + QStringLiteral(DOR4_WEBMODULE_FROM_BINDIR)).absoluteFilePath()
-                             : built;
+    const QString file = QFileInfo::exists(installed) || built.isEmpty() ? installed : built;
     QLibrary library(file);
     using Entry = const web::Module* (*)();
     const auto entry = reinterpret_cast<Entry>(library.resolve("dor4_web_module"));

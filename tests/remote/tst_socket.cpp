@@ -1,6 +1,7 @@
 // The hub on its local socket: replies and events over the wire, events in order and none
 // lost over a thousand steps, and the security rows (another user, a 1 MB line, a silent
-// client, a flood, a client that does not read, a hundred clients at once).
+// client, a flood, a client that does not read, a hundred clients at once); where it may
+// listen, and the one-dor4 lock.
 #include <QDir>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "hubfixture.h"
+#include "remote/Client.h"
 #include "remote/LocalServer.h"
 #include "remote/SocketPlace.h"
 
@@ -178,6 +180,41 @@ private slots:
         QVERIFY(!QDir(f.dir.path()).entryList({QStringLiteral(".??????")}, QDir::Dirs | QDir::Hidden).size());
         other.reset();
         QVERIFY(!QFileInfo::exists(at));
+    }
+
+    // The one-dor4-per-settings-file lock: one holder at a time, asked about without being
+    // taken, free again when its holder ends, and a file left behind holds nothing.
+    void instanceLock_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("no file yet") << "";
+        QTest::newRow("a file a holder left behind") << "12345\n";
+    }
+    void instanceLock() {
+        QFETCH(QString, before);
+        const QString at = f.dir.filePath(QStringLiteral("i.lock"));
+        QFile::remove(at);
+        if (!before.isEmpty()) {
+            QFile left(at);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(before.toUtf8());
+        }
+        remote::InstanceLock other(at);
+        QVERIFY(!other.heldElsewhere());
+        {
+            remote::InstanceLock holder(at);
+            QVERIFY(holder.claim());
+            QVERIFY(!holder.heldElsewhere());
+            QVERIFY(other.heldElsewhere());
+            QVERIFY(!other.claim());
+            // Asking took nothing: the holder still holds it, the other still cannot.
+            QVERIFY(other.heldElsewhere());
+            QFile file(at);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray::number(qint64(::getpid())) + '\n');
+        }
+        QVERIFY(!other.heldElsewhere());
+        QVERIFY(other.claim());
+        QVERIFY(!other.heldElsewhere());
     }
 
     // The wire's events in order, none lost, over a thousand steps at full speed: each
