@@ -7,10 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -178,18 +177,18 @@ bool Client::connectTo(const QString& path, int timeoutMs) {
     if (fd_ >= 0) ::close(fd_);
     sockaddr_un a;
     if (!addressOf(QFile::encodeName(path), a)) return false;
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return false;
-    int r = ::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a);
-    if (r != 0 && (errno == EAGAIN || errno == EINPROGRESS)) {
-        // A listener whose queue is full: wait until it takes this one.
-        pollfd p{fd_, POLLOUT, 0};
-        int err = 0;
-        socklen_t len = sizeof err;
-        r = ::poll(&p, 1, timeoutMs) == 1 && ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
-    }
-    // From here on the calls block.
-    if (r == 0 && ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) == 0) return true;
+    // A listener whose queue is full keeps a blocking connect waiting: at most timeoutMs.
+    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    const timeval none{0, 0};
+    bool ok = ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
+    int r;
+    do {
+        r = ::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    } while (r != 0 && errno == EINTR);
+    ok = ok && r == 0 && ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none) == 0;
+    if (ok) return true;
     ::close(fd_);
     fd_ = -1;
     return false;
