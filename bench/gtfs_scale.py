@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """How hy3conv from-gtfs scales with the size of a feed, and what hostile feeds cost.
 
-    bench/gtfs_scale.py HY3CONV [--scales 1,10,50] [--all-routes] [--hostile] [--dir DIR]
+    bench/gtfs_scale.py HY3CONV [--scales 1,10,50] [--all-routes] [--runs N] [--hostile] [--dir DIR]
 
 Generates a feed of 200,000 stop_times rows and 100,000 fare_rules rows times each scale
 (one 40-stop trip T0 is imported; the rest of the feed is other routes' trips and
@@ -9,14 +9,16 @@ rules), runs `hy3conv from-gtfs` on it under /usr/bin/time -v, and reads the sam
 files with Python's csv module for comparison. With --hostile it also builds the
 hostile feeds of the limits documented in docs/limits.md and reports each one's peak
 memory and message. With --all-routes each scale imports the whole feed instead
-(`from-gtfs --all-routes --timetable`: every route, all its trips, routes.csv). Nothing is
-kept: the feeds live in a temporary folder.
+(`from-gtfs --all-routes --timetable`: every route, all its trips, routes.csv). With
+--runs N each import runs N times and the median time and peak memory (resident set)
+are reported. Nothing is kept: the feeds live in a temporary folder.
 """
 import argparse
 import csv
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -94,7 +96,7 @@ def python_csv(folder):
     return time.perf_counter() - start, rows
 
 
-def scales(hy3conv, work, which, all_routes=False):
+def scales(hy3conv, work, which, all_routes=False, runs=1):
     print("scale  stop_times  fare_rules  feed MB  hy3conv s  peak MB  python csv s")
     for s in which:
         folder = os.path.join(work, f"feed{s}")
@@ -103,9 +105,15 @@ def scales(hy3conv, work, which, all_routes=False):
         out = os.path.join(work, "out")
         what = ["--all-routes", "--route-number-from", "1", "--timetable"] if all_routes else \
             ["--trip", "T0", "--route-number", "1"]
-        code, secs, rss, text = timed([hy3conv, "from-gtfs", folder] + what + ["--out", out])
-        if code != 0:
-            sys.exit(f"hy3conv failed at scale {s}: {text}")
+        times, peaks = [], []
+        for _ in range(runs):
+            shutil.rmtree(out, ignore_errors=True)
+            code, secs, rss, text = timed([hy3conv, "from-gtfs", folder] + what + ["--out", out])
+            if code != 0:
+                sys.exit(f"hy3conv failed at scale {s}: {text}")
+            times.append(secs)
+            peaks.append(rss)
+        secs, rss = statistics.median(times), statistics.median(peaks)
         py, _ = python_csv(folder)
         print(f"{s:5}  {200000 * s:10}  {100000 * s:10}  {size:7.0f}  {secs:9.2f}  {rss:7.1f}  {py:12.2f}", flush=True)
         shutil.rmtree(folder)
@@ -162,12 +170,13 @@ def main():
     ap.add_argument("--scales", default="1,10,50")
     ap.add_argument("--hostile", action="store_true")
     ap.add_argument("--all-routes", action="store_true", help="import every route of each feed")
+    ap.add_argument("--runs", type=int, default=1, help="runs of each import; the medians are reported")
     ap.add_argument("--dir", help="where the feeds are made (a temporary folder)")
     a = ap.parse_args()
     work = tempfile.mkdtemp(prefix="gtfs_scale_", dir=a.dir)
     try:
         if a.scales:
-            scales(os.path.abspath(a.hy3conv), work, [int(s) for s in a.scales.split(",")], a.all_routes)
+            scales(os.path.abspath(a.hy3conv), work, [int(s) for s in a.scales.split(",")], a.all_routes, a.runs)
         if a.hostile:
             hostile(os.path.abspath(a.hy3conv), work)
     finally:

@@ -6,6 +6,48 @@
 
 namespace gtfs {
 
+// Linear probing from a mixed hash of the key (the finaliser of MurmurHash3).
+size_t KeyTable::slotOf(quint64 key) const {
+    quint64 h = key;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    const size_t mask = keys_.size() - 1;
+    size_t i = size_t(h) & mask;
+    while (keys_[i] != kFree && keys_[i] != key) i = (i + 1) & mask;
+    return i;
+}
+
+const int* KeyTable::find(quint64 key) const {
+    if (keys_.empty()) return nullptr;
+    const size_t i = slotOf(key);
+    return keys_[i] == kFree ? nullptr : &values_[i];
+}
+
+void KeyTable::insert(quint64 key, int value) {
+    // Up to four fifths full: fuller, the probes grow long; emptier, the table wastes room.
+    if ((size_ + 1) * 5 > keys_.size() * 4) grow();
+    const size_t i = slotOf(key);
+    keys_[i] = key;
+    values_[i] = value;
+    ++size_;
+}
+
+void KeyTable::grow() {
+    std::vector<quint64> keys(std::max<size_t>(16, keys_.size() * 2), kFree);
+    std::vector<int> values(keys.size());
+    keys.swap(keys_);
+    values.swap(values_);
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] != kFree) {
+            const size_t j = slotOf(keys[i]);
+            keys_[j] = keys[i];
+            values_[j] = values[i];
+        }
+}
+
 namespace {
 
 // A price in whole yen: "210", "210.0" and "210.00" are the same fare.
@@ -27,7 +69,7 @@ std::optional<int> yen(const QString& text) {
 // The fare rules that apply to the route between the trip's zones: the fare ids of each
 // route and zone pair, and the first line that names each id.
 struct FareRules {
-    QHash<quint64, int> idsByKey;  // fare numbers (see fareIds) as Fares::prices holds fares
+    KeyTable idsByKey;  // fare numbers (see fareIds) as Fares::prices holds fares
     QHash<QByteArray, int> fareNumber;
     std::vector<QString> fareIds;
     QHash<QString, int> ruleLine;
@@ -62,9 +104,8 @@ GtfsScan readFareRules(const GtfsFeed& feed, const QSet<QString>& routes, const 
         }
         const QString& id = out->fareIds[size_t(*f)];
         const quint64 key = Fares::key(ruleRoute, o, d);
-        const auto have = out->idsByKey.constFind(key);
-        const std::span<const int> ids =
-            have == out->idsByKey.constEnd() ? std::span<const int>() : fares->fares(*have);
+        int* have = out->idsByKey.find(key);
+        const std::span<const int> ids = have ? fares->fares(*have) : std::span<const int>();
         if (std::find(ids.begin(), ids.end(), *f) != ids.end()) return true;
         if (ids.size() >= size_t(kMaxFaresPerZonePair) || ++kept > kMaxGtfsFareRules) {
             e->message = ids.size() >= size_t(kMaxFaresPerZonePair)
@@ -83,7 +124,7 @@ GtfsScan readFareRules(const GtfsFeed& feed, const QSet<QString>& routes, const 
             out->idsByKey.insert(key, *f);
         } else if (*have >= 0) {
             fares->multiple.push_back({*have, *f});
-            out->idsByKey.insert(key, -int(fares->multiple.size()));
+            *have = -int(fares->multiple.size());
         } else {
             fares->multiple[size_t(-*have - 1)].push_back(*f);
         }
@@ -155,8 +196,9 @@ std::optional<Fares> readFares(const GtfsFeed& feed, const QSet<QString>& routes
     // Each pair's distinct prices, in the order of its rules, in place of its fare numbers.
     std::vector<int> byNumber(rules.fareIds.size());
     for (size_t i = 0; i < byNumber.size(); ++i) byNumber[i] = price.value(rules.fareIds[i]);
-    for (auto it = rules.idsByKey.begin(); it != rules.idsByKey.end(); ++it)
-        if (it.value() >= 0) it.value() = byNumber[size_t(it.value())];
+    rules.idsByKey.forEachValue([&](int& v) {
+        if (v >= 0) v = byNumber[size_t(v)];
+    });
     for (std::vector<int>& v : fares.multiple) {
         size_t kept = 0;
         for (size_t i = 0; i < v.size(); ++i) {

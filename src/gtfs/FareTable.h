@@ -8,9 +8,35 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace gtfs {
+
+// Whole-number keys to whole numbers, in two flat arrays (open addressing): a feed may
+// give a million fare rules, and a hash of nodes would take about three times as much.
+class KeyTable {
+public:
+    // The value of a key, or nullptr.
+    const int* find(quint64 key) const;
+    int* find(quint64 key) { return const_cast<int*>(std::as_const(*this).find(key)); }
+    // Adds a key that is not there yet.
+    void insert(quint64 key, int value);
+    size_t size() const { return size_; }
+    template <class F>
+    void forEachValue(F f) {
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] != kFree) f(values_[i]);
+    }
+
+private:
+    static constexpr quint64 kFree = ~quint64(0);  // no key: they have 63 bits
+    size_t slotOf(quint64 key) const;
+    void grow();
+    std::vector<quint64> keys_;
+    std::vector<int> values_;
+    size_t size_ = 0;
+};
 
 struct Fares {
     // The most specific rule first: exact zones before an empty origin or destination
@@ -21,7 +47,7 @@ struct Fares {
     QHash<QByteArray, int> names{{QByteArray(), 0}};  // UTF-8 route or zone id -> number
     // key(route, origin, destination) -> the one fare, or -(i + 1) for more, which are
     // multiple[i]: most keys have one fare, and a feed may have a million of them.
-    QHash<quint64, int> prices;
+    KeyTable prices;
     std::vector<std::vector<int>> multiple;
     int containsIgnored = 0;
 
@@ -48,7 +74,7 @@ struct Fares {
         for (const auto& [oi, di] : order)
             for (int ri = 0; ri < 2; ++ri) {
                 if (r[ri] < 0 || o[oi] < 0 || d[di] < 0) continue;
-                if (auto it = prices.constFind(key(r[ri], o[oi], d[di])); it != prices.constEnd()) return fares(*it);
+                if (const int* v = prices.find(key(r[ri], o[oi], d[di]))) return fares(*v);
             }
         return std::nullopt;
     }

@@ -2,6 +2,8 @@
 
 #include "gtfs/Msg.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace gtfs {
@@ -13,6 +15,13 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
     std::vector<Trip> trips;
     int id = -1, route = -1, head = -1, service = -1;
     const QByteArray wantTrip = tripId.toUtf8(), wantRoute = routeId.toUtf8();
+    // Routes, headsigns and services repeat trip after trip: each text is kept once.
+    QSet<QString> texts;
+    const auto shared = [&](const GtfsRow& r, int column) {
+        const QString t = r.text(column);
+        auto it = texts.constFind(t);
+        return it != texts.constEnd() ? *it : *texts.insert(t);
+    };
     const auto header = [&](const GtfsHeader& h, GtfsError* e) {
         head = h.column(QStringLiteral("trip_headsign"));
         service = h.column(QStringLiteral("service_id"));
@@ -32,10 +41,11 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
         if (!budget->take(r.bytes(id).size() + r.bytes(route).size() + r.bytes(head).size() + r.bytes(service).size(),
                           r, e))
             return false;
-        trips.push_back({r.text(id), r.text(route), r.text(head), r.text(service)});
+        trips.push_back({r.text(id), shared(r, route), shared(r, head), shared(r, service)});
         return true;
     };
     if (feed.scan(QStringLiteral("trips.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;
+    trips.shrink_to_fit();
     return trips;
 }
 
@@ -61,6 +71,27 @@ int secondsOf(QByteArrayView t) {
 }
 
 // ---- stop_times.txt: the stops of the wanted trips, in sequence.
+
+// The lines of a trip's rows in the order of their stop_sequence (rows of one sequence
+// in the order of the file): read again for a message, as the rows kept have none.
+std::vector<int> linesInSequence(const GtfsFeed& feed, const QString& tripId) {
+    std::vector<std::pair<quint32, int>> rows;
+    int trip = -1, seq = -1;
+    const QByteArray want = tripId.toUtf8();
+    const auto header = [&](const GtfsHeader& h, GtfsError* e) {
+        return h.require({{"trip_id", &trip}, {"stop_sequence", &seq}}, e);
+    };
+    const auto row = [&](const GtfsRow& r, GtfsError*) {
+        if (r.bytes(trip) == want) rows.emplace_back(quint32(lookupKey(r.bytes(seq)).toLongLong()), r.line);
+        return true;
+    };
+    GtfsError ignored;
+    feed.scan(QStringLiteral("stop_times.txt"), true, &ignored, header, row);
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> lines;
+    for (const auto& r : rows) lines.push_back(r.second);
+    return lines;
+}
 
 std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& feed, const std::vector<Trip>& trips,
                                                                 StopIds* stopIds, Budget* budget, GtfsError* error) {
@@ -115,7 +146,7 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
             return false;
         QByteArrayView time = r.bytes(dep);
         if (time.isEmpty()) time = r.bytes(arr);
-        v.push_back({quint32(s), stopIds->of(r.bytes(stop)), r.bytes(drop) == "1", secondsOf(time), r.line});
+        v.push_back({quint32(s), stopIds->of(r.bytes(stop)), r.bytes(drop) == "1", secondsOf(time)});
         return true;
     };
     if (feed.scan(QStringLiteral("stop_times.txt"), true, error, header, row) == GtfsScan::Failed) return std::nullopt;
@@ -125,12 +156,13 @@ std::optional<std::vector<std::vector<StopTime>>> readStopTimes(const GtfsFeed& 
                          [](const StopTime& a, const StopTime& b) { return a.sequence < b.sequence; });
         for (size_t k = 1; k < v.size(); ++k) {
             if (v[k].sequence == v[k - 1].sequence) {
+                const std::vector<int> lines = linesInSequence(feed, trips[i].id);
                 error->message =
                     Msg::tr("stop_times.txt: line %1: trip %2 has stop_sequence %3 twice (also on line %4)")
-                        .arg(v[k].line)
+                        .arg(k < lines.size() ? lines[k] : 0)
                         .arg(trips[i].id)
                         .arg(v[k].sequence)
-                        .arg(v[k - 1].line);
+                        .arg(k < lines.size() ? lines[k - 1] : 0);
                 return std::nullopt;
             }
         }
@@ -219,9 +251,15 @@ std::optional<std::vector<GtfsRouteInfo>> readRoutes(const GtfsFeed& feed, bool 
 
 }  // namespace
 
+int Slice::lineOf(size_t trip, size_t k) const {
+    const std::vector<int> lines = linesInSequence(*feed, trips[trip].id);
+    return k < lines.size() ? lines[k] : 0;
+}
+
 std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, Budget* budget,
                                GtfsError* error) {
     Slice s;
+    s.feed = &feed;
     auto trips = readTrips(feed, tripId, routeId, budget, error);
     if (!trips) return std::nullopt;
     if (trips->empty()) {
@@ -237,6 +275,7 @@ std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, cons
     auto stops = readStops(feed, s.stopIds, &s.warnings, budget, error);
     if (!stops) return std::nullopt;
     s.stops = std::move(*stops);
+    s.stopIds.index = {};  // the stops are found by their index from here on
     if (!tripId.isEmpty() || !routeId.isEmpty()) {
         auto route = readRoute(feed, s.trips.front().route, error);
         if (!route) return std::nullopt;

@@ -15,13 +15,13 @@ struct Trip {
     QString id, route, headsign, service;
 };
 
-// 16 bytes: a whole feed holds millions.
+// 12 bytes: a whole feed holds millions. The line a row came from is found again only
+// for a message (see Slice::lineOf).
 struct StopTime {
     quint32 sequence = 0;
     int stop : 31 = 0;           // index into StopIds
     unsigned noDropOff : 1 = 0;  // drop_off_type 1: nobody alights here
     int time = -1;
-    int line = 0;
 };
 
 // The stop ids the trips call at, each once.
@@ -45,14 +45,21 @@ struct Stop {
 // What an import reads of the feed before its fares: the trips, their stop times, the
 // stops they call at and the route's names.
 struct Slice {
+    const GtfsFeed* feed = nullptr;
     std::vector<Trip> trips;
     std::vector<std::vector<StopTime>> times;  // by trip
+    // The times as the timetable keeps them, the trips of each stop pattern together: an
+    // import moves each trip's rows here once its pattern is known, and they leave `times`.
+    std::vector<std::vector<GtfsTripTimes>> tripTimes;
     StopIds stopIds;
     std::vector<Stop> stops;               // by stop index
     GtfsRouteInfo route;                   // of the first trip
     QHash<QString, GtfsRouteInfo> routes;  // by route id, each route of the trips
     std::vector<QString> routeOrder;       // their ids in the order of routes.txt
     std::vector<QString> warnings;
+
+    // The line of stop_times.txt that gives trip's k-th stop in sequence, read again.
+    int lineOf(size_t trip, size_t k) const;
 };
 
 // The trip asked for (tripId), every trip of routeId, or with both empty every trip.

@@ -53,12 +53,15 @@ std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern
         return std::nullopt;
     }
     std::vector<const Stop*> row;
+    row.reserve(p.stops.size());
+    out->stops.reserve(p.stops.size());
+    out->stopIds.reserve(p.stops.size());
     for (size_t k = 0; k < p.stops.size(); ++k) {
         const Stop& stop = s.stops[size_t(p.stops[k])];
         const QString& id = s.stopIds.ids[size_t(p.stops[k])];
         if (stop.line == 0) {
             error->message =
-                Msg::tr("stop_times.txt: line %1: stop %2 is not in stops.txt").arg(s.times[first][k].line).arg(id);
+                Msg::tr("stop_times.txt: line %1: stop %2 is not in stops.txt").arg(s.lineOf(first, k)).arg(id);
             return std::nullopt;
         }
         QString why;
@@ -80,15 +83,27 @@ std::optional<std::vector<const Stop*>> boardStops(const Slice& s, const Pattern
     return row;
 }
 
-void tripTimes(const Slice& s, const Pattern& p, GtfsImport* out) {
-    for (size_t t : p.trips) {
-        GtfsTripTimes tt{s.trips[t].id, s.trips[t].headsign, {}, s.trips[t].service, {}};
-        for (const StopTime& st : s.times[t]) {
-            tt.departures.push_back(st.time);
-            tt.noDropOff.push_back(st.noDropOff);
+// Once the patterns are known, each of their trips' rows become the times the timetable
+// keeps, a third of their size, and the rows are let go trip by trip.
+void keepTimes(Slice* s, const std::vector<Pattern>& all) {
+    s->tripTimes.resize(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        s->tripTimes[i].reserve(all[i].trips.size());
+        for (size_t t : all[i].trips) {
+            const Trip& trip = s->trips[t];
+            std::vector<StopTime>& rows = s->times[t];
+            GtfsTripTimes& tt = s->tripTimes[i].emplace_back();
+            tt = {trip.id, trip.headsign, {}, trip.service, {}};
+            tt.departures.reserve(rows.size());
+            tt.noDropOff.reserve(rows.size());
+            for (const StopTime& st : rows) {
+                tt.departures.push_back(st.time);
+                tt.noDropOff.push_back(st.noDropOff);
+            }
+            std::vector<StopTime>().swap(rows);
         }
-        out->trips.push_back(std::move(tt));
     }
+    std::vector<std::vector<StopTime>>().swap(s->times);
 }
 
 struct Built {
@@ -97,7 +112,7 @@ struct Built {
 };
 
 // One pattern's route up to its fares: stops, names, trips, fares, tickets.
-std::optional<Built> buildPattern(const Slice& s, const Pattern& p, const Fares& fares, const Template& tmpl,
+std::optional<Built> buildPattern(Slice& s, const Pattern& p, size_t index, const Fares& fares, const Template& tmpl,
                                   const GtfsImportOptions& opt, GtfsError* error) {
     Built b;
     GtfsImport& out = b.imp;
@@ -109,7 +124,7 @@ std::optional<Built> buildPattern(const Slice& s, const Pattern& p, const Fares&
     auto row = boardStops(s, p, &out, error);
     if (!row) return std::nullopt;
     b.row = std::move(*row);
-    tripTimes(s, p, &out);
+    out.trips = std::move(s.tripTimes[index]);
     QString why;
     out.headsign = trip.headsign.isEmpty() ? out.stops.back().name : boardText(trip.headsign, &why);
     if (!why.isEmpty()) {
@@ -222,6 +237,7 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
     auto wanted = wantedPatterns(&*slice, opt, oneTrip, routeId, error);
     if (!wanted) return std::nullopt;
     const std::vector<Pattern>& all = *wanted;
+    keepTimes(&*slice, all);
 
     QSet<QString> zones;
     for (const Pattern& p : all)
@@ -238,8 +254,8 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
     if (!fares) return std::nullopt;
 
     std::vector<Built> built;
-    for (const Pattern& p : all) {
-        auto b = buildPattern(*slice, p, *fares, *tmpl, opt, error);
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto b = buildPattern(*slice, all[i], i, *fares, *tmpl, opt, error);
         if (!b) return std::nullopt;
         built.push_back(std::move(*b));
     }

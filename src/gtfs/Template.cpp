@@ -192,6 +192,7 @@ std::optional<QByteArray> announcements(const Template& tmpl, const GtfsImport& 
     for (int k = 1; k < n; ++k)
         if (!put(k == n - 1 ? tmpl.last : tmpl.stop, k)) return std::nullopt;
     if (!put(tmpl.end, n - 1)) return std::nullopt;
+    tape.bytes_.squeeze();  // a whole feed's files are held at once
     return tape.bytes_;
 }
 

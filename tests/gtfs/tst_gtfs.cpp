@@ -13,7 +13,6 @@
 #include "gtfs/Import.h"
 #include "gtfs/Readings.h"
 #include "platform/cp932.h"
-#include "platform/msgbox.h"
 #include "testutil.h"
 
 using namespace gtfs;
@@ -151,9 +150,8 @@ void TestGtfs::fromFeed() {
     QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({"12.hy3", "12dia.csv", "12tp.csv", "yomi.csv"}));
 
     // The fare file as the program reads it when route 12 is set.
-    platform::ScopedMsgBox boxes;
-    QVERIFY(DataIo::ReadFareFile(out, QStringLiteral("12"), 1));
-    QVERIFY(boxes.calls().empty());
+    const DataIo::FareFileRead read = DataIo::ReadFareFile(out, QStringLiteral("12"), 1);
+    QVERIFY2(read, qPrintable(read.message));
     QCOMPARE(int(DataIo::StopCount), 5);
     const QStringList names = {"七星駅前", "市役所前", "緑ヶ丘～東口", "桜台, 北", "星ヶ丘営業所"};
     for (int k = 1; k <= 5; ++k) {
@@ -294,6 +292,15 @@ void TestGtfs::refusals_data() {
     QTest::newRow("sequence twice") << "stop_times.txt"
                                     << QByteArray("trip_id,stop_id,stop_sequence\nT1,S1,1\nT1,S2,1\n") << "T1"
                                     << "stop_times.txt: line 3: trip T1 has stop_sequence 1 twice (also on line 2)";
+    // The lines are those of the file, whatever order the rows come in and whatever lies between.
+    QTest::newRow("stop not in stops.txt, rows out of order")
+        << "stop_times.txt" << QByteArray("trip_id,stop_id,stop_sequence\nT1,S404,30\nT9,S1,1\nT1,S1,10\n\nT1,S2,20\n")
+        << "T1"
+        << "stop_times.txt: line 2: stop S404 is not in stops.txt";
+    QTest::newRow("sequence twice, rows out of order")
+        << "stop_times.txt"
+        << QByteArray("trip_id,stop_id,stop_sequence\nT1,S1,2\nT9,S1,1\nT1,S2,1\n\nT1,S3,1\nT1,S4,1\n") << "T1"
+        << "stop_times.txt: line 6: trip T1 has stop_sequence 1 twice (also on line 4)";
     QTest::newRow("name code page 932 cannot hold")
         << "stops.txt" << QStringLiteral("stop_id,stop_name\nS1,𠮷野\nS2,B\nS3,C\nS4,D\nS5,E\n").toUtf8() << "T1"
         << QStringLiteral(
