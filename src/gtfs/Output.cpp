@@ -119,6 +119,8 @@ std::optional<YomiMerge> mergedReadingList(const QString& yomiPath, const NameRe
 // a whole feed's thousands of open files would each hold a buffer until the end.
 bool writeAll(const std::vector<std::pair<QString, const QByteArray*>>& files, const WriteProgress& progress,
               int done, int total, WriteResult* r) {
+    // Past the limit, the first file that does not fit says so ("Too many open files").
+    platform::allowOpenFiles(qsizetype(files.size()));
     std::vector<std::unique_ptr<platform::SaveFile>> saves;
     for (const auto& [name, bytes] : files) {
         if (progress.cancelled && progress.cancelled()) return r->cancelled = true, false;
