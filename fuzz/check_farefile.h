@@ -5,7 +5,6 @@
 
 #include "formats/DataIo.h"
 #include "formats/hy3file.h"
-#include "platform/msgbox.h"
 
 namespace fuzzcheck {
 
@@ -20,11 +19,10 @@ inline void farefile(const QByteArray& bytes) {
     DataIo::StopCount = 301;
     DataIo::CurStop = 5;
 
-    platform::ScopedMsgBox box;
-    const bool ok = DataIo::ReadFareFile(folder, QStringLiteral("7"), 1);
+    const DataIo::FareFileRead read = DataIo::ReadFareFile(folder, QStringLiteral("7"), 1);
 
-    if (!ok) {
-        FUZZ_CHECK(box.calls().size() == 1);
+    if (!read) {
+        FUZZ_CHECK(!read.message.isEmpty());
         FUZZ_CHECK(DataIo::StopCount == 301 && DataIo::CurStop == 5);
         FUZZ_CHECK(DataIo::FareTable[1].StopName == QStringLiteral("前の系統"));
         FUZZ_CHECK(DataIo::FareTable[301].Cells[150] == 99);
@@ -33,7 +31,7 @@ inline void farefile(const QByteArray& bytes) {
         FUZZ_CHECK(!(other.ok && other.stops.size() >= 2));
         return;
     }
-    FUZZ_CHECK(box.calls().empty());
+    FUZZ_CHECK(read.message.isEmpty());
     FUZZ_CHECK(DataIo::StopCount >= 2 && DataIo::StopCount <= DataIo::kRows);
     FUZZ_CHECK(DataIo::CurStop == 0);
     for (int k = DataIo::StopCount + 1; k <= DataIo::kRows; ++k) {

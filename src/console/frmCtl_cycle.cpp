@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include "console/frmCtl.h"
 #include "options/frmOption.h"
+#include "platform/msgbox.h"
 #include "platform/wait.h"
 #include "reslib/plugin.h"
 #include "sound/mdlM_Tape.h"
@@ -258,7 +259,8 @@ void frmCtl::Command1_Click(int index) {
     ensureVoice();
     mdlM_Tape::TapeLoad(tapeFolder, route);
     updateTips();
-    if (!ReadFareFile(fareFolder, route, StartSection)) {
+    if (const FareFileRead read = ReadFareFile(fareFolder, route, StartSection); !read) {
+        platform::msgBox(read.message);
         // The board keeps the route in effect: so do the route text, the section and
         // the entry, so that a later step or ticket never names the refused route.
         RouteText = before.routeText;

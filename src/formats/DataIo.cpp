@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "formats/hy3file.h"
-#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/readfile.h"
 
@@ -136,18 +135,18 @@ Parsed parse(const QString& path, int startSection) {
 
 }  // namespace
 
-bool ReadFareFile(const QString& folder, const QString& routeNumberText, int16_t startSection) {
+FareFileRead ReadFareFile(const QString& folder, const QString& routeNumberText, int16_t startSection) {
     using K = Parsed::Kind;
     const QString path = paths::resolveNoCase(paths::join(folder, routeNumberText + QStringLiteral(".hy3")));
     Parsed p = parse(path, startSection);
     switch (p.kind) {
         case K::Ok: break;
-        case K::NotFound: platform::msgBox(msg::notFound() + msg::lookedFor(routeNumberText, path)); return false;
-        case K::CannotRead: platform::msgBox(msg::cannotRead() + msg::fileLine(path)); return false;
-        case K::Zero: platform::msgBox(msg::zeroRecords() + msg::fileLine(path)); return false;
-        case K::Section: platform::msgBox(msg::sectionTooLarge() + msg::fileLine(path)); return false;
-        case K::TooMany: platform::msgBox(msg::tooManyRecords() + msg::fileLine(path)); return false;
-        case K::Truncated: platform::msgBox(msg::truncated() + msg::fileLine(path)); return false;
+        case K::NotFound: return {false, msg::notFound() + msg::lookedFor(routeNumberText, path)};
+        case K::CannotRead: return {false, msg::cannotRead() + msg::fileLine(path)};
+        case K::Zero: return {false, msg::zeroRecords() + msg::fileLine(path)};
+        case K::Section: return {false, msg::sectionTooLarge() + msg::fileLine(path)};
+        case K::TooMany: return {false, msg::tooManyRecords() + msg::fileLine(path)};
+        case K::Truncated: return {false, msg::truncated() + msg::fileLine(path)};
     }
 
     // The file was whole and fits: clear first, so rows above N never keep an older route.
@@ -161,7 +160,7 @@ bool ReadFareFile(const QString& folder, const QString& routeNumberText, int16_t
     }
     StopCount = static_cast<int16_t>(p.records.size());
     CurStop = static_cast<int16_t>(startSection - 1);
-    return true;
+    return {true, {}};
 }
 
 }  // namespace DataIo

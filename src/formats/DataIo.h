@@ -46,12 +46,21 @@ TableResult SetTableItem(int row, int column, const QString& value);
 // Every row becomes empty: no name, ticket number 0, all cells 0.
 void ClearTable();
 
+// What reading a fare file came to: true when read, else the message to show the user
+// (one of msg:: and where the file is).
+struct FareFileRead {
+    bool ok = false;
+    QString message;
+    explicit operator bool() const { return ok; }
+};
+
 // Reads folder + route number + ".hy3" into FareTable and sets StopCount and CurStop
 // (StartSection - 1). The whole file is checked before anything changes; on any failure
-// a message box has been shown, nothing has changed and the result is false.
-bool ReadFareFile(const QString& folder, const QString& routeNumberText, int16_t startSection);
+// nothing has changed and the result says why.
+[[nodiscard]] FareFileRead ReadFareFile(const QString& folder, const QString& routeNumberText,
+                                        int16_t startSection);
 
-// The message texts the reader shows.
+// The message texts of a refused file.
 namespace msg {
 QString zeroRecords();      // N = 0
 QString sectionTooLarge();  // N - 1 < section
@@ -59,7 +68,7 @@ QString notFound();         // no such file
 QString tooManyRecords();   // more than 301 records
 QString truncated();        // shorter than its count says
 QString cannotRead();       // any other failure while opening or reading
-// What a box adds after its text so the user can find the file: a line with the full
+// What a message adds after its text so the user can find the file: a line with the full
 // path, and for a missing file the route number with it.
 QString fileLine(const QString& path);
 QString lookedFor(const QString& route, const QString& path);

@@ -151,6 +151,9 @@ private slots:
         // The box's own text first, then the route and the file that was looked for.
         QCOMPARE(f.msg.calls()[0].text, DataIo::msg::notFound() + QStringLiteral("\r\n系統 9 のファイル：") +
                                             QFileInfo(f.dir.filePath("9.hy3")).absoluteFilePath());
+        QCOMPARE(f.msg.calls()[0].buttons, platform::MsgButtons::Ok);
+        QCOMPARE(f.msg.calls()[0].icon, platform::MsgIcon::None);
+        QCOMPARE(f.msg.calls()[0].title, platform::appTitle());
         QCOMPARE(std::count(f.sleeps.begin(), f.sleeps.end(), 3000), 0);  // no lamp test
         QCOMPARE(RouteText, QStringLiteral("3"));
         QCOMPARE(StartSection, int16_t(2));

@@ -13,7 +13,6 @@
 
 #include "formats/DataIo.h"
 #include "hy3builder.h"
-#include "platform/msgbox.h"
 
 using namespace DataIo;
 
@@ -89,10 +88,10 @@ private slots:
         clock.start();
         while (clock.elapsed() < 3000 && (taken < 50 || refused < 50)) {
             setPrevious();
-            platform::ScopedMsgBox box;
-            if (ReadFareFile(dir.path(), QStringLiteral("7"), 1)) {
+            const FareFileRead read = ReadFareFile(dir.path(), QStringLiteral("7"), 1);
+            if (read) {
                 ++taken;
-                QVERIFY(box.calls().empty());
+                QVERIFY(read.message.isEmpty());
                 QVERIFY2(StopCount == 2 || StopCount == 5, qPrintable(QString::number(StopCount)));
                 QCOMPARE(CurStop, int16_t(0));
                 for (int k = 1; k <= StopCount; ++k) {
@@ -104,9 +103,8 @@ private slots:
                 QCOMPARE(FareTable[301].Cells[150], int16_t(0));
             } else {
                 ++refused;
-                QCOMPARE(box.calls().size(), size_t(1));
-                // The box's own text, then one line naming the file.
-                const QString text = box.calls()[0].text;
+                // The message's own text, then one line naming the file.
+                const QString text = read.message;
                 QVERIFY2(messages.contains(text.left(text.lastIndexOf(u"\r\n"))), qPrintable(text));
                 QCOMPARE(StopCount, int16_t(301));
                 QCOMPARE(CurStop, int16_t(5));

@@ -98,8 +98,9 @@ private slots:
         if (reader == "fare file") {
             make(dir.filePath("1.hy3"), k);
             // A sparse file reads as far as records can go, then is judged as the format says.
-            QVERIFY(!DataIo::ReadFareFile(dir.path(), QStringLiteral("1"), 0));
-            QCOMPARE(box.calls().size(), size_t(1));
+            const DataIo::FareFileRead read = DataIo::ReadFareFile(dir.path(), QStringLiteral("1"), 0);
+            QVERIFY(!read);
+            QVERIFY(!read.message.isEmpty());
         } else if (reader == "announcement file") {
             make(dir.filePath("1tp.csv"), k);
             mdlM_Tape::TapeLoad(dir.path(), QStringLiteral("1"));

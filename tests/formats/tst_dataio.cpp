@@ -6,7 +6,6 @@
 
 #include "formats/DataIo.h"
 #include "hy3builder.h"
-#include "platform/msgbox.h"
 
 using namespace DataIo;
 
@@ -28,9 +27,9 @@ class TestDataIo : public QObject {
     // A 7-stop route read from "prev/7.hy3" at section 3, so a refusal can be shown to keep it.
     void loadPrevious() {
         QVERIFY(hy3::write(dir() + "/prev/7.hy3", hy3::file(hy3::route(7))));
-        platform::ScopedMsgBox box;
-        QVERIFY(ReadFareFile(dir() + "/prev", "7", 3));
-        QVERIFY(box.calls().empty());
+        const FareFileRead read = ReadFareFile(dir() + "/prev", "7", 3);
+        QVERIFY(read);
+        QVERIFY(read.message.isEmpty());
     }
     void checkPrevious() {
         QCOMPARE(StopCount, int16_t(7));
@@ -112,11 +111,10 @@ private slots:
         wanted.name = "wanted";
         QVERIFY(hy3::write(file, hy3::file({wanted, wanted, wanted})));
 
-        platform::ScopedMsgBox box;
-        const bool ok = ReadFareFile(folder, RouteNumberText(entry), 1);
+        const FareFileRead read = ReadFareFile(folder, RouteNumberText(entry), 1);
         QDir::setCurrent(oldCwd);
-        QVERIFY(box.calls().empty());
-        QVERIFY(ok);
+        QVERIFY(read.message.isEmpty());
+        QVERIFY(read);
         QCOMPARE(FareTable[1].StopName, QString("wanted"));
     }
 
@@ -144,23 +142,17 @@ private slots:
         // Negative and zero counts come with no records behind them.
         const auto stops = hy3::route(std::max(count, 0));
         QVERIFY(hy3::write(dir() + "/n/5.hy3", hy3::file(static_cast<int16_t>(count), stops)));
-        platform::ScopedMsgBox box;
-        const bool ok = ReadFareFile(dir() + "/n", "5", static_cast<int16_t>(section));
+        const FareFileRead read = ReadFareFile(dir() + "/n", "5", static_cast<int16_t>(section));
         if (message.isEmpty()) {
-            QVERIFY(ok);
-            QVERIFY(box.calls().empty());
+            QVERIFY(read);
+            QVERIFY(read.message.isEmpty());
             QCOMPARE(int(StopCount), count);
             QCOMPARE(int(CurStop), curStop);
             QCOMPARE(FareTable[count].StopName, QStringLiteral("停留所%1").arg(count));
         } else {
-            QVERIFY(!ok);
-            QCOMPARE(box.calls().size(), size_t(1));
-            const platform::MsgBoxCall& c = box.calls().front();
+            QVERIFY(!read);
             // The text, then the full path of the file, so the user can find it.
-            QCOMPARE(c.text, message + "\r\n" + QFileInfo(dir() + "/n/5.hy3").absoluteFilePath());
-            QCOMPARE(c.buttons, platform::MsgButtons::Ok);
-            QCOMPARE(c.icon, platform::MsgIcon::None);
-            QCOMPARE(c.title, platform::appTitle());
+            QCOMPARE(read.message, message + "\r\n" + QFileInfo(dir() + "/n/5.hy3").absoluteFilePath());
             checkPrevious();
         }
     }
@@ -169,11 +161,10 @@ private slots:
         loadPrevious();
         QVERIFY(QDir(dir()).mkpath("missing/13.hy3"));  // a folder is no fare file either
         for (const char* route : {"12", "13"}) {
-            platform::ScopedMsgBox box;
-            QVERIFY(!ReadFareFile(dir() + "/missing", route, 1));
-            QCOMPARE(box.calls().size(), size_t(1));
+            const FareFileRead read = ReadFareFile(dir() + "/missing", route, 1);
+            QVERIFY(!read);
             // The text as its first line, then the route and the file looked for.
-            QCOMPARE(box.calls().front().text,
+            QCOMPARE(read.message,
                      kNotFound + QStringLiteral("\r\n系統 %1 のファイル：%2")
                                      .arg(QLatin1String(route),
                                           QFileInfo(dir() + "/missing/" + route + ".hy3").absoluteFilePath()));
@@ -194,9 +185,9 @@ private slots:
         broken.rawName = QByteArray("\x82\xa0\x82", 3);  // あ and half a character
         broken.cell(3, 7);
         QVERIFY(hy3::write(dir() + "/f/3.hy3", hy3::file({empty, japanese, broken})));
-        platform::ScopedMsgBox box;
-        QVERIFY(ReadFareFile(dir() + "/f", "3", 1));
-        QVERIFY(box.calls().empty());
+        const FareFileRead read = ReadFareFile(dir() + "/f", "3", 1);
+        QVERIFY(read);
+        QVERIFY(read.message.isEmpty());
         QCOMPARE(FareTable[1].StopName, QString());
         QCOMPARE(FareTable[1].TicketNo, int16_t(21));
         QCOMPARE(FareTable[1].Cells[1], int16_t(-1));
@@ -216,7 +207,6 @@ private slots:
         hy3::Stop other = hy3::numbered(1);
         other.name = "short";
         QVERIFY(hy3::write(dir() + "/s/10.hy3", hy3::file(std::vector<hy3::Stop>(10, other))));
-        platform::ScopedMsgBox box;
         QVERIFY(ReadFareFile(dir() + "/s", "40", 1));
         QVERIFY(ReadFareFile(dir() + "/s", "10", 1));
         QCOMPARE(StopCount, int16_t(10));
@@ -249,10 +239,9 @@ private slots:
         QFETCH(QString, message);
         loadPrevious();
         QVERIFY(hy3::write(dir() + "/bad/9.hy3", bytes));
-        platform::ScopedMsgBox box;
-        QVERIFY(!ReadFareFile(dir() + "/bad", "9", 1));
-        QCOMPARE(box.calls().size(), size_t(1));
-        QCOMPARE(box.calls().front().text, message + "\r\n" + QFileInfo(dir() + "/bad/9.hy3").absoluteFilePath());
+        const FareFileRead read = ReadFareFile(dir() + "/bad", "9", 1);
+        QVERIFY(!read);
+        QCOMPARE(read.message, message + "\r\n" + QFileInfo(dir() + "/bad/9.hy3").absoluteFilePath());
         checkPrevious();
     }
 
@@ -265,10 +254,9 @@ private slots:
         const QString path = dir() + "/cut/3.hy3";
         for (int n = 1; n < whole.size(); ++n) {
             QVERIFY(hy3::write(path, whole.left(n)));
-            platform::ScopedMsgBox box;
-            QVERIFY2(!ReadFareFile(dir() + "/cut", "3", 1), qPrintable(QString::number(n)));
-            QCOMPARE(box.calls().size(), size_t(1));
-            QCOMPARE(box.calls().front().text, msg::truncated() + msg::fileLine(path));
+            const FareFileRead read = ReadFareFile(dir() + "/cut", "3", 1);
+            QVERIFY2(!read, qPrintable(QString::number(n)));
+            QCOMPARE(read.message, msg::truncated() + msg::fileLine(path));
         }
         checkPrevious();
     }
@@ -276,7 +264,6 @@ private slots:
     // Bytes after the last record are left alone.
     void trailingBytesIgnored() {
         QVERIFY(hy3::write(dir() + "/t/2.hy3", hy3::file(hy3::route(2)) + QByteArray(7, 'x')));
-        platform::ScopedMsgBox box;
         QVERIFY(ReadFareFile(dir() + "/t", "2", 1));
         QCOMPARE(FareTable[2].Cells[150], int16_t(350));
     }

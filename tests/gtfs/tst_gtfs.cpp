@@ -13,7 +13,6 @@
 #include "gtfs/Import.h"
 #include "gtfs/Readings.h"
 #include "platform/cp932.h"
-#include "platform/msgbox.h"
 #include "testutil.h"
 
 #include <sys/resource.h>
@@ -154,9 +153,8 @@ void TestGtfs::fromFeed() {
     QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({"12.hy3", "12dia.csv", "12tp.csv", "yomi.csv"}));
 
     // The fare file as the program reads it when route 12 is set.
-    platform::ScopedMsgBox boxes;
-    QVERIFY(DataIo::ReadFareFile(out, QStringLiteral("12"), 1));
-    QVERIFY(boxes.calls().empty());
+    const DataIo::FareFileRead read = DataIo::ReadFareFile(out, QStringLiteral("12"), 1);
+    QVERIFY2(read, qPrintable(read.message));
     QCOMPARE(int(DataIo::StopCount), 5);
     const QStringList names = {"七星駅前", "市役所前", "緑ヶ丘～東口", "桜台, 北", "星ヶ丘営業所"};
     for (int k = 1; k <= 5; ++k) {

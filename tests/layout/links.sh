@@ -10,7 +10,7 @@ cmake -S "$src" -B "$tmp/b" -G Ninja -DDOR4_BENCH=OFF --graphviz="$tmp/g.dot" >/
 
 # "a -> b" for every edge between targets of the project (the comments name them).
 edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | sort -u)
-libs="platform reslib formats remotecmd reading gtfs degit stopname sound record windows remote web app recordrun hy3core"
+libs="platform platformui reslibcore reslib formats remotecmd reading gtfs degit stopname sound record windows remote web app recordrun hy3core"
 is_lib() { [[ " $libs " == *" $1 "* ]]; }
 
 lib_edges=$(while read -r a b; do if is_lib "$a" && is_lib "$b"; then echo "$a $b"; fi; done <<<"$edges")
@@ -34,7 +34,7 @@ fail=0
 check() {  # target, then what it must not link
   local t=$1; shift
   local all; all=$(closure "$t")
-  [[ "$all" == *" $t "* ]] || { echo "no target $t"; fail=1; return; }
+  grep -qF "label = \"$t\"" "$tmp/g.dot" || { echo "no target $t"; fail=1; return; }
   for bad in "$@"; do
     if [[ "$all" == *"$bad"* ]]; then echo "$t links $bad"; fail=1; fi
   done
@@ -63,6 +63,13 @@ for t in reading reading_tst_yomi; do check "$t" windows app sound SDL2 espeak; 
 [[ "$(closure sound)" == *" reading "* ]] || { echo "sound does not read through reading"; fail=1; }
 # The import is text work below the tools and the program: it links no tool's code.
 check gtfs hy3core reslib degit stopname
+# What reads text and plays sound shows no window: nothing there links the widget module,
+# by itself or through a library below (the message boxes, faces and window shapes are
+# platformui's, the companion's dialogs reslib's), nor the GUI module under it.
+for t in platform reslibcore formats reading gtfs sound hy3core hy3conv tpsay \
+         formats_tst_dataio reading_tst_yomi gtfs_tst_gtfs sound_tst_tape sound_tst_speech; do
+  check "$t" Qt6::Widgets Qt6::Gui
+done
 # The encoder stands alone: no window, no sound device, no speech.
 for t in record_tst_encoder record_tst_audiotrack; do check "$t" "${window_or_audio[@]}"; done
 # The sound library shows no window: none of its sources includes a header of Qt's

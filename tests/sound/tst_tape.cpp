@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "formats/RouteNumber.h"
-#include "platform/msgbox.h"
 #include "reslib/osinfo.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlM_Tape.h"
@@ -170,7 +169,6 @@ private slots:
         ScopedHost useHost(host_);
         mdlSndAPI::ScopedBackend useBackend(backend_);
         speech::ScopedEngineFactory factory([] { return std::make_unique<RecordingEngine>(); });
-        platform::ScopedMsgBox boxes;
         TapeInit();
         host_.groupEnabled = false;
         loadFour();
@@ -215,7 +213,6 @@ private slots:
         TapeBack();
         QCOMPARE(TapePos(), 1);
         QCOMPARE(g_log, QStringList{});
-        QCOMPARE(boxes.calls().size(), std::size_t(0));
         TapeRelease();
     }
 
@@ -272,7 +269,6 @@ private slots:
         QFETCH(int, count);
         ScopedHost useHost(host_);
         speech::ScopedEngineFactory factory([] { return std::make_unique<RecordingEngine>(); });
-        platform::ScopedMsgBox boxes;
         TapeInit();
         QTemporaryDir folder;
         QVERIFY(testutil::writeFile(folder.filePath(onDisk), tpcsv::file({{"x", 0, 0}})));
@@ -280,7 +276,6 @@ private slots:
         TapeLoad(folder.path(), DataIo::RouteNumberText(route));
         QCOMPARE(TapeCount(), count);
         QCOMPARE(host_.groupEnabled, count > 0);  // a missing file disables the group
-        QCOMPARE(boxes.calls().size(), std::size_t(0));
         TapeRelease();
     }
 

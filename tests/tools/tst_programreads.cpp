@@ -3,7 +3,6 @@
 
 #include "formats/DataIo.h"
 #include "formats/hy3file.h"
-#include "platform/msgbox.h"
 #include "formats/TapeFile.h"
 #include "testutil.h"
 
@@ -28,9 +27,8 @@ void TestProgramReads::fareFiles() {
     QFETCH(QString, route);
     QFETCH(int, section);
     QFETCH(int, stops);
-    platform::ScopedMsgBox boxes;
-    QVERIFY(DataIo::ReadFareFile(QStringLiteral(SAMPLE_DIR), route, int16_t(section)));
-    QVERIFY(boxes.calls().empty());
+    const DataIo::FareFileRead read = DataIo::ReadFareFile(QStringLiteral(SAMPLE_DIR), route, int16_t(section));
+    QVERIFY2(read, qPrintable(read.message));
     QCOMPARE(int(DataIo::StopCount), stops);
     QCOMPARE(int(DataIo::CurStop), section - 1);
 
@@ -44,8 +42,9 @@ void TestProgramReads::fareFiles() {
         for (int c = 1; c <= hy3::kCellCount; ++c) QCOMPARE(row.Cells[c], mine.stops[k - 1].cells[c - 1]);
     }
     // The last stop can never be the starting section.
-    QVERIFY(!DataIo::ReadFareFile(QStringLiteral(SAMPLE_DIR), route, int16_t(stops)));
-    QCOMPARE(boxes.calls().size(), size_t(1));
+    const DataIo::FareFileRead last = DataIo::ReadFareFile(QStringLiteral(SAMPLE_DIR), route, int16_t(stops));
+    QVERIFY(!last);
+    QVERIFY(last.message.startsWith(DataIo::msg::sectionTooLarge()));
 }
 
 void TestProgramReads::announcementFiles_data() {
