@@ -1,5 +1,10 @@
 #include "console/RecordDialog.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -129,6 +134,12 @@ void RecordDialog::cmdRecord_Click() {
     connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus) { done(code); });
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart) done(-1);
+    });
+    // A recording ends with the program, however the program ends, as 中止 ends it: its
+    // temporary file goes, and so do its own children.
+    process_->setChildProcessModifier([program = QCoreApplication::applicationPid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != pid_t(program)) ::_exit(127);
     });
     barProgress->setValue(0);
     lblMessage->setText(QStringLiteral("録画しています..."));

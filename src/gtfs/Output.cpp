@@ -66,6 +66,7 @@ bool buildFiles(const std::vector<GtfsImport>& imports, int firstNumber, const Q
         o.tpPath = dir.filePath(number + QStringLiteral("tp.csv"));
         o.diaPath = dir.filePath(number + QStringLiteral("dia.csv"));
         o.dia = diaFile(imp, &o.diaTrips, &o.diaSkipped);
+        o.dia.squeeze();  // a whole feed's files are held until they are written
         int w = 0;
         r->messages << hy3::describeFindings(o.hyPath, hy3::checkFares(imp.stops, nullptr), imp.stops, nullptr, &w);
         warnings += w;
@@ -73,6 +74,7 @@ bool buildFiles(const std::vector<GtfsImport>& imports, int firstNumber, const Q
         const hy3::Hy3Write hy = hy3::writeHy3(imp.stops);
         if (!hy.ok) return r->error = named(opt.feedPath, hy3::describeLocalized(hy.error)), false;
         o.hy = hy.bytes;
+        o.hy.squeeze();
         out->push_back(std::move(o));
         addReadings(imp, readings);
         if (progress.step) progress.step(int(i) + 1, total);
@@ -113,14 +115,17 @@ std::optional<YomiMerge> mergedReadingList(const QString& yomiPath, const NameRe
     return yomi;
 }
 
-// Every file is written in full before any of them replaces what was there.
+// Every file is written in full before any of them replaces what was there. Unbuffered:
+// a whole feed's thousands of open files would each hold a buffer until the end.
 bool writeAll(const std::vector<std::pair<QString, const QByteArray*>>& files, const WriteProgress& progress,
               int done, int total, WriteResult* r) {
+    // Past the limit, the first file that does not fit says so ("Too many open files").
+    platform::allowOpenFiles(qsizetype(files.size()));
     std::vector<std::unique_ptr<platform::SaveFile>> saves;
     for (const auto& [name, bytes] : files) {
         if (progress.cancelled && progress.cancelled()) return r->cancelled = true, false;
         auto f = std::make_unique<platform::SaveFile>(name);
-        if (!f->open(QIODevice::WriteOnly) || f->write(*bytes) != bytes->size())
+        if (!f->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f->write(*bytes) != bytes->size())
             return r->error = named(name, Msg::tr("cannot write: %1").arg(saveReason(*f))), false;
         saves.push_back(std::move(f));
         if (progress.step) progress.step(done + (total - done) * int(saves.size()) / int(files.size()), total);

@@ -2,7 +2,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -67,6 +70,18 @@ SaveResult saveFile(const QString& path, const QByteArray& bytes) {
     if (!file.commit()) return fail();
     r.ok = true;
     return r;
+}
+
+bool allowOpenFiles(qsizetype files) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    // What the program has open already (its libraries, the feed, the standard streams) besides.
+    const rlim_t wanted = rlim_t(files) + 64;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    }
+    return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted;
 }
 
 }  // namespace platform

@@ -37,4 +37,9 @@ struct SaveResult {
 // Replaces the file with the bytes, unbuffered so that a short write shows.
 SaveResult saveFile(const QString& path, const QByteArray& bytes);
 
+// Makes room for `files` more files open at once (SaveFiles kept open until all are
+// written): raises the soft limit of open files towards the hard one, which is often
+// far above the 1024 a desktop session starts with. False when the hard limit is lower.
+bool allowOpenFiles(qsizetype files);
+
 }  // namespace platform

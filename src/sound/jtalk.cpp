@@ -1,8 +1,6 @@
 #include "sound/jtalk.h"
 
-#include <sys/prctl.h>
-#include <unistd.h>
-
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +11,14 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <utility>
+
+#include <sys/types.h>
 
 #include "platform/limits.h"
 #include "platform/readfile.h"
 #include "platform/settingsplace.h"
+#include "sound/childgroup.h"
 
 #ifndef DOR4_SOURCE_VOICES_DIR
 #define DOR4_SOURCE_VOICES_DIR ""
@@ -520,14 +522,15 @@ void Synthesis::launch() {
 // The child and whatever it left in its process group end now (reaped: no child outlives a
 // stop); the QProcess itself goes later, as the signal being handled may be its own.
 void Synthesis::endChild(Piece& p) {
-    if (p.group > 0) ::kill(pid_t(-p.group), SIGKILL);
-    p.group = 0;
+    const qint64 group = std::exchange(p.group, 0);
+    if (group > 0) ::kill(pid_t(-group), SIGKILL);
     if (!p.process) return;
     p.process->disconnect(this);
     if (p.process->state() != QProcess::NotRunning) {
         p.process->kill();
         p.process->waitForFinished(2000);
     }
+    if (p.process->state() == QProcess::NotRunning) childgroup::reap(group);
     p.process->deleteLater();
     p.process = nullptr;
 }
@@ -562,12 +565,9 @@ void Synthesis::run(Piece& p, const QString& line, bool steering) {
                         dir_->filePath(p.tag + QStringLiteral(".txt")), input});
     proc->setStandardInputFile(QProcess::nullDevice());
     proc->setStandardOutputFile(QProcess::nullDevice());
-    // A group of its own, so that ending the group ends what it starts; and it ends with
-    // the program even when the program is killed.
-    proc->setChildProcessModifier([] {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    });
+    // A group of its own, so that ending the group ends what it starts; and the group ends
+    // with the program even when the program is killed.
+    proc->setChildProcessModifier([program = QCoreApplication::applicationPid()] { childgroup::enter(program); });
     connect(proc, &QProcess::finished, this, [this, &p] { ran(p); });
     connect(proc, &QProcess::readyReadStandardError, this, [&p] {
         const QByteArray more = p.process->readAllStandardError();

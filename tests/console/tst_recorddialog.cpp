@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 #include "console/RecordDialog.h"
 #include "platform/msgbox.h"
@@ -150,6 +153,42 @@ private slots:
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QVERIFY(d.lblMessage->text().contains("中止"));
         QCOMPARE(d.cmdCancel->text(), QStringLiteral("閉じる"));
+    }
+
+    // The program killed outright under a recording: the recording is asked to end, as 中止
+    // asks it (so that it takes its temporary file away), and is not left running.
+    void endsWithTheProgramKilled() {
+        const QString said = dir_.filePath("said.txt"), path = dir_.filePath("lingering.sh");
+        QFile::remove(said);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\ntrap 'echo ended > \"%1\"; exit 0' TERM\necho $$ > \"%1\"\n"
+                               "while :; do sleep 0.1; done\n")
+                    .arg(said)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto saying = [&] {
+            QFile s(said);
+            return s.open(QIODevice::ReadOnly) ? QString::fromUtf8(s.readAll()).trimmed() : QString();
+        };
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedChannels);
+        holder.start(RECORD_HOLDER, {path});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(saying().toLongLong() > 0, 10000);
+        const qint64 recording = saying().toLongLong();
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(saying(), QStringLiteral("ended"), 3000);
+        // Ended, or a zombie that nobody here is left to collect.
+        auto running = [recording] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(recording));
+            if (!stat.open(QIODevice::ReadOnly)) return false;
+            const QByteArray s = stat.readAll();
+            return s.mid(s.lastIndexOf(')') + 2, 1) != "Z";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 3000);
     }
 };
 

@@ -15,6 +15,8 @@
 #include "platform/cp932.h"
 #include "testutil.h"
 
+#include <sys/resource.h>
+
 using namespace gtfs;
 using namespace hy3;
 using gtfsfixture::Translations;
@@ -115,6 +117,7 @@ private slots:
     void loopLineSummary();
     void wholeRoute();
     void wholeFeed();
+    void wholeFeedPastTheOpenFileLimit();
     void readingsOfTheFeed_data();
     void readingsOfTheFeed();
     void templateWithEveryPlaceholder();
@@ -540,6 +543,42 @@ void TestGtfs::wholeRoute() {
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains("route R3 has 3 stop patterns, and route numbers from 99998 run past 99999"),
              qPrintable(r.err));
+}
+
+// Every file of an import stays open until all are written: a feed of more route numbers
+// than a session's soft limit of open files allows is still written whole.
+void TestGtfs::wholeFeedPastTheOpenFileLimit() {
+    QTemporaryDir dir;
+    QMap<QString, QByteArray> f;
+    QByteArray routes = "route_id,route_short_name\n", trips = "route_id,service_id,trip_id\n",
+               times = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n";
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        routes += "R" + n + "," + n + "\n";
+        trips += "R" + n + ",W,T" + n + "\n";
+        times += "T" + n + ",07:00:00,07:00:00,A,1\nT" + n + ",07:05:00,07:05:00,B,2\n";
+    }
+    f["routes.txt"] = routes;
+    f["trips.txt"] = trips;
+    f["stop_times.txt"] = times;
+    f["stops.txt"] = QStringLiteral("stop_id,stop_name\nA,甲町\nB,乙町\n").toUtf8();
+    f["fare_attributes.txt"] = "fare_id,price\nF,200\n";
+    f["fare_rules.txt"] = "fare_id\nF\n";
+    QVERIFY(writeFeedFolder(dir.filePath("feed"), f));
+    // 122 files to write, and room for 64 open files; hy3conv inherits the limit.
+    struct rlimit was {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    if (was.rlim_max != RLIM_INFINITY && was.rlim_max < 256) QSKIP("the hard limit of open files is too low");
+    struct rlimit low = was;
+    low.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const QString out = dir.filePath("out");
+    const Run r = hy3conv({"from-gtfs", dir.filePath("feed"), "--all-routes", "--route-number-from", "1", "--out", out});
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &was), 0);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(QDir(out).entryList({"*.hy3"}, QDir::Files).size(), 40);
+    QCOMPARE(QDir(out).entryList({"*dia.csv"}, QDir::Files).size(), 40);
+    QVERIFY(QFile::exists(out + "/routes.csv"));
 }
 
 // Route R3's three patterns, and route R4, named only by its long name, whose trip runs

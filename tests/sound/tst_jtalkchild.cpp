@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include <csignal>
 
 #include "platform/wait.h"
 #include "sound/SpeechEngine.h"
@@ -53,6 +56,22 @@ bool alive(qint64 pid) {
     const QByteArray stat = f.readAll();
     const qsizetype close = stat.lastIndexOf(')');
     return close > 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+// This process's children that have ended and were never collected.
+QStringList zombieChildren() {
+    QFile f(QStringLiteral("/proc/self/task/%1/children").arg(QCoreApplication::applicationPid()));
+    if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("cannot read ") + f.fileName()};
+    QStringList out;
+    for (const QByteArray& pid : f.readAll().split(' '))
+        if (!pid.trimmed().isEmpty() && !alive(pid.toLongLong()) && QFile::exists("/proc/" + pid.trimmed()))
+            out << QString::fromLatin1(pid.trimmed());
+    return out;
+}
+
+qint64 pidIn(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
 }
 
 template <typename Pred>
@@ -283,6 +302,28 @@ private slots:
             s.reset();
         }
         QVERIFY2(spinUntil([&] { return !alive(pid); }, 2000), qPrintable(QString::number(pid)));
+        QCOMPARE(zombieChildren(), QStringList());  // and nothing of it is left to collect
+    }
+
+    // The program killed outright under a running child: the child and what it started end
+    // with it all the same.
+    void noneOutlivesTheProgramKilled() {
+        for (const char* f : {"child", "grandchild"}) QFile::remove(dir_.filePath(f));
+        const QString program = standIn(QStringLiteral("echo $$ > \"$here/child\"\n"
+                                                       "sleep 60 & echo $! > \"$here/grandchild\"\n"
+                                                       "sleep 60"),
+                                        wave(48000, 4800));
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedChannels);
+        holder.start(JTALK_HOLDER, {program, dir_.path(), dir_.filePath("voice.htsvoice")});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(spinUntil([&] { return pidIn(dir_.filePath("grandchild")) > 0; }, 10000));
+        const qint64 child = pidIn(dir_.filePath("child")), grandchild = pidIn(dir_.filePath("grandchild"));
+        QVERIFY(child > 0 && alive(child) && alive(grandchild));
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(5000));
+        QVERIFY2(spinUntil([&] { return !alive(child); }, 3000), qPrintable(QString::number(child)));
+        QVERIFY2(spinUntil([&] { return !alive(grandchild); }, 3000), qPrintable(QString::number(grandchild)));
     }
 };
 
