@@ -336,18 +336,29 @@ QString frmDia::tripCaption(const dia::Timetable& table, int trip, int ordinal) 
     return text;
 }
 
-int frmDia::nextTrip(const dia::Timetable& table, int seconds, int* at) {
-    int best = -1;
+namespace {
+
+struct Departure {
+    int trip = -1;
+    int at = 0;  // the moment looked from, in the service day's time
+    QDate day;   // the service day
+};
+
+// The trip whose next departure from `seconds` comes first. The same moment is also 24
+// hours later on the service day before (a trip past midnight, 24:10); with a date, only
+// the trips that run on their service day count.
+Departure firstDeparture(const dia::Timetable& table, std::optional<QDate> date, int seconds) {
+    const QDate today = date.value_or(QDate());
+    Departure best;
     qint64 bestWait = 0;
     for (size_t i = 0; i < table.trips.size(); ++i) {
-        // The same moment is also 24 hours later on the service day before.
-        for (int t : {seconds, seconds + kDay}) {
+        for (const auto& [day, t] : {std::pair{today, seconds}, std::pair{today.addDays(-1), seconds + kDay}}) {
+            if (date && !table.runsOn(int(i), day)) continue;
             for (int v : table.trips[i].times) {
                 if (v == dia::kNoTime || v < t) continue;
-                if (best < 0 || v - t < bestWait) {
-                    best = int(i);
+                if (best.trip < 0 || v - t < bestWait) {
+                    best = {int(i), t, day};
                     bestWait = v - t;
-                    *at = t;
                 }
                 break;
             }
@@ -356,26 +367,21 @@ int frmDia::nextTrip(const dia::Timetable& table, int seconds, int* at) {
     return best;
 }
 
+}  // namespace
+
+int frmDia::nextTrip(const dia::Timetable& table, int seconds, int* at) {
+    const Departure d = firstDeparture(table, std::nullopt, seconds);
+    if (d.trip >= 0) *at = d.at;
+    return d.trip;
+}
+
 int frmDia::nextTripOn(const dia::Timetable& table, QDate date, int seconds, int* at, QDate* serviceDate) {
-    int best = -1;
-    qint64 bestWait = 0;
-    for (size_t i = 0; i < table.trips.size(); ++i) {
-        // The day's own trips from this moment; after midnight, the day before's late ones.
-        for (const auto& [day, t] : {std::pair{date, seconds}, std::pair{date.addDays(-1), seconds + kDay}}) {
-            if (!table.runsOn(int(i), day)) continue;
-            for (int v : table.trips[i].times) {
-                if (v == dia::kNoTime || v < t) continue;
-                if (best < 0 || v - t < bestWait) {
-                    best = int(i);
-                    bestWait = v - t;
-                    *at = t;
-                    *serviceDate = day;
-                }
-                break;
-            }
-        }
+    const Departure d = firstDeparture(table, date, seconds);
+    if (d.trip >= 0) {
+        *at = d.at;
+        *serviceDate = d.day;
     }
-    return best;
+    return d.trip;
 }
 
 void frmDia::cmdNextTrip_Click() {

@@ -590,6 +590,40 @@ private slots:
         QCOMPARE(got, at);
     }
 
+    // The same on a date: only the trips that run on their service day, and after
+    // midnight the day before's late ones, with that day as the service date.
+    void nextTripOn_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("now");
+        QTest::addColumn<int>("trip");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QDate>("day");
+        const QDate monday(2027, 1, 4), tuesday(2027, 1, 5), saturday(2027, 1, 9), sunday(2027, 1, 10);
+        QTest::newRow("a weekday morning") << monday << hm(6, 0) << 0 << hm(6, 0) << monday;
+        QTest::newRow("a Saturday morning, not the weekday trip") << saturday << hm(6, 0) << 2 << hm(6, 0) << saturday;
+        QTest::newRow("after midnight, Saturday's late trip") << sunday << hm(0, 10) << 1 << hm(24, 10) << saturday;
+        QTest::newRow("after midnight, no late trip on Monday") << tuesday << hm(0, 10) << 0 << hm(0, 10) << tuesday;
+        QTest::newRow("Sunday night, the day's late trip") << sunday << hm(23, 0) << 1 << hm(23, 0) << sunday;
+        QTest::newRow("Monday night, nothing left") << monday << hm(23, 55) << -1 << 0 << QDate();
+    }
+    void nextTripOn() {
+        QFETCH(QDate, date);
+        QFETCH(int, now);
+        QFETCH(int, trip);
+        QFETCH(int, at);
+        QFETCH(QDate, day);
+        dia::Timetable t;
+        t.stopNames = {"a", "b"};
+        const QDate from(2026, 1, 1), to(2028, 12, 31);
+        t.services = {{"w", "平日", from, to, 0x1F, {}, {}}, {"e", "土日祝", from, to, 0x60, {}, {}}};
+        t.trips = {{"W", {hm(7, 0), hm(7, 40)}, 0}, {"L", {hm(23, 50), hm(24, 30)}, 1}, {"E", {hm(12, 0), hm(12, 40)}, 1}};
+        int gotAt = 0;
+        QDate gotDay;
+        QCOMPARE(frmDia::nextTripOn(t, date, now, &gotAt, &gotDay), trip);
+        QCOMPARE(gotAt, at);
+        QCOMPARE(gotDay, day);
+    }
+
     // The window without a usable timetable: a message naming the fault, no run, the
     // console as it was.
     void windowWithoutTimetable_data() {

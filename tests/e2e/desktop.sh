@@ -1,8 +1,11 @@
 # Sourced by the real-window tests; not a test of its own. It gives the script a folder for
 # its files, $work, and the list of the processes it starts, pids: at exit every one of them
-# is killed and the folder removed (after cleanup_more, where the script defines one).
+# is killed and the folder removed (after cleanup_more, where the script defines one). A
+# fault is said with fail (../support/fail.sh), with the program's log, $work/log.
 work=$(mktemp -d)
 pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/../support/fail.sh"
+fail_log=$work/log
 cleanup() {
     kill_pids
     declare -F cleanup_more >/dev/null && cleanup_more

@@ -7,7 +7,6 @@ set -u
 exe=$1
 source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 need_tools Xvfb openbox xdotool xprop import convert
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"; exit 1; }
 
 need_desktop
 

@@ -7,7 +7,6 @@ exe=$1
 source "$(dirname "${BASH_SOURCE[0]}")/desktop.sh"
 need_tools Xvfb openbox xdotool xprop xwininfo
 
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/askquit.sh"
 
 need_desktop

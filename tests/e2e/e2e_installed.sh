@@ -19,7 +19,7 @@ need_tools Xvfb openbox xdotool import convert xprop od
 
 # The prefix was made read-only.
 cleanup_more() { [ -z "${E2E_INSTALLED_PREFIX:-}" ] && chmod -R u+w "$work" 2>/dev/null; }
-fail() { echo "FAIL: $*"; [ -f "$work/log" ] && sed "s/^/  $name: /" "$work/log"; exit 1; }
+fail_name=$name
 source "$(dirname "${BASH_SOURCE[0]}")/askquit.sh"
 # wait_for SECONDS COMMAND...: polls until the command succeeds; fails after the time.
 wait_for() {

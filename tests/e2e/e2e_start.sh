@@ -25,13 +25,10 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# The screen as it was goes beside the other shots.
-fail() {
-    echo "FAIL: $*"
+# At a fault the screen as it was goes beside the other shots.
+fail_more() {
     [ -n "${display_up:-}" ] && import -window root "$shots/e2e_start_fail.png" 2>/dev/null &&
         echo "  the screen: $shots/e2e_start_fail.png"
-    [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"
-    exit 1
 }
 
 # Runs the command every 50 ms until it succeeds; false once the timeout (s) has passed.

@@ -8,12 +8,7 @@ exe=$1
 src=$2
 
 source "$src/tests/e2e/desktop.sh"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
 need_tools Xvfb openbox xdotool xprop curl
 need_desktop
 

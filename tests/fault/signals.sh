@@ -12,12 +12,7 @@ exe=$1
 src=$2
 
 source "$src/tests/e2e/desktop.sh"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/log" ] && sed 's/^/  dor4: /' "$work/log"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
 
 mkdir -p "$work/bin" "$work/data"
 cp "$exe" "$work/bin/dor4"

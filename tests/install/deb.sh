@@ -10,7 +10,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/fail.sh"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/log" 2>&1 || { cat "$work/log"; fail "cpack"; }
 deb=$(ls "$work"/${name}_*.deb 2>/dev/null | head -1)

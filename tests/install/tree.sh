@@ -10,8 +10,8 @@ programs=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 p=$work/prefix
-status=0
-fail() { echo "FAIL: $*"; status=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/fail.sh"
+fail_goes_on=1
 
 cmake --install "$build" --prefix "$p" >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: cmake --install"; exit 1; }
 
@@ -104,5 +104,5 @@ else
   fi
 fi
 
-[ $status = 0 ] && echo "PASS: ${#programs[@]} programs with manual pages, $count sample files, documents with $links working links, menu entry, metadata"
-exit $status
+[ "$failures" = 0 ] || exit 1
+echo "PASS: ${#programs[@]} programs with manual pages, $count sample files, documents with $links working links, menu entry, metadata"
