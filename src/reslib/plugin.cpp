@@ -3,11 +3,8 @@
 #include "reslib/plugin.h"
 #include "reslib/plugin_format.h"
 
-#include <QComboBox>
 #include <QImage>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace reslib {
 
@@ -36,33 +33,6 @@ int RQ4_GetPlgInfo(const QString& path, PlgInfo& info) {
     if (!p) return 0;
     info = p->info;
     return 1;
-}
-
-namespace {
-
-// Both text boxes take plain text the same way.
-template <typename Box>
-int setRemarks(const QString& path, Box* box) {
-    const auto p = plugin::load(path);
-    if (!p || !box) return 0;
-    box->setPlainText(p->remarks);
-    return 1;
-}
-
-}  // namespace
-
-int RQ4_SetPlgComment(const QString& path, QPlainTextEdit* box) { return setRemarks(path, box); }
-
-int RQ4_SetPlgComment(const QString& path, QTextEdit* box) { return setRemarks(path, box); }
-
-int RQ4_SetCorpAddList(const QString& path, QComboBox* list) {
-    const auto p = plugin::load(path);
-    if (!p || !list) return 0;
-    // Adding names chooses none: an empty list stays without a choice.
-    const int chosen = list->currentIndex();
-    list->addItems(p->companies);
-    list->setCurrentIndex(chosen);
-    return int(p->companies.size());
 }
 
 int RQ4_DrawSeiriken(const QString& path, QImage& dc, const QString& stopName, const QString& dateText,

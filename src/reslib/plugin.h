@@ -40,6 +40,8 @@ static_assert(sizeof(PlgInfo) == PlgInfo::kFields * sizeof(int32_t));
 // file, a file not in the format, or one with an invalid value.
 int RQ4_GetPlgInfo(const QString& path, PlgInfo& info);
 
+// The next two fill widgets, so they are reslib's; the others are reslibplugin's, which
+// links no widget.
 // Writes the plug-in's remarks into the box (replacing its text). 0 and the box
 // untouched when the plug-in cannot be read.
 int RQ4_SetPlgComment(const QString& path, QPlainTextEdit* box);

@@ -10,7 +10,7 @@ cmake -S "$src" -B "$tmp/b" -G Ninja -DDOR4_BENCH=OFF --graphviz="$tmp/g.dot" >/
 
 # "a -> b" for every edge between targets of the project (the comments name them).
 edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | sort -u)
-libs="platform platformui reslibcore reslib formats remotecmd reading gtfs degit stopname sound record windows remote web app recordrun hy3core"
+libs="platform platformgui platformui reslibcore reslibplugin reslib formats remotecmd reading gtfs degit stopname sound record windows remote web app recordrun hy3core"
 is_lib() { [[ " $libs " == *" $1 "* ]]; }
 
 lib_edges=$(while read -r a b; do if is_lib "$a" && is_lib "$b"; then echo "$a $b"; fi; done <<<"$edges")
@@ -70,6 +70,8 @@ for t in platform reslibcore formats reading gtfs sound hy3core hy3conv tpsay \
          formats_tst_dataio reading_tst_yomi gtfs_tst_gtfs sound_tst_tape sound_tst_speech; do
   check "$t" Qt6::Widgets Qt6::Gui
 done
+# The faces and the ticket plug-ins draw, and show no widget: nor does the tool that checks them.
+for t in platformgui reslibplugin tickettool; do check "$t" Qt6::Widgets; done
 # The encoder stands alone: no window, no sound device, no speech.
 for t in record_tst_encoder record_tst_audiotrack; do check "$t" "${window_or_audio[@]}"; done
 # The sound library shows no window: none of its sources includes a header of Qt's
