@@ -10,6 +10,7 @@
 #include "app/mdlMain.h"
 #include "board/forms.h"
 #include "console/frmCtl.h"
+#include "gtfs/Msg.h"
 #include "platform/appinfo.h"
 #include "platform/fonts.h"
 #include "platform/locale.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtJapanese);
     platform::useJapaneseLocale();
+    // The import's messages (hy3conv's) in Japanese too.
+    gtfs::installJapaneseMessages();
     fonts::prepareFaces();
     // Before the start-up, so that a signal during it (a box of the settings' load open)
     // ends the program as at any other moment.

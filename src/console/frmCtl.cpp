@@ -159,6 +159,7 @@ frmCtl::frmCtl(QWidget* parent) : QWidget(parent) {
     setWidthTwips(kWidthClosed);
     connectHandlers();
     setUpOperatorKeys();
+    setUpRouteData();
     setUpStopRequest();
     // A window's side file that cannot be read or saved is said where the operator looks.
     const sidefiles::Faults& faults = sidefiles::Faults::instance();

@@ -21,6 +21,8 @@ class StopButtonWindow;
 class StopLampStrip;
 class StopRequest;
 class frmDia;
+class frmImport;
+class frmRoutes;
 class QAbstractButton;
 class QAction;
 class QImage;
@@ -112,6 +114,8 @@ public:
     QAction* MnuCtlChimei = nullptr;  // "停留所名表示器", checkable
     QAction* MnuCtlKeys = nullptr;    // "操作キー一覧..."
     QAction* MnuCtlDia = nullptr;     // "ダイヤ運行..."
+    QAction* MnuCtlImport = nullptr;  // "路線データを取り込む..."
+    QAction* MnuCtlRoutes = nullptr;  // "系統一覧..."
     QAction* MnuCtlStop = nullptr;    // "降車ボタン", checkable
     QAction* MnuCtlStopSet = nullptr;  // "降車ボタンの設定..."
     // The passengers' stop request, its button window and its settings dialog.
@@ -127,6 +131,12 @@ public:
     // The route in effect set again as the operator would: the route and this section
     // typed into the panel in front, then its "リセット". True when the route set succeeded.
     bool enterRoute(int16_t section);
+    // The route typed on the keypad as an operator types it: 系統, its digits, then the
+    // keypad's "リセット". True when the route set succeeded.
+    bool typeRoute(const QString& number);
+    // The import window and the route list, created when the menu first opens them.
+    frmImport* importWindow();
+    frmRoutes* routesWindow();
     // The stop-name display window the menu switches; created at load.
     ChimeiWindow* chimeiWindow() const { return chimeiWindow_; }
 
@@ -239,6 +249,9 @@ private:
     void keepOnScreen(int wider);
     int previewShift_ = 0;
     void setUpChimeiWindow();
+    void setUpRouteData();
+    frmImport* importWindow_ = nullptr;
+    frmRoutes* routesWindow_ = nullptr;
     // After the board's size or full screen changed: the stop-name window keeps clear of
     // it on its screen; over a full-screen board the console and its windows stay in front.
     void keepClearOfBoard();

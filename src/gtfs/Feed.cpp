@@ -173,6 +173,7 @@ struct GtfsFeed::Impl {
     QByteArray zipBytes;  // a zip held in memory; must outlive the archive
     zip_t* archive = nullptr;
     QString prefix;  // the one folder inside the archive that holds the tables
+    GtfsFeed::ReadWatch watch;
 
     ~Impl() {
         if (archive) zip_discard(archive);
@@ -269,6 +270,25 @@ std::optional<GtfsFeed> GtfsFeed::open(const QString& path, GtfsError* error) {
     return GtfsFeed(std::move(impl));
 }
 
+namespace {
+
+// What an archive says an entry expands to, for the progress only; 0 when it does not say.
+qint64 statedSize(zip_t* archive, zip_int64_t index) {
+    zip_stat_t st;
+    return zip_stat_index(archive, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? qint64(st.size)
+                                                                                                   : 0;
+}
+
+bool keepReading(const GtfsFeed::ReadWatch& watch, const QString& name, qint64 done, qint64 size, GtfsError* error) {
+    if (!watch || watch(name, done, size)) return true;
+    error->message = Msg::tr("%1: reading stopped").arg(name);
+    return false;
+}
+
+}  // namespace
+
+void GtfsFeed::setReadWatch(ReadWatch watch) { d->watch = std::move(watch); }
+
 GtfsFeed GtfsFeed::fromFiles(QMap<QString, QByteArray> files) {
     auto impl = std::make_unique<Impl>();
     impl->files = std::move(files);
@@ -281,9 +301,8 @@ GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, co
     error->message.clear();
     TableReader reader(name, &header, &row);
     auto absent = [&] {
-        if (!required) return GtfsScan::Absent;
-        error->message = Msg::tr("the feed has no %1").arg(name);
-        return GtfsScan::Failed;
+        if (required) error->message = Msg::tr("the feed has no %1").arg(name);
+        return required ? GtfsScan::Failed : GtfsScan::Absent;
     };
     auto tooBig = [&] {
         error->message = Msg::tr("%1: the file is larger than %2 bytes").arg(name).arg(kMaxGtfsTableBytes);
@@ -294,8 +313,7 @@ GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, co
     if (d->inMemory) {
         auto it = d->files.constFind(name);
         if (it == d->files.constEnd()) return absent();
-        if (!reader.splitter.push(*it, error)) return GtfsScan::Failed;
-        return done();
+        return reader.splitter.push(*it, error) ? done() : GtfsScan::Failed;
     }
 
     // Pieces of 256 KB: large enough that the splitter's own work dominates.
@@ -322,7 +340,9 @@ GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, co
             if (got == 0) break;
             // A file growing while read is held to the cap too.
             if ((total += got) > kMaxGtfsTableBytes) return tooBig();
-            if (!reader.splitter.push(QByteArrayView(buf.constData(), got), error)) return GtfsScan::Failed;
+            if (!reader.splitter.push(QByteArrayView(buf.constData(), got), error) ||
+                !keepReading(d->watch, name, total, in->size(), error))
+                return GtfsScan::Failed;
         }
         return done();
     }
@@ -335,6 +355,7 @@ GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, co
         error->message = Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zip_get_error(d->archive)));
         return GtfsScan::Failed;
     }
+    const qint64 size = statedSize(d->archive, index);
     struct Closer {
         zip_file_t* f;
         ~Closer() { zip_fclose(f); }
@@ -349,7 +370,9 @@ GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, co
         }
         if (got == 0) break;
         if ((total += got) > kMaxGtfsTableBytes) return tooBig();
-        if (!reader.splitter.push(QByteArrayView(buf.constData(), qsizetype(got)), error)) return GtfsScan::Failed;
+        if (!reader.splitter.push(QByteArrayView(buf.constData(), qsizetype(got)), error) ||
+            !keepReading(d->watch, name, total, size, error))
+            return GtfsScan::Failed;
     }
     return done();
 }

@@ -123,6 +123,12 @@ public:
     // must be a regular file; none is read past kMaxGtfsTableBytes.
     GtfsScan scan(const QString& name, bool required, GtfsError* error, const HeaderFn& header, const RowFn& row) const;
 
+    // Told after each piece of a table read from a folder or an archive: the table, the
+    // bytes read of it and its size (0 when unknown). Returning false stops the read, and
+    // with it the import, as a fault whose text says so.
+    using ReadWatch = std::function<bool(const QString& table, qint64 done, qint64 size)>;
+    void setReadWatch(ReadWatch watch);
+
 private:
     struct Impl;
     explicit GtfsFeed(std::unique_ptr<Impl> impl);

@@ -1,5 +1,7 @@
 #include "gtfs/Msg.h"
 
+#include <QTranslator>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +14,13 @@ bool japaneseLocale() {
             return std::strncmp(v, "ja", 2) == 0 && (v[2] == '\0' || v[2] == '_' || v[2] == '.' || v[2] == '@');
     }
     return false;
+}
+
+bool installJapaneseMessages() {
+    static QTranslator translator;
+    if (!translator.isEmpty()) return true;
+    if (!translator.load(QStringLiteral(":/i18n/hy3conv_ja.qm"))) return false;
+    return QCoreApplication::installTranslator(&translator);
 }
 
 }  // namespace gtfs

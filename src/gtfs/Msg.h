@@ -14,4 +14,8 @@ struct Msg {
 // messages) names a Japanese locale.
 bool japaneseLocale();
 
+// Installs the Japanese messages (compiled into the library) for every program that links
+// it. Needs the application object; false when they cannot be loaded.
+bool installJapaneseMessages();
+
 }  // namespace gtfs

@@ -1,5 +1,6 @@
 #include "gtfs/Output.h"
 
+#include "formats/CsvWriter.h"
 #include "formats/hy3file.h"
 #include "gtfs/FareCheck.h"
 #include "gtfs/FileReason.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -65,7 +67,7 @@ bool buildFiles(const std::vector<GtfsImport>& imports, int firstNumber, const Q
         o.hyPath = dir.filePath(number + QStringLiteral(".hy3"));
         o.tpPath = dir.filePath(number + QStringLiteral("tp.csv"));
         o.diaPath = dir.filePath(number + QStringLiteral("dia.csv"));
-        o.dia = diaFile(imp, &o.diaTrips, &o.diaSkipped);
+        if (opt.timetables) o.dia = diaFile(imp, &o.diaTrips, &o.diaSkipped);
         o.dia.squeeze();  // a whole feed's files are held until they are written
         int w = 0;
         r->messages << hy3::describeFindings(o.hyPath, hy3::checkFares(imp.stops, nullptr), imp.stops, nullptr, &w);
@@ -113,6 +115,27 @@ std::optional<YomiMerge> mergedReadingList(const QString& yomiPath, const NameRe
     auto yomi = mergeReadings(haveYomi ? &oldYomi : nullptr, readings, &e);
     if (!yomi) r->error = named(yomiPath, e.message);
     return yomi;
+}
+
+// The new route list with the lines of the old one (when it can be read) for the numbers
+// not written now, by number.
+QByteArray keptRouteList(const QString& path, const QByteArray& fresh) {
+    const platform::ReadResult old = platform::readFile(path, kMaxYomiBytes);
+    GtfsError e;
+    const std::optional<GtfsTable> was = old.ok() ? parseGtfsTable(path, old.bytes, &e) : std::nullopt;
+    const std::optional<GtfsTable> now = parseGtfsTable(path, fresh, &e);
+    if (!was || !now || was->header != now->header) return fresh;
+    QMap<int, QStringList> lines;
+    for (const GtfsTable* t : {&*was, &*now})
+        for (const QStringList& row : t->rows) {
+            bool ok = false;
+            const int number = row.value(0).toInt(&ok);
+            if (ok) lines.insert(number, row);
+        }
+    const QString end = QStringLiteral("\r\n");
+    QString text = csv::record(now->header) + end;
+    for (const QStringList& row : lines) text += csv::record(row) + end;
+    return text.toUtf8();
 }
 
 // Every file is written in full before any of them replaces what was there. Unbuffered:
@@ -240,7 +263,7 @@ QString summary(const std::vector<GtfsImport>& imports, const std::vector<Patter
     } else {
         s += patternsSummary(imports, files, firstNumber, opt);
     }
-    return s + readingsSummary(imports, yomi, readings) + timetablesSummary(files);
+    return s + readingsSummary(imports, yomi, readings) + (opt.timetables ? timetablesSummary(files) : QString());
 }
 
 }  // namespace
@@ -271,7 +294,8 @@ WriteResult writeImports(const std::vector<GtfsImport>& imports, int firstNumber
     }
     out.emplace_back(yomiPath, &yomi->bytes);
     const QString routesPath = dir.filePath(QStringLiteral("routes.csv"));
-    const QByteArray routes = feed ? routeList(imports, firstNumber) : QByteArray();
+    QByteArray routes = feed ? routeList(imports, firstNumber) : QByteArray();
+    if (feed && opt.keepListedRoutes && QFile::exists(routesPath)) routes = keptRouteList(routesPath, routes);
     if (feed) out.emplace_back(routesPath, &routes);
     if (!writeAll(out, progress, int(imports.size()), total, &r)) return r;
 

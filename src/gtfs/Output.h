@@ -24,6 +24,10 @@ struct WriteOptions {
     bool strict = false;       // a fare warning or a fare chosen among several refuses the write
     bool ownStopDark = false;  // as the import was made: the summary words its own-stop cells so
     bool verbose = false;      // the summary lists each cell whose fare was chosen among several
+    // A feed import keeps the lines of the folder's routes.csv for route numbers it does not
+    // write (by number); otherwise the list holds this import alone.
+    bool keepListedRoutes = false;
+    bool timetables = true;  // false: no Ndia.csv is written, nor summed up
 };
 
 // Both may be empty. A cancel is honoured until the files start replacing the old ones.

@@ -1,6 +1,6 @@
 #pragma once
-// The converter's messages: the import library's translation context, and the Japanese
-// messages compiled into the executable.
+// The converter's messages: the import library's translation context, and its Japanese
+// messages.
 #include "gtfs/Msg.h"
 
 namespace hy3 {
