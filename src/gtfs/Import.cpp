@@ -119,7 +119,7 @@ std::optional<Built> buildPattern(Slice& s, const Pattern& p, size_t index, cons
     const Trip& trip = s.trips[p.trips.front()];
     out.tripId = trip.id;
     out.route = s.routes.value(trip.route, GtfsRouteInfo{trip.route, {}, {}});
-    out.warnings = s.warnings;
+    if (index == 0) out.warnings = s.warnings;  // said once, however many patterns
     out.containsRulesIgnored = fares.containsIgnored;
     auto row = boardStops(s, p, &out, error);
     if (!row) return std::nullopt;

@@ -105,7 +105,8 @@ struct GtfsImport {
     std::vector<std::pair<int, int>> missingPairs;  // the first few of them, 1-based stops
     std::vector<GtfsLoopCell> loopCells;
     int containsRulesIgnored = 0;
-    std::vector<QString> warnings;                      // about the feed, e.g. a stop id listed twice
+    std::vector<QString> warnings;                      // about the feed, e.g. a stop id listed twice; of
+                                                        // several imports made at once, the first holds them
     QByteArray announcements;                           // the tp.csv file, code page 932
     std::vector<std::pair<QString, QString>> readings;  // written form, reading; each name once
     int namesWithoutReading = 0;

@@ -37,6 +37,8 @@ QByteArray repeated(const QByteArray& piece, qsizetype bytes) {
 class TestFaultGtfs : public QObject {
     Q_OBJECT
 private slots:
+    // First: it measures the peak memory, which the larger feeds below raise.
+    void wholeFeedListingItsStopsTwice();
     void tableIsAFifo_data();
     void tableIsAFifo();
     void pastTheLimits_data();
@@ -190,6 +192,38 @@ void TestFaultGtfs::stopListedTwice() {
                  QStringLiteral("stops.txt: line %1: stop S2 is listed again (first on line 3); line %1 is used")
                      .arg(line)});
     QCOMPARE(imp->stops[1].name, QStringLiteral("市役所北口"));
+}
+
+// A feed whose stops.txt holds every stop twice warns of each; a whole-feed import of a
+// thousand patterns holds those warnings once, not once a pattern.
+void TestFaultGtfs::wholeFeedListingItsStopsTwice() {
+    QMap<QString, QByteArray> files;
+    QByteArray stops = "stop_id,stop_name\n", trips = "route_id,service_id,trip_id\n",
+               times = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n";
+    for (int r = 0; r < 1000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        trips += "R" + n + ",W,T" + n + "\n";
+        for (int k = 1; k <= 5; ++k) {
+            const QByteArray id = n + "-" + QByteArray::number(k);
+            stops += id + ",停留所" + id + "\n";
+            times += "T" + n + ",07:0" + QByteArray::number(k) + ":00,07:0" + QByteArray::number(k) + ":00," + id +
+                     "," + QByteArray::number(k) + "\n";
+        }
+    }
+    files["stops.txt"] = stops + stops.mid(stops.indexOf('\n') + 1);
+    files["trips.txt"] = trips;
+    files["stop_times.txt"] = times;
+    files["fare_attributes.txt"] = "fare_id,price\nF,200\n";
+    files["fare_rules.txt"] = "fare_id\nF\n";
+    const GtfsFeed feed = GtfsFeed::fromFiles(files);
+    GtfsError e;
+    const long before = peakKb();
+    const auto all = importFeed(feed, {}, &e);
+    QVERIFY2(all, qPrintable(e.message));
+    QCOMPARE(all->size(), size_t(1000));
+    QCOMPARE(all->front().warnings.size(), size_t(5000));
+    // 5,000 warnings in each of 1,000 imports would take over 100 MB.
+    QVERIFY2(peakKb() - before < 32 * 1024, qPrintable(QStringLiteral("peak grew by %1 KB").arg(peakKb() - before)));
 }
 
 void TestFaultGtfs::templateOutputBounded_data() {
