@@ -11,6 +11,18 @@
 
 namespace remote {
 
+namespace {
+
+// The program's vocabulary from the first moment on the bus (the stop button's words join
+// the hub only once the windows are there), then whatever an extension added.
+QStringList joined(QStringList first, const QStringList& more) {
+    for (const QString& w : more)
+        if (!first.contains(w)) first << w;
+    return first;
+}
+
+}  // namespace
+
 QString DBusBridge::applicationId() { return dbus::applicationId(appinfo::modelName()); }
 QString DBusBridge::interfaceName() { return dbus::interfaceName(appinfo::modelName()); }
 QString DBusBridge::objectPath() { return dbus::objectPath(appinfo::modelName()); }
@@ -45,7 +57,8 @@ bool DBusBridge::publish(const QString& suffix, QString* why) {
 }
 
 QString DBusBridge::introspect(const QString&) const {
-    return dbus::interfaceXml(appinfo::modelName(), hub_.commandWords(), hub_.eventNames());
+    return dbus::interfaceXml(appinfo::modelName(), joined(programWords(), hub_.commandWords()),
+                              joined(programEvents(), hub_.eventNames()));
 }
 
 bool DBusBridge::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
@@ -66,7 +79,7 @@ bool DBusBridge::handleMessage(const QDBusMessage& message, const QDBusConnectio
         line = args[0];
     } else {
         QString word;
-        for (const QString& w : hub_.commandWords())
+        for (const QString& w : joined(programWords(), hub_.commandWords()))
             if (dbus::memberName(w) == message.member()) word = w;
         if (word.isEmpty()) return false;  // the bus says: no such method
         // An argument holding a blank would read as two words.

@@ -69,9 +69,9 @@ class TstDBus : public QObject {
     std::optional<QDBusConnection> client;
 
     QDBusMessage call(const QString& member, const QVariantList& args,
-                      const QString& iface = remote::DBusBridge::interfaceName()) {
-        QDBusMessage m = QDBusMessage::createMethodCall(remote::DBusBridge::applicationId(),
-                                                        remote::DBusBridge::objectPath(), iface, member);
+                      const QString& iface = remote::DBusBridge::interfaceName(),
+                      const QString& to = remote::DBusBridge::applicationId()) {
+        QDBusMessage m = QDBusMessage::createMethodCall(to, remote::DBusBridge::objectPath(), iface, member);
         m.setArguments(args);
         QDBusPendingCall pending = client->asyncCall(m, 20000);
         QElapsedTimer t;
@@ -118,6 +118,29 @@ private slots:
         QCOMPARE(members(installed, iface), wanted);
         for (const char* member : {"method Route", "method Request", "signal RouteSet", "signal Request"})
             QVERIFY2(wanted.contains(member), member);
+    }
+
+    // While the program starts (a hub not attached yet, nothing added to it) the bus shows
+    // the same interface already; a command is refused as "starting", not unknown.
+    void startingShowsTheInstalledOne() {
+        remote::Hub early;
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "early");
+        QVERIFY(bus.isConnected());
+        {
+            remote::DBusBridge b(early, bus);
+            QString why;
+            QVERIFY2(b.publish({}, &why), qPrintable(why));
+            const QDBusMessage r = call("Introspect", {}, "org.freedesktop.DBus.Introspectable", bus.baseService());
+            QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
+            const QString installed = installedXml().replace(QStringLiteral("jp.nanahoshi." DOR4_NAME "."),
+                                                             remote::DBusBridge::applicationId() + u'.');
+            const QString iface = remote::DBusBridge::interfaceName();
+            QCOMPARE(interfaceOf(r.arguments().value(0).toString(), iface), interfaceOf(installed, iface));
+            const QDBusMessage refused = call("Request", {QStringList{}}, iface, bus.baseService());
+            QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
+            QVERIFY2(refused.errorMessage().startsWith(u"starting"), qPrintable(refused.errorMessage()));
+        }
+        QDBusConnection::disconnectFromBus("early");
     }
 
     // The real program, on the same bus, shows the installed file word for word.
