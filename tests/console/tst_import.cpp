@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -201,6 +202,39 @@ private slots:
         QCOMPARE(f.msg.calls().size(), size_t(1));
         QCOMPARE(f.msg.calls()[0].text + u'\n', r.err.mid(int(qstrlen("hy3conv: "))));
         QVERIFY(!QFileInfo::exists(out) || files(out).isEmpty());
+    }
+
+    // 中止 while a big feed is read stops the read at its next piece; closing the window
+    // meanwhile stops it too, and the window closes once the reading has ended.
+    void cancelWhileReading_data() {
+        QTest::addColumn<bool>("byClosing");
+        QTest::addRow("中止") << false;
+        QTest::addRow("closing the window") << true;
+    }
+    void cancelWhileReading() {
+        QFETCH(bool, byClosing);
+        QMap<QString, QByteArray> big = twoRoutes();
+        QByteArray rows;
+        for (int i = 0; i < 120000; ++i) rows += "A1,07:00:00,07:00:00,S1," + QByteArray::number(100 + i) + '\n';
+        big["stop_times.txt"] += rows;  // some 4 MB: pieces enough to stop between
+        const QString feed = feedFolder(big);
+        frmImport d;
+        d.show();
+        QSignalSpy listed(&d, &frmImport::listed);
+        d.setFeed(feed);
+        QVERIFY(d.busy());
+        QCOMPARE(d.cmdClose->text(), QStringLiteral("中止"));
+        if (byClosing)
+            d.close();
+        else
+            d.cmdClose_Click();
+        QVERIFY(listed.wait(10000));
+        QCOMPARE(listed.first().first().toBool(), false);
+        QVERIFY(!d.busy());
+        QCOMPARE(d.lstRoutes->topLevelItemCount(), 0);
+        QCOMPARE(d.lblMessage->text(), QStringLiteral("中止しました。"));
+        QCOMPARE(d.cmdClose->text(), QStringLiteral("閉じる"));
+        QTRY_COMPARE(d.isVisible(), !byClosing);
     }
 
     // A feed that cannot be opened says so when it is chosen.
