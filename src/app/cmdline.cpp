@@ -13,7 +13,8 @@
 #include "remote/Command.h"
 #include "platform/printable.h"
 #include "platform/settingsplace.h"
-#include "web/address.h"
+#include "app/webmodule.h"
+#include "web/module.h"
 
 namespace cmdline {
 
@@ -119,8 +120,14 @@ private:
         w.endpoint = p_.value(QStringLiteral("serve"));
         w.token = p_.value(QStringLiteral("serve-token"));
         w.tokenFile = p_.value(QStringLiteral("serve-token-file"));
-        if (p_.isSet(QStringLiteral("serve")) && !web::parseEndpoint(w.endpoint))
-            return QStringLiteral("option '--serve' needs [ADDRESS:]PORT (an IP address, a port up to 65535)");
+        if (p_.isSet(QStringLiteral("serve"))) {
+            // The module that serves reads the address: it is opened here, for the start serves.
+            QString why;
+            const web::Module* module = webmodule::open(&why);
+            if (!module) return QStringLiteral("option '--serve': the web server cannot be opened: ") + why;
+            if (!module->validEndpoint(w.endpoint))
+                return QStringLiteral("option '--serve' needs [ADDRESS:]PORT (an IP address, a port up to 65535)");
+        }
         if (p_.isSet(QStringLiteral("serve-token")) && w.token.size() < serve::kMinTokenLength)
             return QStringLiteral("option '--serve-token' needs at least %1 characters").arg(serve::kMinTokenLength);
         if (p_.isSet(QStringLiteral("serve-token-file")) && w.tokenFile.isEmpty())

@@ -50,16 +50,19 @@ int main(int argc, char** argv) {
     } else {
         say(QStringLiteral("no remote control: ") + why);
     }
-    // Made before the windows, so that its clock starts with the program; it listens at
-    // once (commands wait until the windows are there).
+    // Made before the windows, so that its clock starts with the program. Its front ends
+    // open once the console shows (a client that comes earlier waits while the lock says a
+    // dor4 starts; commands wait until the windows are there).
     remote::Hub hub;
     remote::LocalServer server(hub);
-    if (at && !server.listen(at->socket, &why)) say(QStringLiteral("no remote control: ") + why);
-    // The same on the session bus, where there is one.
-    remote::DBusBridge bus(hub, QDBusConnection::sessionBus());
-    if (!bus.publish(at ? QFileInfo(at->socket).completeBaseName().section(u'-', -1) : QString(), &why) &&
-        options.verbose)
-        say(QStringLiteral("no D-Bus interface: ") + why);
+    std::unique_ptr<remote::DBusBridge> bus;
+    const auto openRemote = [&] {
+        if (at && !server.listen(at->socket, &why)) say(QStringLiteral("no remote control: ") + why);
+        // The same on the session bus, where there is one.
+        bus = std::make_unique<remote::DBusBridge>(hub, QDBusConnection::sessionBus());
+        const QString suffix = at ? QFileInfo(at->socket).completeBaseName().section(u'-', -1) : QString();
+        if (!bus->publish(suffix, &why) && options.verbose) say(QStringLiteral("no D-Bus interface: ") + why);
+    };
 
     // The board speaks Japanese whatever the desktop's locale: so do Qt's own dialogs.
     QTranslator qtJapanese;
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
     // Before the start-up, so that a signal during it (a box of the settings' load open)
     // ends the program as at any other moment.
     mdlMain::installEndHandlers();
-    mdlMain::Form1_Load(options.board);
+    mdlMain::Form1_Load(options.board, openRemote);
     hub.setQuitHandler(mdlMain::quitFromOutside);
     hub.attach();
     remote::addStopRequest(hub, forms::console().stopRequest());

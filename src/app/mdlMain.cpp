@@ -132,7 +132,6 @@ void InitDispProp() {
     board.imgRes[1] = board.imgRes[0];
     board.imgRes[2] = board.imgRes[0];
 
-    // Reading the console's backlight creates the console.
     options.SetProp();
 }
 
@@ -144,16 +143,19 @@ void UseSampleFolders() {
     options.Text2[1]->setText(sample);
 }
 
-void Form1_Load(const boardview::Wish& view) {
+void Form1_Load(const boardview::Wish& view, const std::function<void()>& consoleShown) {
     g_starting = true;
     ResetAllDegit();
-    InitDispProp();
-    forms::options();
 
+    // The console is shown first; the options dialog, which holds the display options, is
+    // made and applied while the window manager frames it. Nothing is painted before both
+    // are done: painting waits for the event loop.
     Form1& board = forms::board();
     frmCtl& ctl = forms::console();
     ctl.installEventFilter(new CloseWatcher(&ctl));
     ctl.show();
+    if (consoleShown) consoleShown();
+    InitDispProp();
     // A window manager frames the console on its own time; until it has, the console's
     // outer edges are unknown and a move would place its inside where its frame belongs.
     QElapsedTimer framing;

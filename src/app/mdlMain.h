@@ -20,8 +20,8 @@ void UseSampleFolders();
 // The start-up, run once: the windows in their order and places, then the settings
 // file, then the board's display size and full screen (from its side file, or as the
 // command line asks). Watches the console so that any attempt to close it asks whether
-// to quit.
-void Form1_Load(const boardview::Wish& view = boardview::Wish());
+// to quit. consoleShown runs as soon as the console is shown, before the rest of the start.
+void Form1_Load(const boardview::Wish& view = boardview::Wish(), const std::function<void()>& consoleShown = {});
 
 // The quit question and, after a Yes, the shut-down. Returns true to cancel the closing.
 bool frmCtl_QueryUnload();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <cstdio>
+#include <memory>
 
 #include "board/Form1.h"
 #include "board/forms.h"
@@ -22,8 +23,8 @@
 #include "platform/sidefile.h"
 #include "remote/Hub.h"
 #include "stopname/ChimeiCtl_B.h"
-#include "web/Server.h"
-#include "web/address.h"
+#include "app/webmodule.h"
+#include "web/module.h"
 
 namespace serve {
 
@@ -133,27 +134,23 @@ public:
 
     bool startAt(const QString& text, QString* why) {
         stop();
-        const std::optional<web::Endpoint> at = web::parseEndpoint(text);
-        if (!at) {
-            *why = QStringLiteral("'%1' is not [ADDRESS:]PORT").arg(text);
-            return false;
-        }
-        auto* server = new web::Server(source(), this);
+        const web::Module* module = webmodule::open(why);
+        if (!module) return false;
+        std::unique_ptr<web::Service> server(module->create(source()));
         if (!token_.isEmpty()) server->setToken(token_);
-        if (!server->listen(at->address, at->port, why)) {
-            *why = QStringLiteral("%1: %2").arg(web::endpointText(*at), *why);
-            delete server;
-            return false;
+        if (!server->listen(text, why)) return false;
+        server_ = std::move(server);
+        if (hub_) {
+            web::Service* to = server_.get();
+            published_ = connect(hub_, &remote::Hub::event, this, [to](const QJsonObject& e) { to->publish(e); });
         }
-        if (hub_) connect(hub_, &remote::Hub::event, server, &web::Server::publish);
-        server_ = server;
-        const QString base = QStringLiteral("http://%1/").arg(web::endpointText({at->address, server->port()}));
+        const QString base = server_->base();
         say(QStringLiteral("the board in a browser: %1board  %1stopname").arg(base));
         // The token made for this run is said once, at the first start.
         if (token_.isEmpty()) {
-            token_ = server->token();
+            token_ = server_->token();
             say(QStringLiteral("web token (for /command%1): %2")
-                    .arg(at->address.isLoopback() ? QString() : QStringLiteral(" and every request"),
+                    .arg(server_->loopback() ? QString() : QStringLiteral(" and every request"),
                          QString::fromLatin1(token_)));
         }
         if (action_) action_->setChecked(true);
@@ -161,17 +158,19 @@ public:
     }
 
     void stop() {
-        delete server_;
-        server_ = nullptr;
+        disconnect(published_);
+        server_.reset();
         if (action_) action_->setChecked(false);
     }
+
+    bool serving() const { return server_ != nullptr; }
 
     // 「ブラウザ表示 (Web)」 on the console's menu: on or off, kept in the side file.
     void addMenu(QMenu* menu, QAction* before) {
         action_ = new QAction(QStringLiteral("ブラウザ表示 (Web)"), menu);
         menu->insertAction(before, action_);
         action_->setCheckable(true);
-        action_->setChecked(server_ != nullptr);
+        action_->setChecked(serving());
         connect(action_, &QAction::triggered, this, &Service::toggled);
     }
 
@@ -210,15 +209,16 @@ private:
 
     QPointer<remote::Hub> hub_;
     QByteArray token_;
-    web::Server* server_ = nullptr;
+    std::unique_ptr<web::Service> server_;
+    QMetaObject::Connection published_;
     QAction* action_ = nullptr;
 };
 
 }  // namespace
 
-web::Server* start(const Wish& wish) {
+bool start(const Wish& wish) {
     const std::optional<QByteArray> token = chosenToken(wish);
-    if (!token) return nullptr;
+    if (!token) return false;
     remote::Hub* hub = remote::Hub::instance();
     auto* service = new Service(hub, *token, hub ? static_cast<QObject*>(hub) : QCoreApplication::instance());
     const Kept k = kept();
@@ -228,7 +228,7 @@ web::Server* start(const Wish& wish) {
     // Among the console's own entries, before 操作キー一覧...; the first and last stay theirs.
     if (forms::hasConsole() && forms::console().MnuCtl)
         service->addMenu(forms::console().MnuCtl, forms::console().MnuCtlKeys);
-    return service->findChild<web::Server*>();
+    return service->serving();
 }
 
 }  // namespace serve

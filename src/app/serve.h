@@ -3,10 +3,6 @@
 // side file asks for it, and connects it to the remote interface and the board.
 #include <QString>
 
-namespace web {
-class Server;
-}
-
 namespace serve {
 
 struct Wish {
@@ -32,7 +28,8 @@ Kept kept();
 // After the start-up: starts the server where --serve says, or where the side file says
 // when it is on, and adds the switch to the console's menu. Says on standard error where
 // the pages are and, when it made one, the token; a failure to listen is said there too
-// and the program goes on without. Returns the server, or nullptr when there is none.
-web::Server* start(const Wish& wish);
+// and the program goes on without. The server is a module of its own, opened here at the
+// first serve (app/webmodule.h). Whether a server now runs.
+bool start(const Wish& wish);
 
 }  // namespace serve

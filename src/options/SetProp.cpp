@@ -24,7 +24,7 @@ void frmOption::SetProp() {
     int16_t pad = Check2->isChecked() ? 1 : 0;
     SeirikenNumSet(style, pad);
 
-    // Reading the backlight buttons is what creates the console at start-up.
+    // The start-up makes the console before the options: it is shown first.
     frmCtl& ctl = forms::console();
     const int backlight = ctl.Backlight();
     board.setLabelColor(labelColor(backlight));

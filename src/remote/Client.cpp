@@ -3,16 +3,14 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
-#include <QLockFile>
-#include <QSysInfo>
+#include <QFile>
 #include <QThread>
 
-#include <cerrno>
-#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "remote/SocketPlace.h"
+#include "remote/UnixSocket.h"
 
 namespace remote {
 
@@ -24,26 +22,14 @@ void put(FILE* to, const QByteArray& bytes) {
 }
 
 // Connects while the lock says a dor4 runs (it may still be starting); false when none does.
-bool connectTo(QLocalSocket& s, const Endpoint& at, int waitMs) {
+bool connectTo(unixsocket::Client& s, const Endpoint& at, int waitMs) {
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        s.connectToServer(at.socket);
-        if (s.waitForConnected(1000)) return true;
+        if (s.connectTo(at.socket, 1000)) return true;
         InstanceLock lock(at.lock);
         if (!lock.heldElsewhere() || deadline.hasExpired()) return false;
         QThread::msleep(50);
     }
-}
-
-// One line from the socket, without its end; nothing when the connection closed first.
-std::optional<QByteArray> readLine(QLocalSocket& s) {
-    while (!s.canReadLine()) {
-        if (s.state() != QLocalSocket::ConnectedState && s.bytesAvailable() == 0) return std::nullopt;
-        if (!s.waitForReadyRead(-1) && !s.canReadLine()) return std::nullopt;
-    }
-    QByteArray line = s.readLine();
-    line.chop(1);
-    return line;
 }
 
 }  // namespace
@@ -55,36 +41,64 @@ std::optional<Endpoint> endpointFor(const QString& settingsFile, QString* why) {
     return Endpoint{socket, socket.left(socket.size() - 5) + QStringLiteral(".lock")};
 }
 
-InstanceLock::InstanceLock(const QString& path) : lock_(std::make_unique<QLockFile>(path)) {
-    // A holder that died leaves the file behind: QLockFile tells by its process id.
-    lock_->setStaleLockTime(0);
+InstanceLock::InstanceLock(const QString& path) : path_(path) {}
+
+InstanceLock::~InstanceLock() {
+    // The file stays: taken away, it could part a dor4 that opened it just before from one
+    // that opens it anew, and both would hold "the" lock.
+    if (fd_ >= 0) ::close(fd_);
 }
 
-InstanceLock::~InstanceLock() = default;
+namespace {
 
-bool InstanceLock::claim() { return lock_->tryLock(0); }
+// The whole file, for writing. Locks of an open file description: they conflict between
+// two opens of the file even in one process, and end when the last copy of it closes.
+struct flock wholeFile() {
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    return l;
+}
 
-// Read without taking the lock: a client that took it, even for a moment, could make a
+}  // namespace
+
+bool InstanceLock::claim() {
+    if (fd_ >= 0) return true;
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    struct flock l = wholeFile();
+    if (::fcntl(fd, F_OFD_SETLK, &l) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    // Who holds it, for a person who looks; the lock itself is what counts.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd_, 0) == 0) [[maybe_unused]] const ssize_t written = ::write(fd_, pid.constData(), size_t(pid.size()));
+    return true;
+}
+
+// Asked without taking the lock: a client that took it, even for a moment, could make a
 // dor4 starting at that moment believe another one runs.
 bool InstanceLock::heldElsewhere() {
-    if (lock_->isLocked()) return false;
-    qint64 pid = 0;
-    QString host, app;
-    if (!lock_->getLockInfo(&pid, &host, &app) || pid <= 0 || pid == ::getpid()) return false;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    if (fd_ >= 0) return false;
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock l = wholeFile();
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 int sendCommands(const Endpoint& at, const QStringList& commands, FILE* out, FILE* err, int waitMs) {
-    QLocalSocket s;
+    unixsocket::Client s;
     if (!connectTo(s, at, waitMs)) {
         put(err, "no dor4 is running for this settings file\n");
         return kNotRunning;
     }
     for (const QString& c : commands) {
-        s.write(c.toUtf8() + '\n');
-        s.flush();
-        const std::optional<QByteArray> line = readLine(s);
+        s.send(c.toUtf8() + '\n');
+        const std::optional<QByteArray> line = s.readLine();
         if (!line) {
             put(err, "dor4 ended before it replied\n");
             return kNotRunning;
@@ -97,16 +111,15 @@ int sendCommands(const Endpoint& at, const QStringList& commands, FILE* out, FIL
 }
 
 int watchEvents(const Endpoint& at, FILE* out, FILE* err, int waitMs) {
-    QLocalSocket s;
+    unixsocket::Client s;
     if (!connectTo(s, at, waitMs)) {
         put(err, "no dor4 is running for this settings file\n");
         return kNotRunning;
     }
-    s.write("watch\n");
-    s.flush();
-    const std::optional<QByteArray> first = readLine(s);
+    s.send("watch\n");
+    const std::optional<QByteArray> first = s.readLine();
     if (!first || !QJsonDocument::fromJson(*first).object().value("ok").toBool()) return kNotRunning;
-    while (const std::optional<QByteArray> line = readLine(s)) put(out, *line + '\n');
+    while (const std::optional<QByteArray> line = s.readLine()) put(out, *line + '\n');
     return kDone;
 }
 

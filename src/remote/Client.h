@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
-
 namespace remote {
 
 // Where the dor4 of a settings file listens, and the lock it holds while it runs.
@@ -18,18 +16,22 @@ struct Endpoint {
 };
 std::optional<Endpoint> endpointFor(const QString& settingsFile, QString* why);
 
-// The one-dor4-per-settings-file lock.
+// The one-dor4-per-settings-file lock: a lock of the kernel's on the file, so that it ends
+// with its holder however that ends, and can be asked about without being taken.
 class InstanceLock {
 public:
     explicit InstanceLock(const QString& path);
     ~InstanceLock();
-    // True when this process now holds it (none held it, or its holder died).
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    // True when this object now holds it (none held it, or its holder died).
     bool claim();
-    // Whether a live process other than this one holds it.
+    // Whether another holds it (a live process, or another object of this one).
     bool heldElsewhere();
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    QString path_;
+    int fd_ = -1;  // open while this object holds the lock
 };
 
 // Exit statuses of --send and --watch.

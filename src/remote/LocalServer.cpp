@@ -2,16 +2,15 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "remote/Command.h"
 #include "remote/Hub.h"
+#include "remote/UnixSocket.h"
 
 namespace remote {
 
@@ -21,14 +20,6 @@ QByteArray replyLine(bool ok, const QString& text) {
     return QJsonDocument(QJsonObject{{"ok", ok}, {"reply", text}}).toJson(QJsonDocument::Compact);
 }
 
-// The user id of the process at the other end of a connected local socket; -1 when unknown.
-long long peerUid(qintptr fd) {
-    struct ucred cred {};
-    socklen_t len = sizeof cred;
-    if (fd < 0 || ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return -1;
-    return cred.uid;
-}
-
 }  // namespace
 
 LocalServer::LocalServer(Hub& hub, QObject* parent) : QObject(parent), hub_(hub), allowedUid_(::geteuid()) {
@@ -36,73 +27,71 @@ LocalServer::LocalServer(Hub& hub, QObject* parent) : QObject(parent), hub_(hub)
     connect(&hub_, &Hub::idle, this, &LocalServer::schedule);
 }
 
-LocalServer::~LocalServer() {
+LocalServer::~LocalServer() { close(); }
+
+void LocalServer::close() {
     for (Client& c : clients_)
-        if (c.socket) {
-            c.socket->disconnect(this);
-            c.socket->abort();
-        }
-    if (server_) server_->close();
+        if (c.socket) c.socket->abort();
+    clients_.clear();
+    if (listener_ < 0) return;
+    delete incoming_;
+    incoming_ = nullptr;
+    ::close(listener_);
+    listener_ = -1;
+    ::unlink(QFile::encodeName(path_).constData());
+    path_.clear();
 }
 
 bool LocalServer::listen(const QString& path, QString* why) {
-    delete server_;
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    server_->setMaxPendingConnections(kMaxClients);
+    close();
     // The caller holds the settings file's lock: a socket left here is a dead one's.
-    QLocalServer::removeServer(path);
-    if (!server_->listen(path)) {
-        if (why) *why = QStringLiteral("%1: %2").arg(path, server_->errorString());
-        return false;
-    }
-    ::chmod(QFile::encodeName(path).constData(), 0600);
+    listener_ = unixsocket::listenAt(path, kMaxClients, why);
+    if (listener_ < 0) return false;
     path_ = path;
-    connect(server_, &QLocalServer::newConnection, this, &LocalServer::accept);
+    incoming_ = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
+    connect(incoming_, &QSocketNotifier::activated, this, &LocalServer::accept);
     return true;
 }
 
 void LocalServer::accept() {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-        if (peerUid(s->socketDescriptor()) != (long long)allowedUid_) {
+    for (int fd; (fd = unixsocket::acceptFrom(listener_)) >= 0;) {
+        if (unixsocket::peerUid(fd) != (long long)allowedUid_) {
             // Not a word to another user's process.
             ++refusedPeers_;
-            s->abort();
-            s->deleteLater();
+            ::close(fd);
             continue;
         }
         if (clientCount() >= kMaxClients) {
-            s->write(replyLine(false, QStringLiteral("too many clients")) + '\n');
-            s->flush();
-            s->disconnectFromServer();
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            // One short line fits in an empty socket's buffer: sent without waiting.
+            const QByteArray line = replyLine(false, QStringLiteral("too many clients")) + '\n';
+            [[maybe_unused]] const ssize_t sent = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::close(fd);
             continue;
         }
-        clients_.push_back({});
-        Client* c = &clients_.back();
-        c->socket = s;
-        c->idle = new QTimer(s);
-        c->idle->setSingleShot(true);
-        c->idle->setInterval(kIdleMs);
-        connect(c->idle, &QTimer::timeout, this, [this, s] {
-            if (Client* c = find(s)) drop(c);
-        });
-        c->idle->start();
-        connect(s, &QLocalSocket::readyRead, this, [this, s] {
-            if (Client* c = find(s)) readFrom(c);
-        });
-        connect(s, &QLocalSocket::disconnected, this, [this, s] {
-            if (Client* c = find(s)) drop(c);
-        });
-        connect(s, &QLocalSocket::bytesWritten, this, [this, s] {
-            Client* c = find(s);
-            if (c && c->closing && s->bytesToWrite() == 0) s->disconnectFromServer();
-        });
-        readFrom(c);  // what came with the connection
+        welcome(new unixsocket::Connection(fd, this));
     }
 }
 
-LocalServer::Client* LocalServer::find(QLocalSocket* s) {
+void LocalServer::welcome(unixsocket::Connection* s) {
+    clients_.push_back({});
+    Client* c = &clients_.back();
+    c->socket = s;
+    c->idle = new QTimer(s);
+    c->idle->setSingleShot(true);
+    c->idle->setInterval(kIdleMs);
+    connect(c->idle, &QTimer::timeout, this, [this, s] {
+        if (Client* c = find(s)) drop(c);
+    });
+    c->idle->start();
+    s->onReadable = [this, s] {
+        if (Client* c = find(s)) readFrom(c);
+    };
+    s->onClosed = [this, s] {
+        if (Client* c = find(s)) drop(c);
+    };
+}
+
+LocalServer::Client* LocalServer::find(const unixsocket::Connection* s) {
     for (Client& c : clients_)
         if (c.socket == s) return &c;
     return nullptr;
@@ -123,7 +112,7 @@ void LocalServer::readFrom(Client* c) {
             c->closing = true;
             c->partial.clear();
             c->lines.clear();
-            if (c->socket && c->socket->bytesToWrite() == 0) c->socket->disconnectFromServer();
+            if (c->socket) c->socket->closeWhenWritten();
             return;
         }
         c->partial += data.mid(from, stop - from);
@@ -157,10 +146,10 @@ void LocalServer::schedule() {
 // waits for its answer.
 void LocalServer::drain() {
     scheduled_ = false;
-    QList<QPointer<QLocalSocket>> turn;
+    QList<QPointer<unixsocket::Connection>> turn;
     for (Client& c : clients_)
         if (!c.lines.empty() && !c.closing && !c.awaiting) turn << c.socket;
-    for (const QPointer<QLocalSocket>& s : turn) {
+    for (const QPointer<unixsocket::Connection>& s : turn) {
         Client* c = s ? find(s) : nullptr;
         if (!c || c->lines.empty()) continue;
         const QString line = c->lines.front();
@@ -190,12 +179,11 @@ bool LocalServer::send(Client* c, const QByteArray& line) {
         drop(c);
         return false;
     }
-    c->socket->flush();
     return true;
 }
 
 void LocalServer::drop(Client* c) {
-    QLocalSocket* s = c->socket;
+    unixsocket::Connection* s = c->socket;
     if (c->idle) c->idle->stop();
     for (auto it = clients_.begin(); it != clients_.end(); ++it)
         if (&*it == c) {
@@ -203,17 +191,16 @@ void LocalServer::drop(Client* c) {
             break;
         }
     if (!s) return;
-    s->disconnect(this);
     s->abort();
     s->deleteLater();
 }
 
 void LocalServer::broadcast(const QJsonObject& e) {
     const QByteArray line = QJsonDocument(e).toJson(QJsonDocument::Compact);
-    QList<QPointer<QLocalSocket>> watchers;
+    QList<QPointer<unixsocket::Connection>> watchers;
     for (Client& c : clients_)
         if (c.watching) watchers << c.socket;
-    for (const QPointer<QLocalSocket>& s : watchers)
+    for (const QPointer<unixsocket::Connection>& s : watchers)
         if (Client* c = s ? find(s) : nullptr) send(c, line);
 }
 

@@ -14,13 +14,15 @@
 #include <deque>
 #include <list>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class QTimer;
 
 namespace remote {
 
 class Hub;
+namespace unixsocket {
+class Connection;
+}
 
 class LocalServer : public QObject {
     Q_OBJECT
@@ -46,7 +48,7 @@ public:
 
 private:
     struct Client {
-        QPointer<QLocalSocket> socket;
+        QPointer<unixsocket::Connection> socket;
         QByteArray partial;
         std::deque<QString> lines;
         bool watching = false;
@@ -56,6 +58,7 @@ private:
     };
 
     void accept();
+    void welcome(unixsocket::Connection* s);
     void readFrom(Client* c);
     void schedule();
     void drain();
@@ -63,10 +66,12 @@ private:
     bool send(Client* c, const QByteArray& line);
     void drop(Client* c);
     void broadcast(const QJsonObject& e);
-    Client* find(QLocalSocket* s);
+    Client* find(const unixsocket::Connection* s);
+    void close();
 
     Hub& hub_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    QSocketNotifier* incoming_ = nullptr;
     QString path_;
     std::list<Client> clients_;
     bool scheduled_ = false;

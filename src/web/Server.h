@@ -16,26 +16,13 @@
 #include <functional>
 
 #include "web/http.h"
+#include "web/source.h"
 
 class QTcpServer;
 class QWebSocket;
 class QWebSocketServer;
 
 namespace web {
-
-struct Reply {
-    bool ok = false;
-    QString text;
-};
-
-// What the server shows and does; the program connects it to its remote interface.
-struct Source {
-    std::function<QJsonObject()> state;                // GET /state, and the pages
-    // POST /command: carries out one line and calls done with the reply, at once or later
-    // (a command that arrives while another is being carried out waits for it).
-    std::function<void(const QString& line, std::function<void(const Reply&)> done)> execute;
-    std::function<QJsonObject()> look;                 // what else the pages draw (may be empty)
-};
 
 struct Limits {
     int maxClients = 32;

@@ -52,7 +52,13 @@ env -u DISPLAY -u QT_QPA_PLATFORM "$bin" --help | grep -q -- '--settings FILE' |
 env -u DISPLAY -u QT_QPA_PLATFORM "$bin" --no-such-option >/dev/null 2>"$work/err"
 [ $? = 2 ] || fail "an unknown option did not end with status 2"
 grep -q '^Usage:' "$work/err" || fail "an unknown option printed no usage"
-echo "command line: $out, --help, status 2 for an unknown option"
+# The web server is a module of the installed copy, opened when --serve is read: the
+# prefix's own, not the build's.
+env -u DISPLAY -u QT_QPA_PLATFORM LD_DEBUG=files "$bin" --serve 127.0.0.1:99999 >/dev/null 2>"$work/err"
+[ $? = 2 ] && grep -q "needs \[ADDRESS:\]PORT" "$work/err" || fail "--serve did not read its address through the module: $(grep -v '^ *[0-9]*:' "$work/err")"
+grep -q "calling init: $prefix/lib.*/$name/$name-web\.so\$" "$work/err" ||
+    fail "the installed copy did not open its own web module: $(grep -- "-web\.so" "$work/err")"
+echo "command line: $out, --help, status 2 for an unknown option, the web module"
 
 # ---- the desktop ------------------------------------------------------------------------
 need_desktop

@@ -23,6 +23,7 @@ for pkg in fonts-dseg fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfo
 done
 dpkg-deb -c "$deb" | grep -q " \./usr/bin/$name\$" || fail "no /usr/bin/$name in the package"
 dpkg-deb -c "$deb" | grep -q " \./usr/share/$name/sample/1\.hy3\$" || fail "no sample data in the package"
+dpkg-deb -c "$deb" | grep -q " \./usr/lib/.*$name/$name-web\.so\$" || fail "no web server module in the package"
 lintian --fail-on error "$deb" >"$work/lintian" 2>&1
 status=$?
 grep -E '^[EW]:' "$work/lintian"

@@ -9,8 +9,10 @@ trap 'rm -rf "$tmp"' EXIT
 cmake -S "$src" -B "$tmp/b" -G Ninja -DDOR4_BENCH=OFF --graphviz="$tmp/g.dot" >/dev/null
 
 # "a -> b" for every edge between targets of the project (the comments name them).
-edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | sort -u)
-libs="platform platformgui platformui reslibcore reslibplugin reslib formats remotecmd reading gtfs degit stopname sound record windows remote web app recordrun hy3core"
+# The program's edge to the web module is one of build order: it opens the module, and
+# links nothing of it.
+edges=$(sed -n 's#^ *"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$#\1 \2#p' "$tmp/g.dot" | grep -v ' webmodule$' | sort -u)
+libs="platform platformgui platformui reslibcore reslibplugin reslib formats remotecmd reading gtfs degit stopname sound record windows remote web webmodule app recordrun hy3core"
 is_lib() { [[ " $libs " == *" $1 "* ]]; }
 
 lib_edges=$(while read -r a b; do if is_lib "$a" && is_lib "$b"; then echo "$a $b"; fi; done <<<"$edges")
@@ -47,9 +49,12 @@ check remotecmd_tst_command "${window_or_audio[@]}" "remote "
 check windows remote
 check sound remote
 # The web server and its tests are Qt alone: no window, no sound, no remote interface; the
-# start-up module connects it. Nothing below the start-up module links it.
+# start-up module connects it through the module webmodule. Nothing below links it.
 for t in web web_tst_http web_tst_server web_tst_address; do check "$t" "${window_or_audio[@]}" "remote "; done
 check remote " web "
+# The program opens the web server as a module at its first serve: it links neither the
+# server nor Qt's network library.
+for t in app recordrun dor4; do check "$t" " web " Network WebSockets; done
 for t in degit_tst_degit stopname_tst_chimei stopname_tst_chimeiscroll formats_tst_dataio formats_tst_tapefile \
          reslib_tst_plugin reslib_tst_dialogs reslib_tst_bytetext platform_tst_platform platform_tst_settingsplace \
          platform_tst_readfile \

@@ -1,6 +1,7 @@
 // The hub on its local socket: replies and events over the wire, events in order and none
 // lost over a thousand steps, and the security rows (another user, a 1 MB line, a silent
-// client, a flood, a client that does not read, a hundred clients at once).
+// client, a flood, a client that does not read, a hundred clients at once); where it may
+// listen, and the one-dor4 lock.
 #include <QDir>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "hubfixture.h"
+#include "remote/Client.h"
 #include "remote/LocalServer.h"
 #include "remote/SocketPlace.h"
 
@@ -134,6 +136,85 @@ private slots:
         const QString a = remote::socketPath(open.path(), f.dir.filePath("x/../a.in4"));
         QCOMPARE(a, remote::socketPath(open.path(), f.dir.filePath("a.in4")));
         QVERIFY(a != remote::socketPath(open.path(), f.dir.filePath("b.in4")));
+    }
+
+    // Where the server may listen: a dead one's socket is replaced, a name too long for a
+    // socket or a folder that is missing is refused with the reason; the socket goes with
+    // the server.
+    void listenPlaces_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("listens");
+        QTest::newRow("a dead one's socket left there") << "stale" << true;
+        QTest::newRow("a name too long for a socket") << "long" << false;
+        QTest::newRow("a folder that is missing") << "missing" << false;
+    }
+    void listenPlaces() {
+        QFETCH(QString, kind);
+        QFETCH(bool, listens);
+        QString at = f.dir.filePath(QStringLiteral("p.sock"));
+        if (kind == u"stale") {
+            // A socket nobody listens at any more.
+            auto dead = std::make_unique<remote::LocalServer>(*f.hub);
+            QString why;
+            QVERIFY2(dead->listen(at, &why), qPrintable(why));
+            const QByteArray name = QFile::encodeName(at);
+            const QByteArray kept = name + ".kept";
+            QCOMPARE(::link(name.constData(), kept.constData()), 0);
+            dead.reset();
+            QCOMPARE(::rename(kept.constData(), name.constData()), 0);
+        } else if (kind == u"long") {
+            at = f.dir.filePath(QString(120, u'x'));
+        } else {
+            at = f.dir.filePath(QStringLiteral("none/p.sock"));
+        }
+        auto other = std::make_unique<remote::LocalServer>(*f.hub);
+        QString why;
+        QCOMPARE(other->listen(at, &why), listens);
+        if (!listens) {
+            QVERIFY2(why.startsWith(at + u':'), qPrintable(why));
+            return;
+        }
+        Peer p;
+        QVERIFY(p.open(at));
+        QVERIFY(p.reply("state")["ok"].toBool());
+        QVERIFY(!QDir(f.dir.path()).entryList({QStringLiteral(".??????")}, QDir::Dirs | QDir::Hidden).size());
+        other.reset();
+        QVERIFY(!QFileInfo::exists(at));
+    }
+
+    // The one-dor4-per-settings-file lock: one holder at a time, asked about without being
+    // taken, free again when its holder ends, and a file left behind holds nothing.
+    void instanceLock_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("no file yet") << "";
+        QTest::newRow("a file a holder left behind") << "12345\n";
+    }
+    void instanceLock() {
+        QFETCH(QString, before);
+        const QString at = f.dir.filePath(QStringLiteral("i.lock"));
+        QFile::remove(at);
+        if (!before.isEmpty()) {
+            QFile left(at);
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(before.toUtf8());
+        }
+        remote::InstanceLock other(at);
+        QVERIFY(!other.heldElsewhere());
+        {
+            remote::InstanceLock holder(at);
+            QVERIFY(holder.claim());
+            QVERIFY(!holder.heldElsewhere());
+            QVERIFY(other.heldElsewhere());
+            QVERIFY(!other.claim());
+            // Asking took nothing: the holder still holds it, the other still cannot.
+            QVERIFY(other.heldElsewhere());
+            QFile file(at);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray::number(qint64(::getpid())) + '\n');
+        }
+        QVERIFY(!other.heldElsewhere());
+        QVERIFY(other.claim());
+        QVERIFY(!other.heldElsewhere());
     }
 
     // The wire's events in order, none lost, over a thousand steps at full speed: each
