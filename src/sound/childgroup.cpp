@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +27,13 @@ constexpr std::uint64_t bit(int sig) { return std::uint64_t(1) << (sig - 1); }
     const std::uint64_t all = ~std::uint64_t(0);
     ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, nullptr, kSetBytes);
     ::syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0);
-    // The child's pipes and files are not the keeper's to hold open.
-    ::syscall(SYS_close_range, 0U, ~0U, 0U);
+    // The child's pipes and files are not the keeper's to hold open (Qt waits for the end
+    // of one to know the child has started); one by one where the kernel has no close_range.
+    if (::syscall(SYS_close_range, 0U, ~0U, 0U) != 0) {
+        rlimit files{};
+        ::syscall(SYS_getrlimit, RLIMIT_NOFILE, &files);
+        for (rlim_t fd = 0; fd < files.rlim_cur && fd < (rlim_t(1) << 20); ++fd) ::syscall(SYS_close, long(fd));
+    }
     const std::uint64_t term = bit(SIGTERM);
     const timespec second{1, 0};
     while (::syscall(SYS_getppid) == program) {
