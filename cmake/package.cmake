@@ -24,10 +24,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DOR4_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The sound, speech and video libraries are opened at run time (src/sound/audiolibs.cpp, src/reading/mecabpass.cpp,
-# src/record/avlib.cpp), so dpkg-shlibdeps does not see them: they are named here.
+# The sound, speech, video and zip libraries are opened at run time (src/sound/audiolibs.cpp, src/reading/mecabpass.cpp,
+# src/record/avlib.cpp, src/gtfs/ziplib.cpp), so dpkg-shlibdeps does not see them: they are named here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-dseg, fonts-ipafont-gothic, fonts-ipafont-mincho, timgm6mb-soundfont, espeak-ng-data, mecab-ipadic-utf8, open-jtalk, open-jtalk-mecab-naist-jdic, libsdl2-2.0-0, libsdl2-mixer-2.0-0, libespeak-ng1, libmecab2, libavcodec59, libavformat59, libavutil57, libswscale6, libswresample4")
+    "fonts-dseg, fonts-ipafont-gothic, fonts-ipafont-mincho, timgm6mb-soundfont, espeak-ng-data, mecab-ipadic-utf8, open-jtalk, open-jtalk-mecab-naist-jdic, libsdl2-2.0-0, libsdl2-mixer-2.0-0, libespeak-ng1, libmecab2, libavcodec59, libavformat59, libavutil57, libswscale6, libswresample4, libzip4")
 # Qt's own dialogs in Japanese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <zip.h>
+#include "gtfs/ziplib.h"
 
 namespace gtfs {
 
@@ -176,7 +176,7 @@ struct GtfsFeed::Impl {
     GtfsFeed::ReadWatch watch;
 
     ~Impl() {
-        if (archive) zip_discard(archive);
+        if (archive) zipLib().discard(archive);
     }
 };
 
@@ -189,7 +189,7 @@ namespace {
 
 // libzip's own texts are English; the common cases are said in the user's language.
 QString zipMessage(zip_error_t* e) {
-    switch (zip_error_code_zip(e)) {
+    switch (zipLib().errorCodeZip(e)) {
         case ZIP_ER_NOZIP: return Msg::tr("not a zip archive");
         case ZIP_ER_INCONS: return Msg::tr("the archive is damaged (inconsistent)");
         case ZIP_ER_CRC: return Msg::tr("the archive is damaged (CRC error)");
@@ -202,17 +202,17 @@ QString zipMessage(zip_error_t* e) {
         case ZIP_ER_READ: return Msg::tr("cannot read the file");
         default: break;
     }
-    return japaneseLocale() ? Msg::tr("libzip error %1").arg(zip_error_code_zip(e))
-                            : QString::fromLocal8Bit(zip_error_strerror(e));
+    return japaneseLocale() ? Msg::tr("libzip error %1").arg(zipLib().errorCodeZip(e))
+                            : QString::fromLocal8Bit(zipLib().errorStrerror(e));
 }
 
 // Archives made by zipping the feed's folder keep the tables one folder down.
 QString tablePrefix(zip_t* za) {
-    if (zip_name_locate(za, "stops.txt", 0) >= 0) return {};
+    if (zipLib().nameLocate(za, "stops.txt", 0) >= 0) return {};
     QString found;
-    const zip_int64_t n = zip_get_num_entries(za, 0);
+    const zip_int64_t n = zipLib().numEntries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char* raw = zipLib().name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw) continue;
         const QString name = QString::fromUtf8(raw);
         if (!name.endsWith(u"/stops.txt") || name.count(u'/') != 1) continue;
@@ -228,17 +228,17 @@ std::optional<GtfsFeed> GtfsFeed::openZip(const QByteArray& bytes, GtfsError* er
     auto impl = std::make_unique<Impl>();
     impl->zipBytes = bytes;
     zip_error_t ze;
-    zip_error_init(&ze);
+    zipLib().errorInit(&ze);
     zip_source_t* src =
-        zip_source_buffer_create(impl->zipBytes.constData(), zip_uint64_t(impl->zipBytes.size()), 0, &ze);
-    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &ze) : nullptr;
+        zipLib().sourceBufferCreate(impl->zipBytes.constData(), zip_uint64_t(impl->zipBytes.size()), 0, &ze);
+    zip_t* za = src ? zipLib().openFromSource(src, ZIP_RDONLY, &ze) : nullptr;
     if (!za) {
         error->message = Msg::tr("not a readable zip archive: %1").arg(zipMessage(&ze));
-        if (src) zip_source_free(src);
-        zip_error_fini(&ze);
+        if (src) zipLib().sourceFree(src);
+        zipLib().errorFini(&ze);
         return std::nullopt;
     }
-    zip_error_fini(&ze);
+    zipLib().errorFini(&ze);
     impl->archive = za;
     impl->prefix = tablePrefix(za);
     return GtfsFeed(std::move(impl));
@@ -256,12 +256,12 @@ std::optional<GtfsFeed> GtfsFeed::open(const QString& path, GtfsError* error) {
         return std::nullopt;
     }
     int code = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    zip_t* za = zipLib().open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!za) {
         zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
+        zipLib().errorInitWithCode(&ze, code);
         error->message = Msg::tr("%1: not a feed folder nor a readable zip archive: %2").arg(path, zipMessage(&ze));
-        zip_error_fini(&ze);
+        zipLib().errorFini(&ze);
         return std::nullopt;
     }
     auto impl = std::make_unique<Impl>();
@@ -275,7 +275,7 @@ namespace {
 // What an archive says an entry expands to, for the progress only; 0 when it does not say.
 qint64 statedSize(zip_t* archive, zip_int64_t index) {
     zip_stat_t st;
-    return zip_stat_index(archive, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? qint64(st.size)
+    return zipLib().statIndex(archive, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? qint64(st.size)
                                                                                                    : 0;
 }
 
@@ -348,24 +348,24 @@ GtfsScan GtfsFeed::scan(const QString& name, bool required, GtfsError* error, co
     }
 
     const QByteArray entry = (d->prefix + name).toUtf8();
-    const zip_int64_t index = zip_name_locate(d->archive, entry.constData(), 0);
+    const zip_int64_t index = zipLib().nameLocate(d->archive, entry.constData(), 0);
     if (index < 0) return absent();
-    zip_file_t* zf = zip_fopen_index(d->archive, zip_uint64_t(index), 0);
+    zip_file_t* zf = zipLib().fopenIndex(d->archive, zip_uint64_t(index), 0);
     if (!zf) {
-        error->message = Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zip_get_error(d->archive)));
+        error->message = Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zipLib().error(d->archive)));
         return GtfsScan::Failed;
     }
     const qint64 size = statedSize(d->archive, index);
     struct Closer {
         zip_file_t* f;
-        ~Closer() { zip_fclose(f); }
+        ~Closer() { zipLib().fclose(f); }
     } closer{zf};
     // The sizes an archive states are not trusted: what it expands to is counted.
     for (;;) {
-        const zip_int64_t got = zip_fread(zf, buf.data(), zip_uint64_t(kPiece));
+        const zip_int64_t got = zipLib().fread(zf, buf.data(), zip_uint64_t(kPiece));
         if (got < 0) {
             error->message =
-                Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zip_file_get_error(zf)));
+                Msg::tr("%1 in the archive: cannot read: %2").arg(name, zipMessage(zipLib().fileError(zf)));
             return GtfsScan::Failed;
         }
         if (got == 0) break;

@@ -18,7 +18,7 @@ deb=$(ls "$work"/${name}_*.deb 2>/dev/null | head -1)
 depends=$(dpkg-deb -f "$deb" Depends)
 for pkg in fonts-dseg fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont espeak-ng-data mecab-ipadic-utf8 \
            libqt6widgets6 libsdl2-mixer-2.0-0 libespeak-ng1 libmecab2 libavcodec59 libavformat59 libavutil57 \
-           libswscale6 libswresample4; do
+           libswscale6 libswresample4 libzip4; do
   [[ ", $depends," == *", $pkg"[\ ,]* ]] || fail "the package does not depend on $pkg: $depends"
 done
 dpkg-deb -c "$deb" | grep -q " \./usr/bin/$name\$" || fail "no /usr/bin/$name in the package"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the program loads when it starts: the libraries opened at their first use (sound,
 # speech, FFmpeg for recording, with the codecs they pull in; the web server's module with
-# Qt's network library, its WebSockets and the Kerberos stack behind them) are none of
+# Qt's network library, its WebSockets and the Kerberos stack behind them; the zip reader
+# of the GTFS import, with libcrypto and libbz2) are none of
 # them, and nothing beyond the pinned set (startlibs.txt) has joined.
 #   startlibs.sh PROGRAM [PINNED]
 set -u
@@ -14,7 +15,7 @@ grep -q 'libQt6Widgets\.so' <<<"$libs" || { echo "FAIL: no Qt in what $program l
 fail=0
 for lazy in libavcodec libavformat libavutil libavfilter libavdevice libswscale libswresample \
             libx264 libx265 libvpx libopus libdav1d libaom libSDL2 libSDL2_mixer libfluidsynth libespeak-ng libmecab \
-            libQt6Network libQt6WebSockets libgssapi_krb5 libkrb5 libk5crypto libproxy; do
+            libQt6Network libQt6WebSockets libgssapi_krb5 libkrb5 libk5crypto libproxy libzip libcrypto libbz2; do
   if grep -q "^[[:space:]]*$lazy[.-]" <<<"$libs"; then echo "FAIL: $program loads $lazy at start"; fail=1; fi
 done
 # The names of what is loaded (the kernel's vDSO is no file).
