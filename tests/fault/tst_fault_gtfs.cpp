@@ -222,8 +222,11 @@ void TestFaultGtfs::wholeFeedListingItsStopsTwice() {
     QVERIFY2(all, qPrintable(e.message));
     QCOMPARE(all->size(), size_t(1000));
     QCOMPARE(all->front().warnings.size(), size_t(5000));
-    // 5,000 warnings in each of 1,000 imports would take over 100 MB.
+    // 5,000 warnings in each of 1,000 imports would take over 100 MB. The sanitizers hold
+    // what is freed for a while, so the import alone grows the peak about as much there.
+#if !defined(__SANITIZE_ADDRESS__)
     QVERIFY2(peakKb() - before < 32 * 1024, qPrintable(QStringLiteral("peak grew by %1 KB").arg(peakKb() - before)));
+#endif
 }
 
 void TestFaultGtfs::templateOutputBounded_data() {
