@@ -263,14 +263,14 @@ frmImport::Outcome frmImport::importRoutes(const ImportJob& job, const std::atom
     });
     gtfs::GtfsImportOptions opt;
     opt.allTripsOfPattern = job.timetable;
-    o.imports = std::make_shared<std::vector<gtfs::GtfsImport>>();
-    for (const QString& id : job.all ? QStringList{QString()} : job.routes) {
-        opt.routeId = id;
-        auto some = job.all ? gtfs::importFeed(*feed, opt, &e) : gtfs::importRoute(*feed, opt, &e);
-        if (cancel) return o.cancelled = true, o;
-        if (!some) return o.error = named(job.feed, e.message), o;
-        for (gtfs::GtfsImport& imp : *some) o.imports->push_back(std::move(imp));
-    }
+    // One route as hy3conv --route imports it; several in one reading of the feed.
+    const bool one = !job.all && job.routes.size() == 1;
+    if (one) opt.routeId = job.routes.front();
+    if (!job.all && !one) opt.onlyRoutes = job.routes;
+    auto some = one ? gtfs::importRoute(*feed, opt, &e) : gtfs::importFeed(*feed, opt, &e);
+    if (cancel) return o.cancelled = true, o;
+    if (!some) return o.error = named(job.feed, e.message), o;
+    o.imports = std::make_shared<std::vector<gtfs::GtfsImport>>(std::move(*some));
     if (const auto fault =
             gtfs::routeNumbersFault(job.all ? gtfs::Msg::tr("(every route)") : job.routes.join(QStringLiteral(", ")),
                                     o.imports->size(), job.first))

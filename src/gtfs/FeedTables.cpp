@@ -11,10 +11,12 @@ namespace gtfs {
 // ---- trips.txt: the trip asked for, or every trip of the route.
 
 std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& tripId, const QString& routeId,
-                                           Budget* budget, GtfsError* error) {
+                                           Budget* budget, GtfsError* error, const QStringList& onlyRoutes) {
     std::vector<Trip> trips;
     int id = -1, route = -1, head = -1, service = -1;
     const QByteArray wantTrip = tripId.toUtf8(), wantRoute = routeId.toUtf8();
+    QSet<QByteArray> chosen;
+    for (const QString& r : onlyRoutes) chosen.insert(r.toUtf8());
     // Routes, headsigns and services repeat trip after trip: each text is kept once.
     QSet<QString> texts;
     const auto shared = [&](const GtfsRow& r, int column) {
@@ -29,8 +31,10 @@ std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& 
     };
     const auto row = [&](const GtfsRow& r, GtfsError* e) {
         const bool all = routeId.isEmpty() && tripId.isEmpty();
+        const QByteArrayView routeBytes = r.bytes(route);
         const bool wanted =
-            all || (routeId.isEmpty() ? r.bytes(id) == wantTrip && trips.empty() : r.bytes(route) == wantRoute);
+            all ? chosen.isEmpty() || chosen.contains(QByteArray::fromRawData(routeBytes.data(), routeBytes.size()))
+                : (routeId.isEmpty() ? r.bytes(id) == wantTrip && trips.empty() : routeBytes == wantRoute);
         if (!wanted) return true;
         if (trips.size() >= size_t(all ? kMaxGtfsFeedTrips : kMaxGtfsTrips)) {
             e->message =
@@ -257,15 +261,16 @@ int Slice::lineOf(size_t trip, size_t k) const {
 }
 
 std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, Budget* budget,
-                               GtfsError* error) {
+                               GtfsError* error, const QStringList& onlyRoutes) {
     Slice s;
     s.feed = &feed;
-    auto trips = readTrips(feed, tripId, routeId, budget, error);
+    auto trips = readTrips(feed, tripId, routeId, budget, error, onlyRoutes);
     if (!trips) return std::nullopt;
     if (trips->empty()) {
-        error->message = !tripId.isEmpty()   ? Msg::tr("trips.txt: there is no trip %1").arg(tripId)
-                         : routeId.isEmpty() ? Msg::tr("trips.txt: the feed has no trip")
-                                             : Msg::tr("trips.txt: no trip runs on route %1").arg(routeId);
+        const QString routes = routeId.isEmpty() ? onlyRoutes.join(QStringLiteral(", ")) : routeId;
+        error->message = !tripId.isEmpty()  ? Msg::tr("trips.txt: there is no trip %1").arg(tripId)
+                         : routes.isEmpty() ? Msg::tr("trips.txt: the feed has no trip")
+                                            : Msg::tr("trips.txt: no trip runs on route %1").arg(routes);
         return std::nullopt;
     }
     s.trips = std::move(*trips);

@@ -62,11 +62,12 @@ struct Slice {
     int lineOf(size_t trip, size_t k) const;
 };
 
-// The trip asked for (tripId), every trip of routeId, or with both empty every trip.
+// The trip asked for (tripId), every trip of routeId, or with both empty every trip (of
+// the routes onlyRoutes names, where it names any).
 std::optional<std::vector<Trip>> readTrips(const GtfsFeed& feed, const QString& tripId, const QString& routeId,
-                                           Budget* budget, GtfsError* error);
+                                           Budget* budget, GtfsError* error, const QStringList& onlyRoutes = {});
 std::optional<Slice> readSlice(const GtfsFeed& feed, const QString& tripId, const QString& routeId, Budget* budget,
-                               GtfsError* error);
+                               GtfsError* error, const QStringList& onlyRoutes = {});
 
 inline int firstTime(const std::vector<StopTime>& v) { return v.empty() ? -1 : v.front().time; }
 

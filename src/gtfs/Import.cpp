@@ -232,7 +232,8 @@ std::optional<std::vector<GtfsImport>> importPatterns(const GtfsFeed& feed, cons
     }
     Budget budget(mode == Mode::Feed ? kMaxGtfsFeedKeptBytes : kMaxGtfsKeptBytes);
     auto slice = readSlice(feed, oneTrip && !opt.allTripsOfPattern ? opt.tripId : QString(),
-                           mode == Mode::Feed ? QString() : routeId, &budget, error);
+                           mode == Mode::Feed ? QString() : routeId, &budget, error,
+                           mode == Mode::Feed ? opt.onlyRoutes : QStringList());
     if (!slice) return std::nullopt;
     auto wanted = wantedPatterns(&*slice, opt, oneTrip, routeId, error);
     if (!wanted) return std::nullopt;

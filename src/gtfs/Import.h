@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -73,6 +74,9 @@ struct GtfsImportOptions {
     // Leave a stop's own cell 0 where the feed gives no fare from a stop to itself.
     bool ownStopDark = false;
     QString routeId = {};  // importRoute: every stop pattern of this route
+    // importFeed: only the patterns of these routes, still in one reading of the feed;
+    // empty: every route.
+    QStringList onlyRoutes = {};
     // importTrip: also read every trip of the trip's route with the same stops (for
     // GtfsImport::trips), at the cost of reading the whole route's stop times.
     bool allTripsOfPattern = false;

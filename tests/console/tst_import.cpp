@@ -45,6 +45,18 @@ QMap<QString, QByteArray> twoRoutes() {
     return f;
 }
 
+// The same with a third route, C, on a stop of its own with a reading of its own.
+QMap<QString, QByteArray> threeRoutes() {
+    QMap<QString, QByteArray> f = twoRoutes();
+    f["routes.txt"] += "C,X,7,団地～浜,3\n";
+    f["stops.txt"] += "S5,浜,35,139,Z5\n";
+    f["trips.txt"] += "C,H,C1,浜\n";
+    f["stop_times.txt"] += "C1,11:00:00,11:00:00,S4,1\nC1,11:06:00,11:06:00,S5,2\n";
+    f["fare_rules.txt"] += "F210,Z4,Z5\n";
+    f["translations.txt"] += "stops,stop_name,ja-Hrkt,はま,S5,,\n";
+    return f;
+}
+
 bool writeFeed(const QString& folder, const QMap<QString, QByteArray>& files) {
     for (auto it = files.begin(); it != files.end(); ++it)
         if (!testutil::writeFile(QDir(folder).filePath(it.key()), it.value())) return false;
@@ -139,22 +151,28 @@ private slots:
         QTest::addColumn<bool>("timetable");
         QTest::addColumn<QStringList>("tool");     // hy3conv's options besides the feed and --out
         QTest::addColumn<QStringList>("extra");    // files only the dialog writes
+        QTest::addColumn<bool>("thirdRoute");      // the dialog's feed has route C too, not the tool's
         QTest::addRow("both routes with timetables")
             << QStringList{"A", "B"} << true << QStringList{"--all-routes", "--route-number-from", "11", "--timetable"}
-            << QStringList{};
+            << QStringList{} << false;
         QTest::addRow("one route without timetable")
             << QStringList{"B"} << false << QStringList{"--route", "B", "--route-number-from", "11"}
-            << QStringList{"routes.csv"};
+            << QStringList{"routes.csv"} << false;
+        // Two routes ticked of three, read in one go: as the whole feed without the third.
+        QTest::addRow("two routes of three")
+            << QStringList{"A", "B"} << true << QStringList{"--all-routes", "--route-number-from", "11", "--timetable"}
+            << QStringList{} << true;
     }
     void sameFilesAsHy3conv() {
         QFETCH(QStringList, ticked);
         QFETCH(bool, timetable);
         QFETCH(QStringList, tool);
         QFETCH(QStringList, extra);
+        QFETCH(bool, thirdRoute);
         const QString feed = feedFolder(twoRoutes());
         const QString mine = freshFolder(), theirs = freshFolder();
         frmImport d;
-        QVERIFY(list(d, feed));
+        QVERIFY(list(d, thirdRoute ? feedFolder(threeRoutes()) : feed));
         tick(d, ticked);
         d.setDataFolder(mine);
         QCOMPARE(d.spnFirst->value(), 1);  // the first free number of a fresh folder

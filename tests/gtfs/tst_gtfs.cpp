@@ -117,6 +117,8 @@ private slots:
     void loopLineSummary();
     void wholeRoute();
     void wholeFeed();
+    void aSelectionOfRoutes_data();
+    void aSelectionOfRoutes();
     void wholeFeedPastTheOpenFileLimit();
     void readingsOfTheFeed_data();
     void readingsOfTheFeed();
@@ -582,9 +584,8 @@ void TestGtfs::wholeFeedPastTheOpenFileLimit() {
 }
 
 // Route R3's three patterns, and route R4, named only by its long name, whose trip runs
-// on the weekend service.
-void TestGtfs::wholeFeed() {
-    QTemporaryDir dir;
+// on the weekend service; route R5 has no trip.
+static QMap<QString, QByteArray> threeRouteFeed() {
     auto files = threePatternFeed();
     files["routes.txt"] += QStringLiteral("R4,,北循環線\nR5,5,走らない線\n").toUtf8();
     files["trips.txt"] += "R4,H,loop_1\n";
@@ -592,7 +593,12 @@ void TestGtfs::wholeFeed() {
     files["calendar.txt"] =
         "service_id,monday,tuesday,wednesday,thursday,friday,saturday,sunday,start_date,end_date\n"
         "W,1,1,1,1,1,0,0,20260401,20270331\nH,0,0,0,0,0,1,1,20260401,20270331\n";
-    QVERIFY(writeFeedFolder(dir.filePath("feed"), files));
+    return files;
+}
+
+void TestGtfs::wholeFeed() {
+    QTemporaryDir dir;
+    QVERIFY(writeFeedFolder(dir.filePath("feed"), threeRouteFeed()));
     const QString out = dir.filePath("out");
     Run r = hy3conv(
         {"from-gtfs", dir.filePath("feed"), "--all-routes", "--route-number-from", "30", "--timetable", "--out", out});
@@ -723,6 +729,60 @@ void TestGtfs::templateRefusals() {
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(dir.filePath("t.txt") + ": ") && r.err.contains(message), qPrintable(r.err));
     QVERIFY(!QFile::exists(dir.filePath("out")));
+}
+
+// Some routes of a feed in one reading: each route's patterns as importRoute makes them,
+// routes in the order of routes.txt whatever the order asked; a selection without a trip
+// names its routes.
+void TestGtfs::aSelectionOfRoutes_data() {
+    QTest::addColumn<QStringList>("only");
+    QTest::addColumn<QStringList>("routes");  // the importRoute calls it must equal, in order
+    QTest::addColumn<QString>("error");
+    QTest::addRow("two routes, asked in another order") << QStringList{"R4", "R3"} << QStringList{"R3", "R4"} << "";
+    QTest::addRow("one route") << QStringList{"R4"} << QStringList{"R4"} << "";
+    QTest::addRow("with a route that has no trip") << QStringList{"R5", "R4"} << QStringList{"R4"} << "";
+    QTest::addRow("only routes without trips") << QStringList{"R5", "R9"} << QStringList{}
+                                               << "trips.txt: no trip runs on route R5, R9";
+}
+
+void TestGtfs::aSelectionOfRoutes() {
+    QFETCH(QStringList, only);
+    QFETCH(QStringList, routes);
+    QFETCH(QString, error);
+    const GtfsFeed feed = GtfsFeed::fromFiles(threeRouteFeed());
+    GtfsError e;
+    GtfsImportOptions opt;
+    opt.onlyRoutes = only;
+    const auto some = importFeed(feed, opt, &e);
+    if (!error.isEmpty()) {
+        QVERIFY(!some);
+        QCOMPARE(e.message, error);
+        return;
+    }
+    QVERIFY2(some, qPrintable(e.message));
+    std::vector<GtfsImport> want;
+    for (const QString& id : routes) {
+        GtfsImportOptions one;
+        one.routeId = id;
+        auto r = importRoute(feed, one, &e);
+        QVERIFY2(r, qPrintable(e.message));
+        for (GtfsImport& imp : *r) want.push_back(std::move(imp));
+    }
+    QCOMPARE(some->size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        const GtfsImport &got = (*some)[i], &w = want[i];
+        QCOMPARE(got.route.id, w.route.id);
+        QCOMPARE(got.stopIds, w.stopIds);
+        QCOMPARE(got.announcements, w.announcements);
+        QCOMPARE(got.readings, w.readings);
+        QCOMPARE(got.cellsFilled, w.cellsFilled);
+        QCOMPARE(got.trips.size(), w.trips.size());
+        for (size_t t = 0; t < w.trips.size(); ++t) {
+            QCOMPARE(got.trips[t].tripId, w.trips[t].tripId);
+            QCOMPARE(got.trips[t].departures, w.trips[t].departures);
+        }
+        QCOMPARE(got.services.size(), w.services.size());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGtfs)
