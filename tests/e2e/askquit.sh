@@ -8,10 +8,10 @@ ask_quit() {
     for tries in 1 2 3 4 5 6; do
         [ $tries = 1 ] || echo "note: alt+F4 brought no quit question within 5 s; sent again"
         xdotool windowactivate --sync "$console" key alt+F4
-        box=$(timeout 5 xdotool search --sync --onlyvisible --name '^ナナホシの終了確認$' 2>/dev/null | head -1)
+        box=$(wait_window ナナホシの終了確認 5)
         [ -n "$box" ] && return 0
         xdotool search --name '^ナナホシの終了確認$' >/dev/null 2>&1 && break
     done
-    box=$(timeout 30 xdotool search --sync --onlyvisible --name '^ナナホシの終了確認$' 2>/dev/null | head -1)
+    box=$(wait_window ナナホシの終了確認)
     [ -n "$box" ]
 }

@@ -36,6 +36,27 @@ kill_pids() {
     for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
 }
 
+# wait_window TITLE [SECONDS]: the id of a shown window titled exactly TITLE once there is
+# one; nothing after SECONDS (30 by default).
+wait_window() { timeout "${2:-30}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+
+# launch_dor4 [ARG...]: $work/bin/dor4 in $work/data without a sound device, its output in
+# $work/log; its pid in app (and pids).
+launch_dor4() {
+    ( cd "$work/data" && SDL_AUDIODRIVER=dummy QT_LOGGING_RULES="qt.qpa.*=false" exec "$work/bin/dor4" "$@" ) \
+        >"$work/log" 2>&1 &
+    app=$!
+    pids+=($app)
+}
+
+# start_dor4 [ARG...]: the same, and its console's window in console once it shows. Where
+# none shows, the fault is said (led by $fail_what where set) and the status is 1.
+start_dor4() {
+    launch_dor4 "$@"
+    console=$(wait_window 集中操作盤)
+    [ -n "$console" ] || { fail "${fail_what:+$fail_what: }the console did not appear"; return 1; }
+}
+
 wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # start_desktop: an Xvfb of 1280 x 800 on a display no other server holds, with openbox

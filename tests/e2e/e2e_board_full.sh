@@ -14,12 +14,8 @@ mkdir -p "$work/bin" "$work/data"
 cp "$exe" "$work/bin/dor4"
 side=$work/bin/dor4board.ini
 
-( cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$work/bin/dor4" --board-size 150 ) >"$work/log" 2>&1 &
-app=$!
-pids+=($app)
-console=$(timeout 30 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
-[ -n "$console" ] || fail "the console did not appear"
-board=$(timeout 30 xdotool search --sync --onlyvisible --name '^ナナホシ - 型番:dor4$' 2>/dev/null | head -1)
+start_dor4 --board-size 150
+board=$(wait_window 'ナナホシ - 型番:dor4')
 [ -n "$board" ] || fail "the board did not appear"
 
 geometry() { eval "$(xdotool getwindowgeometry --shell "$board" 2>/dev/null)"; }

@@ -16,11 +16,7 @@ cp "$exe" "$work/bin/dor4"
 ini=$work/bin/dor4.in4
 
 start() {
-    ( cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$work/bin/dor4" ) >"$work/log" 2>&1 &
-    app=$!
-    pids+=($app)
-    console=$(timeout 30 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
-    [ -n "$console" ] || fail "the console did not appear"
+    start_dor4
     board=
     for _ in $(seq 100); do
         board=$(xdotool search --name '^ナナホシ - 型番:dor4$' 2>/dev/null | head -1)
@@ -58,7 +54,7 @@ echo "openbox: the console is above the board"
 
 # The options dialog, minimised by the window manager, comes straight back.
 xdotool mousemove --window "$console" 258 160 click 1   # 設定...
-opt=$(timeout 30 xdotool search --sync --onlyvisible --name '^オプション$' 2>/dev/null | head -1)
+opt=$(wait_window オプション)
 [ -n "$opt" ] || fail "the options dialog did not open"
 xprop -id "$opt" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$console")" || fail "the options dialog is not transient for the console"
 xdotool windowminimize "$opt"

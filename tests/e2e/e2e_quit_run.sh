@@ -29,20 +29,15 @@ console_menu() {
 # dor4 with route 1 set, the stop-name window on and a run of the first trip going.
 start_running() {
     rm -f "$work/bin/dor4.in4" "$side"
-    ( cd "$work/data" && SDL_AUDIODRIVER=dummy QT_LOGGING_RULES="qt.qpa.*=false" exec "$work/bin/dor4" ) \
-        >"$work/log" 2>&1 &
-    app=$!
-    pids+=($app)
-    console=$(timeout 30 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
-    [ -n "$console" ] || { fail "the console did not appear"; return 1; }
+    start_dor4 || return 1
     xdotool windowactivate --sync "$console" type r1s1
     xdotool key Return
     sleep 4  # the lamp test
     console_menu Down  # 停留所名表示器
-    timeout 10 xdotool search --sync --onlyvisible --name '^停留所名表示器$' >/dev/null 2>&1 ||
+    [ -n "$(wait_window 停留所名表示器 10)" ] ||
         { fail "the stop-name window did not open"; return 1; }
     console_menu Up  # ダイヤ運行...
-    dia=$(timeout 10 xdotool search --sync --onlyvisible --name '^ダイヤ運行$' 2>/dev/null | head -1)
+    dia=$(wait_window ダイヤ運行 10)
     [ -n "$dia" ] || { fail "the run window did not open"; return 1; }
     xdotool windowactivate --sync "$dia"
     sleep 0.3

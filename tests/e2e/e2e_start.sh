@@ -79,9 +79,7 @@ window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1;
 has_window() { [ -n "$(window_named "$1")" ]; }
 
 start() {
-    ( cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$work/bin/dor4" ) >"$work/log" 2>&1 &
-    app=$!
-    pids+=($app)
+    launch_dor4
     wait_for $patience has_window '^集中操作盤$'
     console=$(window_named '^集中操作盤$')
     [ -n "$console" ] || fail "the console did not appear"

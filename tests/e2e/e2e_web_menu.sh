@@ -20,12 +20,7 @@ port=$((20000 + RANDOM % 20000))
 printf '[web]\nserve=127.0.0.1:%s\n' "$port" >"$side"
 
 start() {
-    ( cd "$work/data" && SDL_AUDIODRIVER=dummy QT_LOGGING_RULES="qt.qpa.*=false" exec "$work/bin/dor4" ) \
-        >"$work/log" 2>&1 &
-    app=$!
-    pids+=($app)
-    console=$(timeout 30 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
-    [ -n "$console" ] || { fail "the console did not appear"; return 1; }
+    start_dor4 || return 1
 }
 stop() {
     kill -TERM "$app"

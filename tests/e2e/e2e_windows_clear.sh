@@ -12,12 +12,8 @@ need_desktop
 
 mkdir -p "$work/bin" "$work/data"
 cp "$exe" "$work/bin/dor4"
-( cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$work/bin/dor4" ) >"$work/log" 2>&1 &
-app=$!
-pids+=($app)
-console=$(timeout 30 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
-[ -n "$console" ] || fail "the console did not appear"
-board=$(timeout 30 xdotool search --sync --onlyvisible --name '^ナナホシ - 型番:dor4$' 2>/dev/null | head -1)
+start_dor4
+board=$(wait_window 'ナナホシ - 型番:dor4')
 [ -n "$board" ] || fail "the board did not appear"
 sleep 1
 
@@ -25,7 +21,7 @@ sleep 1
 xdotool mousemove --window "$console" 20 20 click 3
 sleep 0.5
 xdotool key Down Return
-chimei=$(timeout 10 xdotool search --sync --onlyvisible --name '^停留所名表示器$' 2>/dev/null | head -1)
+chimei=$(wait_window 停留所名表示器 10)
 [ -n "$chimei" ] || fail "the stop-name window did not open"
 
 rect() { eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)"; echo "$X $Y $WIDTH $HEIGHT"; }

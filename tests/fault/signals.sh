@@ -23,14 +23,11 @@ mode=
 start() {
     rm -f "$ini"
     [ -n "${1:-}" ] && cp "$1" "$ini"
-    ( cd "$work/data" && SDL_AUDIODRIVER=dummy QT_LOGGING_RULES="qt.qpa.*=false" exec "$work/bin/dor4" ) >"$work/log" 2>&1 &
-    app=$!
-    pids+=($app)
     if [ "$mode" = x11 ]; then
-        console=$(timeout 30 xdotool search --sync --onlyvisible --name '^集中操作盤$' 2>/dev/null | head -1)
-        [ -n "$console" ] || { fail "$mode: the console did not appear"; return 1; }
+        fail_what=$mode start_dor4 || return 1
         windows_before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
     else
+        launch_dor4
         sleep 2
     fi
 }
@@ -126,7 +123,7 @@ run_all() {
     }
     start && {
         xdotool mousemove --window "$console" 258 160 click 1   # 設定...
-        opt=$(timeout 30 xdotool search --sync --onlyvisible --name '^オプション$' 2>/dev/null | head -1)
+        opt=$(wait_window オプション)
         [ -n "$opt" ] || fail "$mode: the options dialog did not open"
         end_with "SIGHUP with the options dialog open" saved HUP
     }
